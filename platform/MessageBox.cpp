@@ -1,0 +1,60 @@
+#include "platform/MessageBox.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tovi {
+
+namespace {
+
+MessageHandler& Handler()
+{
+    static MessageHandler handler;
+    return handler;
+}
+
+int ShowRealBox(const ShownMessage& message)
+{
+    QMessageBox box(message.owner);
+    box.setWindowTitle(message.caption);
+    box.setText(message.text);
+    box.setTextFormat(Qt::PlainText);
+    if (message.type == MB_YESNO_QUESTION) {
+        box.setIcon(QMessageBox::Question);
+        QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+        box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.exec();
+        return box.clickedButton() == yes ? IDYES : IDNO;
+    }
+    box.setIcon(message.type == MB_ICONHAND ? QMessageBox::Critical : QMessageBox::NoIcon);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+    return IDOK;
+}
+
+} // namespace
+
+QString MessageCaption()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+int ShowMessageBox(QWidget* owner, const QString& text, int type)
+{
+    const ShownMessage message{owner, text, type, MessageCaption()};
+    if (Handler())
+        return Handler()(message);
+    return ShowRealBox(message);
+}
+
+MessageHandler SetMessageHandler(MessageHandler handler)
+{
+    MessageHandler previous = std::move(Handler());
+    Handler() = std::move(handler);
+    return previous;
+}
+
+} // namespace tovi

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <filesystem>
+
+namespace tovi::test {
+
+/// build/bin, where the program, Help.html, Tovi.PAT and the tools are (from TOVI_TEST_BIN,
+/// else the folder of the running test).
+std::filesystem::path BinDir();
+
+} // namespace tovi::test
