@@ -1,0 +1,41 @@
+#pragma once
+
+#include <span>
+
+#include <QIcon>
+#include <QPixmap>
+
+// Every picture of the program, drawn in code so that it stays crisp at any device pixel ratio.
+// Unknown numbers give a null icon or pixmap; callers treat that as "picture cannot be loaded".
+namespace tovi {
+
+// Icons (16 x 16 logical pixels).
+inline constexpr int kIconProgram = 128;
+inline constexpr int kIconCamera = 136;  // one camera: tree items of cameras
+inline constexpr int kIconCameras = 137; // several cameras: tree items of groups
+
+// Bitmaps.
+inline constexpr int kBitmapMakerLogo = 164;   // 64 x 64
+inline constexpr int kBitmapSplash = 174;      // 120 x 120
+inline constexpr int kBitmapProductLogo = 175; // 64 x 64
+
+// Toolbars; their buttons are command numbers.
+inline constexpr int kToolbarTree = 133;   // open viewer, settings, about, help
+inline constexpr int kToolbarViewer = 150; // the viewer's bottom bar
+inline constexpr int kToolbarZoom = 177;   // the viewer's zoom bar
+
+/// Icon 128, 136 or 137 with pixmaps at 1x and 2x; null for any other number.
+QIcon ToviIcon(int id);
+
+/// Picture of a toolbar button by its command number (toolbars 133, 150, 177), 16 x 16 logical
+/// pixels with pixmaps at 1x and 2x; null for a command that has no button.
+QIcon ToolbarIcon(int command);
+
+/// Bitmap 164, 174 or 175 at its logical size, rendered for the given device pixel ratio
+/// (the pixmap carries that ratio); null for any other number or a ratio that is not positive.
+QPixmap Bitmap(int id, qreal dpr = 1);
+
+/// Command numbers of a toolbar's buttons, in bar order; empty for an unknown toolbar.
+std::span<const int> ToolbarButtons(int toolbar);
+
+} // namespace tovi
