@@ -1,0 +1,572 @@
+#include "res/Pictures.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include <QFont>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRadialGradient>
+#include <QTransform>
+
+namespace tovi {
+namespace {
+
+// One palette for every picture, so the bars and the tree look like one family.
+struct Palette
+{
+    QColor ink{0x26, 0x32, 0x3f};
+    QColor green{0x5c, 0xd0, 0x6a};
+    QColor greenDark{0x1e, 0x7a, 0x34};
+    QColor red{0xf0, 0x5a, 0x4c};
+    QColor redDark{0x9e, 0x22, 0x1a};
+    QColor blue{0x4a, 0x95, 0xe8};
+    QColor blueDark{0x1b, 0x4f, 0x94};
+    QColor blueLight{0xb8, 0xd9, 0xf8};
+    QColor steel{0x9a, 0xa6, 0xb4};
+    QColor steelLight{0xe8, 0xed, 0xf2};
+    QColor steelDark{0x4d, 0x59, 0x66};
+    QColor amber{0xf5, 0xb7, 0x3b};
+    QColor white{0xff, 0xff, 0xff};
+};
+
+const Palette& Colors()
+{
+    static const Palette palette;
+    return palette;
+}
+
+using DrawFn = void (*)(QPainter&);
+
+constexpr int kIconSide = 16;
+
+QPen Line(const QColor& color, qreal width = 1.0)
+{
+    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// Light from above: every filled shape gets the same top-to-bottom shading.
+QLinearGradient Shade(const QRectF& box, const QColor& top, const QColor& bottom)
+{
+    QLinearGradient gradient(box.topLeft(), box.bottomLeft());
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    return gradient;
+}
+
+void FillShape(QPainter& p, const QPainterPath& path, const QColor& light, const QColor& dark)
+{
+    p.setPen(Line(dark));
+    p.setBrush(Shade(path.boundingRect(), light, dark.lighter(135)));
+    p.drawPath(path);
+}
+
+void FillPolygon(QPainter& p, const QPolygonF& polygon, const QColor& light, const QColor& dark)
+{
+    QPainterPath path;
+    path.addPolygon(polygon);
+    path.closeSubpath();
+    FillShape(p, path, light, dark);
+}
+
+QPainterPath RoundRect(const QRectF& rect, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+QPixmap Render(DrawFn draw, QSize logical, qreal dpr)
+{
+    const QSize device(static_cast<int>(std::lround(logical.width() * dpr)),
+                       static_cast<int>(std::lround(logical.height() * dpr)));
+    QImage image(device, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.scale(dpr, dpr);
+        draw(p);
+    }
+    image.setDevicePixelRatio(dpr);
+    return QPixmap::fromImage(image);
+}
+
+QIcon MakeIcon(DrawFn draw)
+{
+    QIcon icon;
+    for (const qreal dpr : {1.0, 2.0})
+        icon.addPixmap(Render(draw, QSize(kIconSide, kIconSide), dpr));
+    return icon;
+}
+
+// ---- toolbar buttons --------------------------------------------------------------------
+
+void DrawPlay(QPainter& p)
+{
+    const auto& c = Colors();
+    FillPolygon(p, QPolygonF{{QPointF(3.5, 2.0), QPointF(14.0, 8.0), QPointF(3.5, 14.0)}}, c.green,
+                c.greenDark);
+}
+
+void DrawPause(QPainter& p)
+{
+    const auto& c = Colors();
+    FillShape(p, RoundRect(QRectF(3.5, 2.5, 3.0, 11.0), 0.8), c.red, c.redDark);
+    FillShape(p, RoundRect(QRectF(9.5, 2.5, 3.0, 11.0), 0.8), c.red, c.redDark);
+}
+
+// A picture frame: a dark rim around a sky-coloured pane.
+void DrawPane(QPainter& p, const QRectF& rect)
+{
+    const auto& c = Colors();
+    p.setPen(Line(c.steelDark));
+    p.setBrush(Shade(rect, c.blueLight, c.blue));
+    p.drawRect(rect);
+}
+
+void DrawSingleLayout(QPainter& p)
+{
+    DrawPane(p, QRectF(1.5, 2.5, 13.0, 11.0));
+}
+
+void DrawTwoPlusOneLayout(QPainter& p)
+{
+    DrawPane(p, QRectF(1.5, 1.5, 6.0, 4.0));
+    DrawPane(p, QRectF(8.5, 1.5, 6.0, 4.0));
+    DrawPane(p, QRectF(1.5, 6.5, 13.0, 8.0));
+}
+
+// A lens: dark glass with a blue gleam and a small highlight.
+void DrawLens(QPainter& p, QPointF centre, qreal radius, const QColor& rim)
+{
+    const auto& c = Colors();
+    QRadialGradient glass(centre - QPointF(radius * 0.35, radius * 0.35), radius * 1.3);
+    glass.setColorAt(0, c.blue);
+    glass.setColorAt(0.6, c.blueDark);
+    glass.setColorAt(1, c.ink);
+    p.setPen(Line(rim));
+    p.setBrush(glass);
+    p.drawEllipse(centre, radius, radius);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 210));
+    const qreal spot = std::max(radius * 0.28, 0.6);
+    p.drawEllipse(centre - QPointF(radius * 0.38, radius * 0.38), spot, spot);
+}
+
+void DrawPhotoCamera(QPainter& p)
+{
+    const auto& c = Colors();
+    QPainterPath body = RoundRect(QRectF(1.5, 4.5, 13.0, 9.0), 1.5);
+    QPainterPath hump;
+    hump.addPolygon(QPolygonF{{QPointF(5.0, 5.0), QPointF(6.2, 2.5), QPointF(9.8, 2.5),
+                               QPointF(11.0, 5.0)}});
+    hump.closeSubpath();
+    FillShape(p, body.united(hump), c.steel, c.steelDark);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.amber);
+    p.drawRect(QRectF(11.5, 6.0, 2.0, 1.5));
+    DrawLens(p, QPointF(8.0, 9.0), 3.0, c.ink);
+}
+
+void DrawFilmStrip(QPainter& p)
+{
+    const auto& c = Colors();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.ink);
+    p.drawRoundedRect(QRectF(3.0, 1.0, 10.0, 14.0), 1.0, 1.0);
+    p.setBrush(c.steelLight);
+    for (const qreal y : {2.0, 5.0, 8.0, 11.0}) {
+        p.drawRect(QRectF(4.0, y + 0.5, 1.0, 1.5));
+        p.drawRect(QRectF(11.0, y + 0.5, 1.0, 1.5));
+    }
+    for (const qreal y : {2.0, 8.5}) {
+        const QRectF frame(6.0, y, 4.0, 5.5);
+        p.setBrush(Shade(frame, c.blueLight, c.blue));
+        p.drawRect(frame);
+    }
+}
+
+void DrawVideoCamera(QPainter& p)
+{
+    const auto& c = Colors();
+    // Film reels on top, then the body and the lens hood pointing right.
+    for (const qreal x : {4.0, 8.5}) {
+        p.setPen(Line(c.steelDark));
+        p.setBrush(Shade(QRectF(x - 2, 1.5, 4, 4), c.steelLight, c.steel));
+        p.drawEllipse(QPointF(x, 3.5), 2.0, 2.0);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.steelDark);
+        p.drawEllipse(QPointF(x, 3.5), 0.6, 0.6);
+    }
+    FillShape(p, RoundRect(QRectF(1.5, 6.5, 9.0, 7.0), 1.2), c.steel, c.steelDark);
+    FillPolygon(p,
+                QPolygonF{{QPointF(10.5, 8.5), QPointF(14.5, 6.5), QPointF(14.5, 13.5),
+                           QPointF(10.5, 11.5)}},
+                c.steel, c.steelDark);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.red);
+    p.drawEllipse(QPointF(3.7, 8.7), 0.9, 0.9);
+}
+
+void DrawZoomBarToggle(QPainter& p)
+{
+    const auto& c = Colors();
+    FillShape(p, RoundRect(QRectF(2.5, 2.5, 11.0, 2.0), 0.5), c.blue, c.blueDark);
+    FillPolygon(p, QPolygonF{{QPointF(2.5, 13.5), QPointF(8.0, 7.0), QPointF(13.5, 13.5)}}, c.blue,
+                c.blueDark);
+}
+
+void DrawMagnifier(QPainter& p, bool plus)
+{
+    const auto& c = Colors();
+    p.setPen(Line(c.steelDark, 2.6));
+    p.drawLine(QPointF(10.6, 10.6), QPointF(14.2, 14.2));
+    p.setPen(Line(c.ink, 1.2));
+    QRadialGradient glass(QPointF(5.5, 5.5), 6.0);
+    glass.setColorAt(0, c.white);
+    glass.setColorAt(1, c.blueLight);
+    p.setBrush(glass);
+    p.drawEllipse(QPointF(7.0, 7.0), 4.9, 4.9);
+    p.setPen(QPen(c.blueDark, 2.0, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(4.5, 7.0), QPointF(9.5, 7.0));
+    if (plus)
+        p.drawLine(QPointF(7.0, 4.5), QPointF(7.0, 9.5));
+}
+
+void DrawZoomIn(QPainter& p)
+{
+    DrawMagnifier(p, true);
+}
+
+void DrawZoomOut(QPainter& p)
+{
+    DrawMagnifier(p, false);
+}
+
+// One arrow, pointing right; the others are quarter turns of it about the centre.
+void DrawArrow(QPainter& p, qreal degrees)
+{
+    const auto& c = Colors();
+    const QPolygonF right{{QPointF(1.5, 5.5), QPointF(8.5, 5.5), QPointF(8.5, 1.5),
+                           QPointF(14.5, 8.0), QPointF(8.5, 14.5), QPointF(8.5, 10.5),
+                           QPointF(1.5, 10.5)}};
+    QTransform turn;
+    turn.translate(8, 8).rotate(degrees).translate(-8, -8);
+    FillPolygon(p, turn.map(right), c.blue, c.blueDark);
+}
+
+void DrawArrowLeft(QPainter& p)
+{
+    DrawArrow(p, 180);
+}
+
+void DrawArrowUp(QPainter& p)
+{
+    DrawArrow(p, -90);
+}
+
+void DrawArrowRight(QPainter& p)
+{
+    DrawArrow(p, 0);
+}
+
+void DrawArrowDown(QPainter& p)
+{
+    DrawArrow(p, 90);
+}
+
+void DrawGear(QPainter& p)
+{
+    const auto& c = Colors();
+    constexpr int kTeeth = 8;
+    constexpr qreal kOuter = 7.2;
+    constexpr qreal kRoot = 5.0;
+    constexpr qreal kStep = 2 * std::numbers::pi / kTeeth;
+    QPolygonF outline;
+    for (int i = 0; i < kTeeth; ++i) {
+        const qreal mid = i * kStep;
+        // Each tooth is a trapezoid: wider at the root than at the tip.
+        for (const auto& [radius, offset] :
+             std::array<std::pair<qreal, qreal>, 4>{{{kRoot, -0.36}, {kOuter, -0.2}, {kOuter, 0.2},
+                                                     {kRoot, 0.36}}}) {
+            const qreal a = mid + offset * kStep * 1.1;
+            outline << QPointF(8 + radius * std::cos(a), 8 + radius * std::sin(a));
+        }
+    }
+    QPainterPath path;
+    path.addPolygon(outline);
+    path.closeSubpath();
+    path.addEllipse(QPointF(8, 8), 2.2, 2.2);
+    path.setFillRule(Qt::OddEvenFill);
+    FillShape(p, path, c.steelLight, c.steelDark);
+}
+
+void DrawBadge(QPainter& p)
+{
+    const auto& c = Colors();
+    QPainterPath disc;
+    disc.addEllipse(QRectF(1.0, 1.0, 14.0, 14.0));
+    FillShape(p, disc, c.blue, c.blueDark);
+}
+
+void DrawExclamation(QPainter& p)
+{
+    DrawBadge(p);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Colors().white);
+    p.drawRoundedRect(QRectF(7.0, 3.5, 2.0, 6.5), 1.0, 1.0);
+    p.drawEllipse(QPointF(8.0, 12.0), 1.15, 1.15);
+}
+
+void DrawQuestion(QPainter& p)
+{
+    DrawBadge(p);
+    QPainterPath hook;
+    hook.moveTo(5.6, 6.2);
+    hook.arcTo(QRectF(5.6, 3.6, 4.8, 4.8), 180, -250);
+    hook.quadTo(QPointF(8.0, 8.6), QPointF(8.0, 9.8));
+    p.setPen(Line(Colors().white, 2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(hook);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Colors().white);
+    p.drawEllipse(QPointF(8.0, 12.3), 1.15, 1.15);
+}
+
+// ---- icons --------------------------------------------------------------------------------
+
+// A wall-mounted surveillance camera drawn in a 16 x 16 box scaled by `scale` at `origin`;
+// outlines stay one pixel wide whatever the scale.
+void DrawSecurityCamera(QPainter& p, QPointF origin, qreal scale, bool faded)
+{
+    const auto& c = Colors();
+    p.save();
+    p.translate(origin);
+    p.scale(scale, scale);
+    const qreal px = 1.0 / scale;
+    const QColor rim = faded ? c.steel : c.ink;
+    const QColor hood = faded ? c.steel : c.steelDark;
+    // Mount: arm down from the body to a plate on the wall at the right.
+    p.setPen(QPen(rim, px));
+    p.setBrush(hood);
+    p.drawRect(QRectF(8.0, 8.5, 2.0, 3.5));
+    p.drawRect(QRectF(8.0, 10.5, 5.0, 1.5));
+    p.drawRoundedRect(QRectF(12.5, 8.5, 2.5, 6.0), 0.6, 0.6);
+    // Body with its sun hood.
+    const QRectF body(2.5, 4.5, 10.0, 4.5);
+    p.setPen(QPen(rim, px, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Shade(body, c.steelLight, faded ? c.steelLight : c.steel));
+    p.drawRoundedRect(body, 1.0, 1.0);
+    p.setBrush(hood);
+    p.drawRoundedRect(QRectF(1.0, 2.8, 12.5, 1.9), 0.6, 0.6);
+    // Lens at the front (left) and the red activity light at the back.
+    p.setPen(QPen(rim, px));
+    p.setBrush(faded ? c.steel : c.blueDark);
+    p.drawRoundedRect(QRectF(0.8, 5.3, 2.2, 2.9), 0.6, 0.6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(faded ? c.steelLight : c.red);
+    p.drawEllipse(QPointF(10.8, 6.75), 0.9, 0.9);
+    p.restore();
+}
+
+void DrawOneCamera(QPainter& p)
+{
+    DrawSecurityCamera(p, QPointF(0, 0.5), 1.0, false);
+}
+
+void DrawSeveralCameras(QPainter& p)
+{
+    DrawSecurityCamera(p, QPointF(5.0, -1.0), 0.7, true);
+    DrawSecurityCamera(p, QPointF(0.0, 5.0), 0.7, false);
+}
+
+// The product's mark: a lens on a blue tile with a green plus, scaled to `side` pixels.
+void DrawProductMark(QPainter& p, qreal side)
+{
+    const auto& c = Colors();
+    const qreal u = side / 16.0;
+    const QRectF tile(0.5 * u, 0.5 * u, 15.0 * u, 15.0 * u);
+    p.setPen(QPen(c.blueDark, std::max(1.0, u * 0.5)));
+    p.setBrush(Shade(tile, c.blue, c.blueDark));
+    p.drawRoundedRect(tile, 3.2 * u, 3.2 * u);
+    // Lens ring.
+    const QPointF centre(7.4 * u, 8.6 * u);
+    p.setPen(QPen(c.ink, std::max(1.0, u * 0.4)));
+    p.setBrush(Shade(QRectF(centre.x() - 5 * u, centre.y() - 5 * u, 10 * u, 10 * u), c.white,
+                     c.steel));
+    p.drawEllipse(centre, 5.2 * u, 5.2 * u);
+    DrawLens(p, centre, 3.4 * u, c.ink);
+    // Plus badge.
+    const QPointF plus(12.6 * u, 3.4 * u);
+    p.setPen(QPen(c.greenDark, std::max(1.0, u * 0.4)));
+    p.setBrush(Shade(QRectF(plus.x() - 2.7 * u, plus.y() - 2.7 * u, 5.4 * u, 5.4 * u), c.green,
+                     c.greenDark));
+    p.drawEllipse(plus, 2.7 * u, 2.7 * u);
+    p.setPen(QPen(c.white, 1.2 * u, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(plus - QPointF(1.6 * u, 0), plus + QPointF(1.6 * u, 0));
+    p.drawLine(plus - QPointF(0, 1.6 * u), plus + QPointF(0, 1.6 * u));
+}
+
+void DrawProgramIcon(QPainter& p)
+{
+    DrawProductMark(p, kIconSide);
+}
+
+// ---- bitmaps --------------------------------------------------------------------------------
+
+void DrawProductLogo(QPainter& p)
+{
+    DrawProductMark(p, 64);
+}
+
+// The maker's emblem: a signal mast sending waves, on a dark disc.
+void DrawMakerLogo(QPainter& p)
+{
+    const auto& c = Colors();
+    const QRectF disc(2, 2, 60, 60);
+    p.setPen(QPen(c.ink, 2));
+    p.setBrush(Shade(disc, c.steelDark, c.ink));
+    p.drawEllipse(disc);
+    p.setPen(QPen(c.amber, 4, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const QPointF source(32, 36);
+    for (const qreal radius : {9.0, 17.0, 25.0}) {
+        const QRectF arc(source.x() - radius, source.y() - radius, 2 * radius, 2 * radius);
+        p.drawArc(arc, 45 * 16, 90 * 16);
+    }
+    p.setPen(QPen(c.steelLight, 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(source, QPointF(24, 54));
+    p.drawLine(source, QPointF(40, 54));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.amber);
+    p.drawEllipse(source, 4.5, 4.5);
+}
+
+void DrawSplash(QPainter& p)
+{
+    const auto& c = Colors();
+    const QRectF all(0, 0, 120, 120);
+    QLinearGradient sky(all.topLeft(), all.bottomRight());
+    sky.setColorAt(0, QColor(0x1f, 0x3b, 0x63));
+    sky.setColorAt(1, QColor(0x0d, 0x17, 0x26));
+    p.fillRect(all, sky);
+    // The camera's field of view, a soft beam towards the lower left.
+    QPainterPath beam;
+    beam.moveTo(40, 34);
+    beam.lineTo(0, 58);
+    beam.lineTo(0, 92);
+    beam.closeSubpath();
+    QLinearGradient beamShade(QPointF(40, 40), QPointF(0, 70));
+    beamShade.setColorAt(0, QColor(0xb8, 0xd9, 0xf8, 110));
+    beamShade.setColorAt(1, QColor(0xb8, 0xd9, 0xf8, 0));
+    p.fillPath(beam, beamShade);
+    DrawSecurityCamera(p, QPointF(28, 8), 4.6, false);
+    // The product name, outlined so it reads on any background.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(30);
+    QPainterPath name;
+    name.addText(0, 0, font, QStringLiteral("Tovi+"));
+    const QRectF box = name.boundingRect();
+    name.translate(60 - box.center().x(), 104 - box.bottom());
+    p.setPen(QPen(c.ink, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Shade(name.boundingRect(), c.white, c.blueLight));
+    p.drawPath(name);
+    p.setPen(QPen(c.green, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(22, 110), QPointF(98, 110));
+}
+
+struct Picture
+{
+    int id;
+    DrawFn draw;
+};
+
+constexpr std::array kIcons{
+    Picture{kIconProgram, DrawProgramIcon},
+    Picture{kIconCamera, DrawOneCamera},
+    Picture{kIconCameras, DrawSeveralCameras},
+};
+
+constexpr std::array kButtons{
+    Picture{32828, DrawPlay},           Picture{32771, DrawGear},
+    Picture{32871, DrawExclamation},    Picture{32801, DrawQuestion},
+    Picture{32814, DrawPlay},           Picture{32830, DrawPause},
+    Picture{32877, DrawSingleLayout},   Picture{32876, DrawTwoPlusOneLayout},
+    Picture{32803, DrawPhotoCamera},    Picture{32873, DrawFilmStrip},
+    Picture{32891, DrawVideoCamera},    Picture{32887, DrawZoomBarToggle},
+    Picture{32881, DrawZoomIn},         Picture{32882, DrawZoomOut},
+    Picture{32883, DrawArrowLeft},      Picture{32884, DrawArrowUp},
+    Picture{32885, DrawArrowRight},     Picture{32886, DrawArrowDown},
+};
+
+struct BitmapPicture
+{
+    int id;
+    int side;
+    DrawFn draw;
+};
+
+constexpr std::array kBitmaps{
+    BitmapPicture{kBitmapMakerLogo, 64, DrawMakerLogo},
+    BitmapPicture{kBitmapSplash, 120, DrawSplash},
+    BitmapPicture{kBitmapProductLogo, 64, DrawProductLogo},
+};
+
+constexpr std::array kTreeButtons{32828, 32771, 32871, 32801};
+constexpr std::array kViewerButtons{32814, 32830, 32877, 32876, 32803, 32873, 32891, 32887};
+constexpr std::array kZoomButtons{32881, 32882, 32883, 32884, 32885, 32886};
+
+template <typename Table>
+const auto* Find(const Table& table, int id)
+{
+    for (const auto& entry : table)
+        if (entry.id == id)
+            return &entry;
+    return static_cast<decltype(&table[0])>(nullptr);
+}
+
+} // namespace
+
+QIcon ToviIcon(int id)
+{
+    const auto* picture = Find(kIcons, id);
+    return picture ? MakeIcon(picture->draw) : QIcon();
+}
+
+QIcon ToolbarIcon(int command)
+{
+    const auto* picture = Find(kButtons, command);
+    return picture ? MakeIcon(picture->draw) : QIcon();
+}
+
+QPixmap Bitmap(int id, qreal dpr)
+{
+    const auto* picture = Find(kBitmaps, id);
+    if (!picture || !(dpr > 0))
+        return QPixmap();
+    return Render(picture->draw, QSize(picture->side, picture->side), dpr);
+}
+
+std::span<const int> ToolbarButtons(int toolbar)
+{
+    switch (toolbar) {
+    case kToolbarTree:
+        return kTreeButtons;
+    case kToolbarViewer:
+        return kViewerButtons;
+    case kToolbarZoom:
+        return kZoomButtons;
+    default:
+        return {};
+    }
+}
+
+} // namespace tovi
