@@ -1,0 +1,120 @@
+#pragma once
+
+#include "capture/CaptureEnvironment.h"
+#include "capture/TempFile.h"
+#include "platform/DrawingSurface.h"
+#include "platform/WorkerThread.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace tovi {
+
+/// The capture worker of one viewer tile: downloads the camera's picture, draws it into the
+/// tile and saves it when asked, cycle after cycle, until it is told to stop.
+/// The viewer writes the control fields; the worker reads them between and inside cycles.
+class CToviThread final : public std::enable_shared_from_this<CToviThread> {
+    struct Private {};
+
+public:
+    /// viewer: owner of the message box; dc: the layout's shared drawing surface;
+    /// tile: 1 the single view, 2..4 the tiles of the 2+1 layout; right and bottom exclusive.
+    static std::shared_ptr<CToviThread> Create(QWidget* viewer, std::shared_ptr<DrawingSurface> dc,
+        const QString& url, const QString& user, const QString& password,
+        int tile, int left, int top, int right, int bottom, const CaptureEnvironment& env = {});
+    CToviThread(Private, QWidget* viewer, std::shared_ptr<DrawingSurface> dc, const QString& url,
+        const QString& user, const QString& password, int tile, const QRect& rcTile,
+        const CaptureEnvironment& env);
+    ~CToviThread();
+    CToviThread(const CToviThread&) = delete;
+    CToviThread& operator=(const CToviThread&) = delete;
+
+    /// Creates the thread suspended at the lowest priority and resumes it. False when the
+    /// thread could not be created; the worker then never runs.
+    bool Start();
+    /// The thread has ended (or was never started).
+    bool IsEnded() const;
+    /// Called once on the worker's thread when it has drawn its last mark and is about to end.
+    /// Set before Start.
+    void SetEndedCallback(std::function<void()> callback);
+    /// Guarded hand-over of the name and folder of saved frames; call before raising a save flag.
+    void SetCapture(const QString& name, const QString& folder);
+
+    // Control fields: written by the viewer, read by the worker.
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bSaveNext{false};
+    std::atomic<bool> m_bSaveEvery{false};
+    std::atomic<int> m_nZoom{0};
+    std::atomic<int> m_nPanX{0};
+    std::atomic<int> m_nPanY{0};
+
+    /// The snapshot of a stopped single view: moves tile 1's temporary file into the program
+    /// folder. False on failure, with errno kept.
+    static bool SavePausedFrame(const QString& programFolder, const QString& cameraName,
+        const CaptureEnvironment& env = {});
+    /// Application exit: every worker's transfer and prompt is cut short and every thread joined.
+    static void EndAll();
+
+private:
+    void CaptureLoop();
+    void CaptureCycle();
+    /// False when the address cannot be split (the cycle ends at once).
+    bool DownloadSnapshot();
+    void DrawStatusMark(const QColor& colour);
+    void DrawTileText(const QString& text, bool fillFirst);
+    void DrawFrame();
+    void SaveFrame();
+    void EndThread();
+
+    QPointer<QWidget> m_pViewer;
+    std::shared_ptr<DrawingSurface> m_pDC;
+    CaptureEnvironment m_env;
+    QString m_szTempPath;
+    QString m_strUrl;
+    QString m_strUser;
+    QString m_strPassword;
+    std::uint32_t m_dwServiceType = 0;
+    QString m_strServer;
+    QString m_strObject;
+    std::uint16_t m_nPort = 80;
+    QString m_strTempFile;
+    TempFile m_file;
+    std::array<std::uint8_t, 1024> m_buffer{};
+    std::uint32_t m_dwRead = 0;
+    int m_nTile = 1;
+    QRect m_rcTile;
+
+    std::mutex m_captureGuard; // guards the two strings below
+    QString m_strCaptureName;
+    QString m_strCaptureFolder;
+
+    // What was last drawn in the tile, so an unchanged picture need not be drawn again.
+    struct LastDrawn {
+        bool valid = false;
+        TempFile::Digest digest{};
+        std::uint64_t size = 0;
+        int zoom = 0;
+        int panX = 0;
+        int panY = 0;
+        QRect destination;
+    };
+    LastDrawn m_lastDrawn;
+    DrawingSurface::WatchId m_watch = DrawingSurface::kNoWatch;
+
+    std::atomic<bool> m_bAbort{false}; // application exit: cut a waiting prompt short
+    std::atomic<bool> m_bEnded{true};
+    std::function<void()> m_ended;
+    WorkerThread m_thread;
+};
+
+} // namespace tovi

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/LocalTime.h"
+#include "platform/WorkerPrompt.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tovi {
+
+/// The world a capture worker works in; every empty member means the real one.
+struct CaptureEnvironment {
+    /// The private temporary folder, ending in "/" (real: PrivateTempFolder).
+    std::function<std::optional<QString>()> tempFolder;
+    /// The local time of a save (real: CurrentLocalTime).
+    std::function<LocalTime()> clock;
+    /// Shows the bad-address box and waits for it (real: a box on the UI thread).
+    std::shared_ptr<WorkerPrompt> prompt;
+    /// Tests: the thread cannot be created.
+    bool failThreadCreation = false;
+};
+
+} // namespace tovi

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QCryptographicHash;
+
+namespace tovi {
+
+/// The tile's temporary picture file as the download writes it: created or emptied, never
+/// through a symlink, with a digest and size of what was written, and a size cap.
+class TempFile final {
+public:
+    using Digest = std::array<std::uint8_t, 32>;
+
+    TempFile();
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    /// False (errno set) when the file cannot be opened; later writes then do nothing.
+    bool Open(const QString& path);
+    /// Writes all bytes; false once any write failed or the cap was passed.
+    bool Write(const std::uint8_t* data, std::size_t size);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+    /// Every byte handed to Write reached the file.
+    bool IsComplete() const { return m_bComplete; }
+    std::uint64_t Size() const { return m_size; }
+    Digest Result() const;
+
+    /// The most a single body may put in the file.
+    static constexpr std::uint64_t kMaxSize = 64ull * 1024 * 1024;
+
+private:
+    int m_fd = -1;
+    bool m_bComplete = false;
+    std::uint64_t m_size = 0;
+    std::unique_ptr<QCryptographicHash> m_hash;
+};
+
+} // namespace tovi

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class QPainter;
+
+namespace tovi {
+
+/// The drawing context shared by the workers of one viewer layout start: a picture as big as
+/// the viewer's client area. Every step (mark, text with its fill, black fill, picture copy) is
+/// one locked unit, so one worker's drawing never interleaves with another's.
+class DrawingSurface final {
+public:
+    /// Identifies an area a worker drew a picture into, so it can tell later whether anything
+    /// has drawn over it since.
+    using WatchId = int;
+
+    explicit DrawingSurface(QSize size); // black
+    DrawingSurface(const DrawingSurface&) = delete;
+    DrawingSurface& operator=(const DrawingSurface&) = delete;
+
+    QSize Size() const;
+
+    void FillBlack(const QRect& rect);
+    /// Filled circle in the box (l+3,t+3)-(l+10,t+10), right and bottom exclusive, with a
+    /// one-pixel black outline.
+    void DrawStatusMark(const QRect& tile, const QColor& colour);
+    /// White text centred both ways on one line in the default font, nothing behind the letters;
+    /// the tile is filled black first when asked.
+    void DrawTileText(const QRect& tile, const QString& text, bool fillFirst);
+    /// Smooth stretch of a part of a picture; the source is in the picture's own pixels and may
+    /// have fractional edges (a decoder-scaled picture). Only the surface's edges clip it.
+    void StretchCopy(const QImage& picture, const QRectF& source, const QRect& destination,
+        WatchId watch = kNoWatch);
+    void StretchCopy(const QImage& picture, const QRect& source, const QRect& destination,
+        WatchId watch = kNoWatch);
+
+    /// The viewer widget's paint: draws the surface at (0,0) under the lock.
+    void PaintTo(QPainter& painter) const;
+    /// A copy of the pixels (tests read pictures back).
+    QImage Copy() const;
+
+    /// Called after a step that changed the surface while no PaintTo has happened since the
+    /// previous call, so a viewer that repaints on it sees every change without being flooded.
+    /// Called from the drawing thread, outside the surface lock; must not block.
+    void SetChangedCallback(std::function<void()> callback);
+    /// The viewer is gone: later steps draw nothing and call nothing. When Detach returns no
+    /// callback is running.
+    void Detach();
+    bool IsDetached() const;
+
+    static constexpr WatchId kNoWatch = -1;
+    /// A new watch; a StretchCopy with it starts watching that destination.
+    WatchId AddWatch();
+    /// True when the last copy made with this watch went to exactly this area and no step has
+    /// drawn into that area since.
+    bool IsUntouched(WatchId watch, const QRect& area) const;
+
+private:
+    struct Watch {
+        QRect area;
+        bool untouched = false;
+    };
+    void Touch(const QRect& area, WatchId except); // under m_mutex
+    void Changed();                                // after a step, without m_mutex
+
+    mutable std::mutex m_mutex;
+    QImage m_image;
+    bool m_bDetached = false;
+    mutable bool m_bPaintPending = false;
+    std::vector<Watch> m_watches;
+    QImage m_markRed;
+    QImage m_markGreen;
+
+    std::mutex m_callbackMutex;
+    std::function<void()> m_changed;
+};
+
+} // namespace tovi
