@@ -1,0 +1,223 @@
+#include "platform/HttpClient.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <set>
+
+#include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tovi {
+namespace {
+
+constexpr std::size_t kPieceSize = 1024;
+constexpr long kMaxRedirects = 5;
+
+std::atomic<bool> g_abort{false};
+std::atomic<long long> g_connectTimeoutMs{HttpLimits{}.connectTimeout.count()};
+std::atomic<long long> g_stallTimeS{HttpLimits{}.stallTime.count()};
+std::atomic<std::size_t> g_bodyCap{HttpLimits{}.bodyCap};
+
+// Every socket libcurl opens, so that AbortAll can wake a transfer blocked in poll at once
+// instead of at its next progress call. Closing happens under the same lock, so a socket
+// number is never shut down after it was handed to someone else.
+std::mutex g_socketsMutex;
+std::set<curl_socket_t> g_sockets;
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+curl_socket_t OpenSocket(void*, curlsocktype, curl_sockaddr* address)
+{
+    const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd < 0)
+        return CURL_SOCKET_BAD;
+    std::lock_guard lock(g_socketsMutex);
+    g_sockets.insert(fd);
+    if (g_abort.load())
+        ::shutdown(fd, SHUT_RDWR);
+    return fd;
+}
+
+int CloseSocket(void*, curl_socket_t fd)
+{
+    std::lock_guard lock(g_socketsMutex);
+    g_sockets.erase(fd);
+    return ::close(fd);
+}
+
+// A host as the splitter passes it: nothing that could turn the URL into another one.
+bool IsPlainHost(const std::string& host)
+{
+    return !host.empty() && std::none_of(host.begin(), host.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u >= 0x7f || c == '/' || c == '?' || c == '#' || c == '@' || c == '\\';
+    });
+}
+
+bool IsPlainObject(const std::string& object)
+{
+    return !object.empty() && object.front() == '/' && std::none_of(object.begin(), object.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u >= 0x7f || c == '#';
+    });
+}
+
+// The scheme libcurl itself picks among those a server offers, strongest first.
+unsigned long StrongestScheme(long available)
+{
+    const auto avail = static_cast<unsigned long>(available);
+    for (unsigned long scheme : {CURLAUTH_NEGOTIATE, CURLAUTH_NTLM, CURLAUTH_DIGEST, CURLAUTH_BASIC}) {
+        if (avail & scheme)
+            return scheme;
+    }
+    return 0;
+}
+
+} // namespace
+
+struct HttpClient::Transfer {
+    const BodySink* sink = nullptr;
+    std::size_t delivered = 0;
+    std::size_t cap = 0;
+};
+
+HttpClient::HttpClient()
+{
+    InitCurlOnce();
+    CURL* curl = curl_easy_init();
+    m_curl = curl;
+    if (!curl)
+        return;
+    curl_slist* headers = nullptr;
+    for (const char* header : {"Accept: */*", "Pragma: no-cache", "Cache-Control: no-cache", "Connection: keep-alive"})
+        headers = curl_slist_append(headers, header);
+    m_headers = headers;
+
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tovi+");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpClient::OnWrite);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpClient::OnProgress);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
+}
+
+HttpClient::~HttpClient()
+{
+    if (m_curl)
+        curl_easy_cleanup(static_cast<CURL*>(m_curl));
+    curl_slist_free_all(static_cast<curl_slist*>(m_headers));
+}
+
+HttpOutcome HttpClient::Get(const HttpRequest& request, const BodySink& sink)
+{
+    auto* curl = static_cast<CURL*>(m_curl);
+    if (!curl || g_abort.load() || !IsPlainHost(request.server) || !IsPlainObject(request.object))
+        return HttpOutcome::NoResponse;
+
+    const std::string hostPort = request.server + ":" + std::to_string(request.port);
+    const std::string url = "http://" + hostPort + request.object;
+    const auto known = m_schemes.find(hostPort);
+    const unsigned long scheme = known != m_schemes.end() ? known->second : CURLAUTH_ANY;
+
+    Transfer transfer;
+    transfer.sink = &sink;
+    transfer.cap = g_bodyCap.load();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, scheme);
+    curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(g_connectTimeoutMs.load()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(g_stallTimeS.load()));
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+
+    const CURLcode result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    // The strings must not outlive this call inside the handle.
+    curl_easy_setopt(curl, CURLOPT_USERNAME, nullptr);
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
+
+    if (status == 401 && known != m_schemes.end())
+        m_schemes.erase(known); // the camera changed its mind: ask it again next time
+    else if (status != 401)
+        RememberScheme(hostPort);
+    return result == CURLE_OK || status > 0 ? HttpOutcome::Response : HttpOutcome::NoResponse;
+}
+
+// After a challenge was answered, only the scheme that worked is offered to that camera, so
+// Basic goes out with the first request and Digest reuses its nonce: no 401 per frame.
+void HttpClient::RememberScheme(const std::string& hostPort)
+{
+    long available = 0;
+    curl_easy_getinfo(static_cast<CURL*>(m_curl), CURLINFO_HTTPAUTH_AVAIL, &available);
+    if (const unsigned long scheme = StrongestScheme(available))
+        m_schemes[hostPort] = scheme;
+}
+
+std::size_t HttpClient::OnWrite(char* data, std::size_t size, std::size_t count, void* context)
+{
+    auto* transfer = static_cast<Transfer*>(context);
+    const std::size_t total = size * count;
+    const std::size_t take = std::min(total, transfer->cap - transfer->delivered);
+    for (std::size_t offset = 0; offset < take; offset += kPieceSize) {
+        const std::size_t piece = std::min(kPieceSize, take - offset);
+        (*transfer->sink)(reinterpret_cast<const std::uint8_t*>(data) + offset, piece);
+    }
+    transfer->delivered += take;
+    return take == total ? total : 0; // short count: past the cap, the transfer ends here
+}
+
+int HttpClient::OnProgress(void*, long long, long long, long long, long long)
+{
+    return g_abort.load() ? 1 : 0;
+}
+
+void HttpClient::AbortAll()
+{
+    g_abort.store(true);
+    std::lock_guard lock(g_socketsMutex);
+    for (curl_socket_t fd : g_sockets)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+void HttpClient::ResetAbortForTests()
+{
+    g_abort.store(false);
+}
+
+void HttpClient::SetLimits(const HttpLimits& limits)
+{
+    g_connectTimeoutMs.store(limits.connectTimeout.count());
+    g_stallTimeS.store(limits.stallTime.count());
+    g_bodyCap.store(limits.bodyCap);
+}
+
+HttpLimits HttpClient::Limits()
+{
+    HttpLimits limits;
+    limits.connectTimeout = std::chrono::milliseconds(g_connectTimeoutMs.load());
+    limits.stallTime = std::chrono::seconds(g_stallTimeS.load());
+    limits.bodyCap = g_bodyCap.load();
+    return limits;
+}
+
+} // namespace tovi

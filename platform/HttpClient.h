@@ -1,0 +1,64 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace tovi {
+
+struct HttpRequest {
+    std::string server;
+    std::uint16_t port = 80;
+    std::string object;
+    std::string user;
+    std::string password;
+};
+
+enum class HttpOutcome { NoResponse, Response }; // NoResponse = the "send failed" case
+
+using BodySink = std::function<void(const std::uint8_t* data, std::size_t size)>; // size 1..1024
+
+/// Bounds that keep one camera from hanging a worker or filling the disk.
+struct HttpLimits {
+    std::chrono::milliseconds connectTimeout{20000};
+    std::chrono::seconds stallTime{20};              ///< under 1 byte/s for this long ends a transfer
+    std::size_t bodyCap = std::size_t{64} << 20;     ///< bytes of one body
+};
+
+/// One per worker, reused across cycles (keeps the connection alive).
+class HttpClient final {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    /// One blocking GET. Body pieces of at most 1024 bytes go to sink as they arrive.
+    /// Response: a response came back (whatever its status); a transfer that breaks, stalls or
+    /// passes the cap part-way ends like the end of the body (bytes so far delivered).
+    HttpOutcome Get(const HttpRequest& request, const BodySink& sink);
+
+    /// Application quit: every transfer in flight in any client ends at once, later ones fail.
+    static void AbortAll();
+    static void ResetAbortForTests();
+
+    /// Limits used by every later Get of every client; tests shorten them.
+    static void SetLimits(const HttpLimits& limits);
+    static HttpLimits Limits();
+    static void ResetLimitsForTests() { SetLimits(HttpLimits{}); }
+
+private:
+    struct Transfer;
+    static std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* transfer);
+    static int OnProgress(void* transfer, long long, long long, long long, long long);
+    void RememberScheme(const std::string& hostPort);
+
+    void* m_curl = nullptr;                        // CURL*, kept so the connection stays alive
+    void* m_headers = nullptr;                     // curl_slist* of the fixed request headers
+    std::map<std::string, unsigned long> m_schemes; // host:port -> the one auth scheme that worked
+};
+
+} // namespace tovi

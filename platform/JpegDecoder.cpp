@@ -1,0 +1,116 @@
+#include "platform/JpegDecoder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include <turbojpeg.h>
+
+namespace tovi {
+namespace {
+
+constexpr long long kMaxPixels = 100'000'000;          // of the original picture
+constexpr long long kMaxDecodeBytes = 256LL << 20;     // output plus what the decoder buffers
+constexpr std::streamsize kMaxFileBytes = 64LL << 20;
+
+struct TjCloser {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using TjHandle = std::unique_ptr<void, TjCloser>;
+
+long long Scaled(int dimension, JpegScale scale)
+{
+    return (static_cast<long long>(dimension) * scale.num + scale.denom - 1) / scale.denom;
+}
+
+// Progressive pictures are held whole as coefficients while they decode.
+bool IsProgressive(std::span<const std::uint8_t> data)
+{
+    std::size_t i = 2;
+    while (i + 4 <= data.size() && data[i] == 0xFF) {
+        const std::uint8_t marker = data[i + 1];
+        if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA)
+            return true;
+        if ((marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) || marker == 0xDA)
+            return false;
+        const std::size_t length = static_cast<std::size_t>(data[i + 2]) << 8 | data[i + 3];
+        i += 2 + length;
+    }
+    return false;
+}
+
+} // namespace
+
+JpegScale ChooseJpegScale(QSize picture, QSize cover)
+{
+    const int coverW = std::abs(cover.width());
+    const int coverH = std::abs(cover.height());
+    JpegScale best;
+    if (coverW == 0 || coverH == 0)
+        return best;
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    for (int i = 0; factors && i < count; ++i) {
+        const JpegScale candidate{factors[i].num, factors[i].denom};
+        // At most 1, at least 1/8, and a stronger reduction than the best so far.
+        if (candidate.num * 8 < candidate.denom || candidate.num > candidate.denom
+            || candidate.num * best.denom >= best.num * candidate.denom)
+            continue;
+        if (Scaled(picture.width(), candidate) >= coverW && Scaled(picture.height(), candidate) >= coverH)
+            best = candidate;
+    }
+    return best;
+}
+
+std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSize cover)
+{
+    if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return std::nullopt;
+    TjHandle handle(tjInitDecompress());
+    if (!handle)
+        return std::nullopt;
+    const auto size = static_cast<unsigned long>(data.size());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(handle.get(), data.data(), size, &width, &height, &subsampling, &colorspace) != 0)
+        return std::nullopt;
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels)
+        return std::nullopt;
+
+    const JpegScale scale = ChooseJpegScale(QSize(width, height), cover);
+    const long long outW = Scaled(width, scale);
+    const long long outH = Scaled(height, scale);
+    long long need = outW * outH * 4;
+    if (IsProgressive(data))
+        need += static_cast<long long>(width) * height * 3 * 2;
+    if (need > kMaxDecodeBytes)
+        return std::nullopt;
+
+    QImage image(static_cast<int>(outW), static_cast<int>(outH), QImage::Format_RGB32);
+    if (image.isNull())
+        return std::nullopt;
+    // RGB32 is 0xffRRGGBB in native order; the decoder fills the pad byte with 0xff.
+    const int pixelFormat = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
+    if (tjDecompress2(handle.get(), data.data(), size, image.bits(), static_cast<int>(outW),
+                      static_cast<int>(image.bytesPerLine()), static_cast<int>(outH), pixelFormat,
+                      TJFLAG_STOPONWARNING | TJFLAG_NOREALLOC) != 0)
+        return std::nullopt;
+    return DecodedPicture{std::move(image), width, height};
+}
+
+std::optional<DecodedPicture> DecodeJpegFile(const std::string& path, QSize cover)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    char chunk[64 * 1024];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        if (static_cast<std::streamsize>(bytes.size()) + in.gcount() > kMaxFileBytes)
+            return std::nullopt;
+        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+    }
+    return DecodeJpeg(bytes, cover);
+}
+
+} // namespace tovi

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include <QImage>
+#include <QSize>
+
+namespace tovi {
+
+/// image may be DCT-scaled; width/height are those of the original picture.
+struct DecodedPicture {
+    QImage image;
+    int width = 0;
+    int height = 0;
+};
+
+/// Decodes a JPEG held in memory. cover: the size the result will be stretched to (its
+/// absolute values; 0 means full size); the largest DCT reduction 1/8..1 whose result still
+/// covers it in both directions is used. nullopt for empty/truncated/not-JPEG/too large.
+std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSize cover);
+/// Reads the file (bounded to 64 MiB), then as DecodeJpeg.
+std::optional<DecodedPicture> DecodeJpegFile(const std::string& path, QSize cover);
+
+/// The scale a picture of size picture decodes at for cover, as num/denom (tests, benchmarks).
+struct JpegScale { int num = 1; int denom = 1; };
+JpegScale ChooseJpegScale(QSize picture, QSize cover);
+
+} // namespace tovi

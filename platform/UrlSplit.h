@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovi {
+
+/// Service kind of a split URL (the number the rest of the program keeps but does not use).
+inline constexpr std::uint32_t kServiceHttp = 3;
+
+struct SplitUrlResult {
+    std::uint32_t serviceType = 0;
+    std::string server;   ///< host; an IPv6 literal keeps its brackets
+    std::string object;   ///< starts with "/", keeps the query, percent-encoded
+    std::uint16_t port = 80;
+};
+
+/// "http://" host [":" port] "/" object. Fails (nullopt) for an empty host, a port that is not
+/// a number 1..65535, or a host with characters a host cannot hold (spaces, control chars,
+/// "/" "@" "\\" "?" "#" etc.; IPv6 in brackets is accepted). Unsafe characters of the object
+/// are percent-encoded (UTF-8), existing %XX kept. object starts with "/" and keeps the query.
+std::optional<SplitUrlResult> SplitUrl(std::string_view url); // url in UTF-8
+
+} // namespace tovi
