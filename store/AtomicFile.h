@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <system_error>
+
+namespace tovi {
+
+/// Who may read a file that does not exist yet. A file that exists keeps its own mode.
+enum class FileAccess {
+    OwnerOnly, // 0600: the file holds passwords
+    Default,   // 0666 less the umask
+};
+
+struct AtomicWriteOptions {
+    FileAccess access = FileAccess::Default;
+    /// fsync the data and the folder before and after the rename. Off only for measurements.
+    bool durable = true;
+};
+
+/// Replaces target with content: a temporary file in the same folder (created exclusively,
+/// never through a link) is written and flushed, then renamed over target. Any failure removes
+/// the temporary file and leaves target as it was.
+std::error_code WriteFileAtomically(const std::filesystem::path& target,
+                                    std::span<const std::uint8_t> content,
+                                    AtomicWriteOptions options = {});
+
+/// The name the attempt'th temporary file for target gets (attempt 0 is fixed, later ones random).
+std::filesystem::path AtomicTempName(const std::filesystem::path& target, int attempt);
+
+} // namespace tovi
