@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/StringTable.h"
+
 namespace tovi {
 
 namespace {
@@ -29,7 +31,9 @@ int ShowRealBox(const ShownMessage& message)
         box.exec();
         return box.clickedButton() == yes ? IDYES : IDNO;
     }
-    box.setIcon(message.type == MB_ICONHAND ? QMessageBox::Critical : QMessageBox::NoIcon);
+    box.setIcon(message.type == MB_ICONHAND           ? QMessageBox::Critical
+                : message.type == MB_ICONEXCLAMATION ? QMessageBox::Warning
+                                                     : QMessageBox::NoIcon);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
     return IDOK;
@@ -45,9 +49,15 @@ QString MessageCaption()
 int ShowMessageBox(QWidget* owner, const QString& text, int type)
 {
     const ShownMessage message{owner, text, type, MessageCaption()};
-    if (Handler())
-        return Handler()(message);
+    // A copy, so the handler may replace itself while it answers.
+    if (const MessageHandler handler = Handler())
+        return handler(message);
     return ShowRealBox(message);
+}
+
+int ShowMessageById(QWidget* owner, int id, int type)
+{
+    return ShowMessageBox(owner, LoadString(id), type);
 }
 
 MessageHandler SetMessageHandler(MessageHandler handler)
@@ -55,6 +65,16 @@ MessageHandler SetMessageHandler(MessageHandler handler)
     MessageHandler previous = std::move(Handler());
     Handler() = std::move(handler);
     return previous;
+}
+
+ScopedMessageHandler::ScopedMessageHandler(MessageHandler handler)
+    : m_previous(SetMessageHandler(std::move(handler)))
+{
+}
+
+ScopedMessageHandler::~ScopedMessageHandler()
+{
+    SetMessageHandler(std::move(m_previous));
 }
 
 } // namespace tovi

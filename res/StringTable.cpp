@@ -1,0 +1,106 @@
+#include "res/StringTable.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+// The maker's details come from the build (CMake options of res/); these defaults keep a
+// build without them complete.
+#ifndef TOVI_MAKER_NAME
+#define TOVI_MAKER_NAME "Tovi+ developers"
+#endif
+#ifndef TOVI_MAKER_EMAIL
+#define TOVI_MAKER_EMAIL "tovi@example.org"
+#endif
+#ifndef TOVI_MAKER_WEB
+#define TOVI_MAKER_WEB "http://example.org/tovi"
+#endif
+#ifndef TOVI_MAKER_YEARS
+#define TOVI_MAKER_YEARS "2025–2026"
+#endif
+
+namespace tovi {
+
+namespace {
+
+struct Entry {
+    int id;
+    std::u16string_view text;
+};
+
+// Sorted by number. The about text and the maker's addresses are built in StringById.
+constexpr std::array kTable{
+    Entry{str::Settings, u"Настройки"},
+    Entry{str::AddGroup, u"Добавить группу камер"},
+    Entry{str::AddCamera, u"Добавить камеру"},
+    Entry{str::Delete, u"Удалить"},
+    Entry{str::Help, u"Помощь"},
+    Entry{str::Snapshot, u"Снять кадр"},
+    Entry{str::NoItemToEdit, u"Не выделена камера для редактирования"},
+    Entry{str::Edit, u"Редактировать"},
+    Entry{str::NoCameraName, u"Задайте название камеры"},
+    Entry{str::NoCameraAddress, u"Укажите IP адрес камеры"},
+    Entry{str::NoGroupName, u"Задайте название группы"},
+    Entry{str::Continue, u"Продолжить"},
+    Entry{str::FileMenu, u"&Файл"},
+    Entry{str::CameraMenu, u"&Камера"},
+    Entry{str::AboutText, u""},
+    Entry{str::AboutEmail, u""},
+    Entry{str::Pause, u"Пауза"},
+    Entry{str::ConfirmDelete, u"Удалить?"},
+    Entry{str::NameNotUnique, u"Название камеры \"%s\" не уникально"},
+    Entry{str::AddressNotUnique, u"IP адрес камеры \"%s\" не уникален"},
+    Entry{str::WrongPassword, u"Неверный пароль!\nВход запрещен!"},
+    Entry{str::AboutWeb, u""},
+    Entry{str::Cancel, u"Отмена"},
+    Entry{str::Ok, u"Ок"},
+    Entry{str::Close, u"Закрыть"},
+    Entry{str::About, u"О программе..."},
+    Entry{str::SaveSequence, u"Сохранить последовательность кадров"},
+};
+
+static_assert(std::is_sorted(kTable.begin(), kTable.end(),
+                             [](const Entry& a, const Entry& b) { return a.id < b.id; }));
+
+const Entry* Find(int id)
+{
+    const auto it = std::lower_bound(kTable.begin(), kTable.end(), id,
+                                     [](const Entry& e, int value) { return e.id < value; });
+    return it != kTable.end() && it->id == id ? &*it : nullptr;
+}
+
+} // namespace
+
+QString StringById(int id)
+{
+    switch (id) {
+    case str::AboutText:
+        return QStringLiteral("Программа видеонаблюдения\nTovi+ (версия 1.0.2.0)\n")
+               + QString::fromUtf8(TOVI_MAKER_NAME) + QLatin1Char('\n')
+               + QString::fromUtf8(TOVI_MAKER_YEARS);
+    case str::AboutEmail:
+        return QString::fromUtf8(TOVI_MAKER_EMAIL);
+    case str::AboutWeb:
+        return QString::fromUtf8(TOVI_MAKER_WEB);
+    default:
+        break;
+    }
+    const Entry* entry = Find(id);
+    return entry ? QString::fromStdU16String(std::u16string(entry->text)) : QString();
+}
+
+bool HasString(int id)
+{
+    return Find(id) != nullptr;
+}
+
+std::vector<int> StringIds()
+{
+    std::vector<int> ids;
+    ids.reserve(kTable.size());
+    for (const Entry& entry : kTable)
+        ids.push_back(entry.id);
+    return ids;
+}
+
+} // namespace tovi

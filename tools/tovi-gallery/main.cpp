@@ -1,0 +1,51 @@
+// tovi-gallery [output folder]: renders every registered page offscreen into <name>.png files
+// (default: gallery/ beside the bin/ folder of the program). Exits non-zero if a page fails.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/MessageBox.h"
+#include "platform/ModalRun.h"
+#include "tools/tovi-gallery/Gallery.h"
+#include "tools/tovi-gallery/SampleFolder.h"
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                 : QCoreApplication::applicationDirPath() + QStringLiteral("/../gallery");
+    if (!QDir().mkpath(out)) {
+        std::fprintf(stderr, "tovi-gallery: cannot create %s\n", qPrintable(out));
+        return 1;
+    }
+    QTemporaryDir folder;
+    if (!folder.isValid() || !tovi::gallery::WriteSampleFolder(folder.path().toStdString())) {
+        std::fprintf(stderr, "tovi-gallery: cannot prepare the sample folder\n");
+        return 1;
+    }
+
+    // Nothing may wait for a user: message boxes are answered and nested runs closed.
+    tovi::ScopedMessageHandler messages([](const tovi::ShownMessage&) { return tovi::IDOK; });
+    tovi::ScopedModalHandler modals([](QDialog&) {});
+
+    const tovi::gallery::Context context{folder.path().toStdString() + "/", QRect(40, 30, 480, 640)};
+    int failures = 0;
+    for (const auto& [name, render] : tovi::gallery::Pages()) {
+        const QImage image = render(context);
+        const QString file = out + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".png");
+        if (image.isNull() || !image.save(file, "PNG")) {
+            std::fprintf(stderr, "tovi-gallery: %s failed\n", name.c_str());
+            ++failures;
+            continue;
+        }
+        std::printf("%s\n", qPrintable(QDir::cleanPath(file)));
+    }
+    return failures == 0 ? 0 : 1;
+}
