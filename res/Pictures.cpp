@@ -43,6 +43,7 @@ const Palette& Colors()
 using DrawFn = void (*)(QPainter&);
 
 constexpr int kIconSide = 16;
+constexpr qreal kMaxPixelRatio = 8;
 
 QPen Line(const QColor& color, qreal width = 1.0)
 {
@@ -459,28 +460,44 @@ void DrawSplash(QPainter& p)
     p.fillRect(all, sky);
     // The camera's field of view, a soft beam towards the lower left.
     QPainterPath beam;
-    beam.moveTo(40, 34);
-    beam.lineTo(0, 58);
-    beam.lineTo(0, 92);
+    beam.moveTo(34, 25);
+    beam.lineTo(34, 35);
+    beam.lineTo(0, 80);
+    beam.lineTo(0, 42);
     beam.closeSubpath();
-    QLinearGradient beamShade(QPointF(40, 40), QPointF(0, 70));
-    beamShade.setColorAt(0, QColor(0xb8, 0xd9, 0xf8, 110));
+    QLinearGradient beamShade(QPointF(34, 30), QPointF(0, 60));
+    beamShade.setColorAt(0, QColor(0xb8, 0xd9, 0xf8, 120));
     beamShade.setColorAt(1, QColor(0xb8, 0xd9, 0xf8, 0));
     p.fillPath(beam, beamShade);
-    DrawSecurityCamera(p, QPointF(28, 8), 4.6, false);
-    // The product name, outlined so it reads on any background.
+    DrawSecurityCamera(p, QPointF(31, 4), 4.0, false);
+    // The product name with the green plus of the product's mark, on a soft shadow.
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setBold(true);
-    font.setPixelSize(30);
+    font.setPixelSize(32);
     QPainterPath name;
-    name.addText(0, 0, font, QStringLiteral("Tovi+"));
+    name.addText(0, 0, font, QStringLiteral("Tovi"));
+    constexpr qreal kPlusRadius = 9.0;
     const QRectF box = name.boundingRect();
-    name.translate(60 - box.center().x(), 104 - box.bottom());
-    p.setPen(QPen(c.ink, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Shade(name.boundingRect(), c.white, c.blueLight));
-    p.drawPath(name);
-    p.setPen(QPen(c.green, 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(22, 110), QPointF(98, 110));
+    const qreal width = box.width() + 3 + 2 * kPlusRadius;
+    name.translate(60 - width / 2 - box.left(), 96 - box.bottom());
+    p.fillPath(name.translated(1.0, 1.5), QColor(0, 0, 0, 120));
+    p.fillPath(name, Shade(name.boundingRect(), c.white, c.blueLight));
+    const QPointF plus(name.boundingRect().right() + 3 + kPlusRadius,
+                       name.boundingRect().top() + kPlusRadius - 1);
+    p.setPen(QPen(c.greenDark, 1.2));
+    p.setBrush(Shade(QRectF(plus.x() - kPlusRadius, plus.y() - kPlusRadius, 2 * kPlusRadius,
+                            2 * kPlusRadius),
+                     c.green, c.greenDark));
+    p.drawEllipse(plus, kPlusRadius, kPlusRadius);
+    p.setPen(QPen(c.white, 3.4, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(plus - QPointF(5, 0), plus + QPointF(5, 0));
+    p.drawLine(plus - QPointF(0, 5), plus + QPointF(0, 5));
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPixelSize(9);
+    p.setFont(small);
+    p.setPen(c.blueLight);
+    p.drawText(QRectF(0, 101, 120, 14), Qt::AlignCenter,
+               QStringLiteral("видеонаблюдение"));
 }
 
 struct Picture
@@ -550,7 +567,8 @@ QIcon ToolbarIcon(int command)
 QPixmap Bitmap(int id, qreal dpr)
 {
     const auto* picture = Find(kBitmaps, id);
-    if (!picture || !(dpr > 0))
+    // A bound on the ratio keeps a bad argument from asking for a huge image.
+    if (!picture || !(dpr > 0) || dpr > kMaxPixelRatio)
         return QPixmap();
     return Render(picture->draw, QSize(picture->side, picture->side), dpr);
 }

@@ -32,7 +32,7 @@ QIcon ToviIcon(int id);
 QIcon ToolbarIcon(int command);
 
 /// Bitmap 164, 174 or 175 at its logical size, rendered for the given device pixel ratio
-/// (the pixmap carries that ratio); null for any other number or a ratio that is not positive.
+/// (the pixmap carries that ratio); null for any other number or a ratio outside (0, 8].
 QPixmap Bitmap(int id, qreal dpr = 1);
 
 /// Command numbers of a toolbar's buttons, in bar order; empty for an unknown toolbar.
