@@ -5,25 +5,40 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 #include "viewer/ViewerEnvironment.h"
 #include "viewer/ViewerOwner.h"
 
+class QAction;
+class QCloseEvent;
 class QComboBox;
 class QPaintEvent;
 class QResizeEvent;
-class QCloseEvent;
+class QShowEvent;
 class QTimer;
 class QToolBar;
 
 namespace tovi {
 
+class CameraRecord;
 class CToviThread;
 class DrawingSurface;
 
+// Commands of the bottom bar, in bar order.
+inline constexpr int kCmdContinue = 32814;
+inline constexpr int kCmdPause = 32830;
+inline constexpr int kCmdSingleView = 32877;
+inline constexpr int kCmdLayout21 = 32876;
+inline constexpr int kCmdSnapshot = 32803;
+inline constexpr int kCmdSaveEvery = 32873;
+inline constexpr int kCmdCameraList = 32891;
+inline constexpr int kCmdZoomBar = 32887;
+
 /// The modal window that lays out the tiles, starts and stops the capture workers and carries
 /// the commands of its two bars. Run it modally through the modal-run seam; it opens maximized.
+/// Its start-up runs when it is first shown.
 class CViewerDlg final : public QDialog {
     Q_OBJECT
 public:
@@ -33,26 +48,11 @@ public:
     CViewerDlg(const CViewerDlg&) = delete;
     CViewerDlg& operator=(const CViewerDlg&) = delete;
 
-    // The commands of the bars, by their command numbers.
-    void OnContinue();     // 32814
-    void OnPause();        // 32830
-    void OnSingleView();   // 32877
-    void OnLayout21();     // 32876
-    void OnSnapshot();     // 32803
-    void OnSaveEvery();    // 32873
-    void OnCameraList();   // 32891
-    void OnZoomBar();      // 32887
-    void OnZoomIn();       // 32881
-    void OnZoomOut();      // 32882
-    void OnPanLeft();      // 32883
-    void OnPanUp();        // 32884
-    void OnPanRight();     // 32885
-    void OnPanDown();      // 32886
-
-    /// Runs the command with the given number; unknown numbers do nothing.
+    /// Runs the command with the given number, as a tap on its button does; unknown numbers
+    /// do nothing.
     void RunCommand(int command);
 
-    // Read-only views for the tree window and tests.
+    // Read-only views for tests and the gallery.
     bool IsSingleRunning() const { return m_bSingleRunning; }
     bool IsLayoutRunning() const { return m_bLayoutRunning; }
     bool IsZoomBarShown() const { return m_bZoomBarShown; }
@@ -63,11 +63,16 @@ public:
     QToolBar* CommandBar() const { return m_pCommandBar; }
     QToolBar* ZoomBar() const { return m_pZoomBar; }
     QComboBox* CameraList() const { return m_pCameraList; }
+    /// The part of the window the tiles are laid out in: all of it above the bottom bar.
+    QRect DrawingArea() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+public:
     void done(int result) override;
 
 private:
@@ -76,18 +81,28 @@ private:
     void BuildZoomBar();
     void BuildCameraList();
     void PlaceChildren();
+
+    void OnContinue();
+    void OnPause();
+    void OnSnapshot();
+    void OnSaveEvery();
+    void OnCameraList();
+    void OnZoomBar();
+    void OnZoomPan(int command);
     void StartSingleView();
     void StartLayout();
+
+    std::shared_ptr<CToviThread> CreateWorker(int tileNumber, const CameraRecord& record);
     void StopSingle();
     void StopTiles();
     void WaitForStop();
+    void NewSurface();
     void RestartAfterResize();
-    void EnsureSurface();
-    void ShowChild(QWidget* child, bool shown);
+    void ReportSaveFailure(int error);
+    void Shutdown();
+    QAction* Button(int command) const;
     void SetPressed(int command, bool pressed);
     void SetEnabled(int command, bool enabled);
-    void Shutdown();
-    QRect DrawingArea() const;
 
     ViewerOwner m_pOwner;
     ViewerEnvironment m_env;
@@ -103,9 +118,12 @@ private:
     bool m_bCameraListShown = false;
 
     std::shared_ptr<DrawingSurface> m_pSurface;
+    std::shared_ptr<std::atomic<bool>> m_pRepaintPending;
     QTimer* m_pResizeTimer = nullptr;
+    bool m_bInitDone = false;
     bool m_bShutDown = false;
     bool m_bWaiting = false;
+    bool m_bClosePending = false;
 };
 
 } // namespace tovi

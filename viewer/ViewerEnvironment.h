@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "capture/CaptureEnvironment.h"
 
 namespace tovi {
@@ -7,10 +9,13 @@ namespace tovi {
 /// After raising stop flags the viewer gives its workers this long to finish their cycle.
 inline constexpr int kStopWaitMs = 2000;
 
-/// What the viewer takes from the world; tests shorten the stop wait and script the workers.
+/// What the viewer takes from the world. Tests shorten the stop wait, hand the workers their
+/// own temporary folder and clock, and make the thread of chosen tiles fail to start.
 struct ViewerEnvironment {
     int stopWaitMs = kStopWaitMs;
     CaptureEnvironment capture{};
+    /// Tests: true for a tile whose thread cannot be created.
+    std::function<bool(int tile)> failThreadCreation;
 };
 
 } // namespace tovi

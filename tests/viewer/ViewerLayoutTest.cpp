@@ -1,0 +1,178 @@
+#include "viewer/ViewerLayout.h"
+
+#include <gtest/gtest.h>
+
+#include "store/CameraRecord.h"
+#include "store/CameraTable.h"
+#include "viewer/ZoomPan.h"
+
+namespace tovi {
+namespace {
+
+struct TileCase {
+    int tile;
+    QSize client;
+    int left, top, right, bottom; // right and bottom exclusive
+};
+
+class TileRectTest : public ::testing::TestWithParam<TileCase> {};
+
+TEST_P(TileRectTest, EdgesDropTheFraction)
+{
+    const TileCase& c = GetParam();
+    const QRect rect = TileRect(c.tile, c.client);
+    EXPECT_EQ(rect.left(), c.left);
+    EXPECT_EQ(rect.top(), c.top);
+    EXPECT_EQ(rect.right() + 1, c.right);
+    EXPECT_EQ(rect.bottom() + 1, c.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiles, TileRectTest, ::testing::Values(
+    TileCase{1, {240, 268}, 0, 0, 240, 268},
+    TileCase{2, {240, 268}, 0, 0, 120, 89},
+    TileCase{3, {240, 268}, 120, 0, 240, 89},
+    TileCase{4, {240, 268}, 0, 89, 240, 268},
+    TileCase{2, {241, 100}, 0, 0, 120, 33},
+    TileCase{3, {241, 100}, 120, 0, 241, 33},
+    TileCase{4, {241, 100}, 0, 33, 241, 100}));
+
+TEST(TileRectTest, TopTilesMeetWithoutGapAndBottomTakesTheRest)
+{
+    const QSize client(333, 257);
+    const QRect left = TileRect(2, client), right = TileRect(3, client), bottom = TileRect(4, client);
+    EXPECT_EQ(left.right() + 1, right.left());
+    EXPECT_EQ(left.bottom() + 1, bottom.top());
+    EXPECT_EQ(right.right() + 1, client.width());
+    EXPECT_EQ(bottom.bottom() + 1, client.height());
+    EXPECT_FALSE(left.intersects(right));
+}
+
+TEST(CameraUrlTest, AddressAndPathGoInAsTyped)
+{
+    struct Case {
+        std::u16string address, path;
+        QString url;
+    };
+    const Case cases[] = {
+        {u"10.0.0.5", u"image.jpg", QStringLiteral("http://10.0.0.5/image.jpg")},
+        {u"cam.local:8080", u"snap?res=hi", QStringLiteral("http://cam.local:8080/snap?res=hi")},
+        {u"10.0.0.5", u"/image.jpg", QStringLiteral("http://10.0.0.5//image.jpg")},
+        {u" host ", u"a b.jpg", QStringLiteral("http:// host /a b.jpg")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CameraUrl(CameraRecord::Camera(u"C", c.address, c.path, u"", u"")), c.url);
+}
+
+// Group, C1, C2, group, C3: the list holds the cameras only, and positions map both ways.
+class CameraListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_cameras.Append(CameraRecord::Group(u"Двор"));
+        m_cameras.Append(CameraRecord::Camera(u"C1", u"a", u"1.jpg", u"", u""));
+        m_cameras.Append(CameraRecord::Camera(u"C2", u"b", u"2.jpg", u"", u""));
+        m_cameras.Append(CameraRecord::Group(u"Склад"));
+        m_cameras.Append(CameraRecord::Camera(u"C3", u"c", u"3.jpg", u"", u""));
+    }
+    CameraTable m_cameras;
+};
+
+TEST_F(CameraListTest, NamesAreTheCamerasInTableOrder)
+{
+    EXPECT_EQ(CameraListNames(m_cameras), (QStringList{"C1", "C2", "C3"}));
+}
+
+TEST_F(CameraListTest, SelectionAndRecordMapBothWays)
+{
+    struct Case {
+        int current;
+        int position;
+    };
+    // Groups (0, 3) and an index past the end select position 0.
+    for (Case c : {Case{1, 0}, Case{2, 1}, Case{4, 2}, Case{0, 0}, Case{3, 0}, Case{7, 0}, Case{-1, 0}})
+        EXPECT_EQ(CameraListSelection(m_cameras, c.current), c.position) << "current " << c.current;
+    EXPECT_EQ(CameraListRecord(m_cameras, 0), 1);
+    EXPECT_EQ(CameraListRecord(m_cameras, 1), 2);
+    EXPECT_EQ(CameraListRecord(m_cameras, 2), 4);
+    EXPECT_EQ(CameraListRecord(m_cameras, 3), std::nullopt);
+    EXPECT_EQ(CameraListRecord(m_cameras, -1), std::nullopt);
+}
+
+TEST(CameraListSelectionTest, LetterCaseIgnoredAndLastMatchWins)
+{
+    CameraTable cameras;
+    cameras.Append(CameraRecord::Group(u"ВОРОТА"));
+    cameras.Append(CameraRecord::Camera(u"ворота", u"a", u"1.jpg", u"", u""));
+    cameras.Append(CameraRecord::Camera(u"Other", u"b", u"2.jpg", u"", u""));
+    cameras.Append(CameraRecord::Camera(u"Ворота", u"c", u"3.jpg", u"", u""));
+    // The group's name matches both cameras ignoring case (Cyrillic too); the later one wins.
+    EXPECT_EQ(CameraListSelection(cameras, 0), 2);
+    EXPECT_EQ(CameraListSelection(cameras, 1), 2);
+    EXPECT_EQ(CameraListSelection(cameras, 2), 1);
+}
+
+TEST(RecordAtTest, OnlyIndexesInsideTheTable)
+{
+    CameraTable cameras;
+    EXPECT_EQ(RecordAt(cameras, 0), nullptr);
+    cameras.Append(CameraRecord::Camera(u"C1", u"a", u"1.jpg", u"", u""));
+    EXPECT_NE(RecordAt(cameras, 0), nullptr);
+    EXPECT_EQ(RecordAt(cameras, 1), nullptr);
+    EXPECT_EQ(RecordAt(cameras, -1), nullptr);
+}
+
+struct ZoomCase {
+    const char* name;
+    ZoomPan before;
+    int command;
+    bool applies;
+    ZoomPan after;
+};
+
+class ZoomPanTest : public ::testing::TestWithParam<ZoomCase> {};
+
+TEST_P(ZoomPanTest, ConditionAndChange)
+{
+    const ZoomCase& c = GetParam();
+    ZoomPan value = c.before;
+    EXPECT_EQ(StepZoomPan(c.command, value), c.applies);
+    EXPECT_EQ(value.zoom, c.after.zoom);
+    EXPECT_EQ(value.panX, c.after.panX);
+    EXPECT_EQ(value.panY, c.after.panY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ZoomPanTest, ::testing::Values(
+    ZoomCase{"ZoomInWithoutLimit", {990, 0, 0}, kCmdZoomIn, true, {1000, 0, 0}},
+    ZoomCase{"ZoomOutAtZeroDoesNothing", {0, 0, 0}, kCmdZoomOut, false, {0, 0, 0}},
+    ZoomCase{"ZoomOutKeepsPan", {20, 20, -20}, kCmdZoomOut, true, {10, 20, -20}},
+    ZoomCase{"LeftAtZoomZero", {0, 0, 0}, kCmdPanLeft, false, {0, 0, 0}},
+    ZoomCase{"RightAtZoomZero", {0, 0, 0}, kCmdPanRight, false, {0, 0, 0}},
+    ZoomCase{"UpAtZoomZero", {0, 0, 0}, kCmdPanUp, false, {0, 0, 0}},
+    ZoomCase{"DownAtZoomZero", {0, 0, 0}, kCmdPanDown, false, {0, 0, 0}},
+    ZoomCase{"FirstLeft", {10, 0, 0}, kCmdPanLeft, true, {10, 10, 0}},
+    ZoomCase{"SecondLeft", {10, 10, 0}, kCmdPanLeft, false, {10, 10, 0}},
+    ZoomCase{"FirstRight", {10, 0, 0}, kCmdPanRight, true, {10, -10, 0}},
+    ZoomCase{"SecondRight", {10, -10, 0}, kCmdPanRight, false, {10, -10, 0}},
+    ZoomCase{"FirstUp", {10, 0, 0}, kCmdPanUp, true, {10, 0, 10}},
+    ZoomCase{"SecondUp", {10, 0, 10}, kCmdPanUp, false, {10, 0, 10}},
+    ZoomCase{"FirstDown", {10, 0, 0}, kCmdPanDown, true, {10, 0, -10}},
+    ZoomCase{"SecondDown", {10, 0, -10}, kCmdPanDown, false, {10, 0, -10}},
+    ZoomCase{"LeftAfterZoomOutPastPan", {10, 20, 0}, kCmdPanLeft, false, {10, 20, 0}},
+    ZoomCase{"RightAfterZoomOutPastPan", {10, 20, 0}, kCmdPanRight, true, {10, 10, 0}},
+    ZoomCase{"UnknownCommand", {10, 0, 0}, 32814, false, {10, 0, 0}}),
+    [](const ::testing::TestParamInfo<ZoomCase>& param) { return std::string(param.param.name); });
+
+TEST(ZoomPanTest, ThreeInsThenFourOuts)
+{
+    ZoomPan value;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(StepZoomPan(kCmdZoomIn, value));
+    EXPECT_EQ(value.zoom, 30);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(StepZoomPan(kCmdZoomOut, value));
+    EXPECT_FALSE(StepZoomPan(kCmdZoomOut, value));
+    EXPECT_EQ(value.zoom, 0);
+}
+
+} // namespace
+} // namespace tovi

@@ -1,0 +1,572 @@
+#include "viewer/CViewerDlg.h"
+
+#include <cerrno>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "capture/CToviThread.h"
+#include "platform/DrawingSurface.h"
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+#include "res/Pictures.h"
+#include "store/CameraRecord.h"
+#include "store/CameraTable.h"
+#include "viewer/ViewerLayout.h"
+#include "viewer/WorkerKeeper.h"
+#include "viewer/ZoomPan.h"
+
+namespace tovi {
+
+namespace {
+
+// A resize is taken as settled when no further one follows within this time.
+constexpr int kResizeSettleMs = 250;
+constexpr int kZoomBarId = 59392;
+constexpr int kCameraListId = 1;
+constexpr int kSaveEveryNameId = 32872;
+
+QString ThreadCreationFailedText()
+{
+    return QStringLiteral("Ошибка создания потока!");
+}
+
+QString RecordName(const CameraRecord& record)
+{
+    return QString::fromStdU16String(record.Name());
+}
+
+QString ButtonName(int command)
+{
+    // The string table names four of the bottom bar's buttons; save-every under a number of its own.
+    switch (command) {
+    case kCmdContinue:
+    case kCmdPause:
+    case kCmdSnapshot:
+        return LoadString(command);
+    case kCmdSaveEvery:
+        return LoadString(kSaveEveryNameId);
+    default:
+        return {};
+    }
+}
+
+void AddButtons(QToolBar* bar, int toolbar, bool checkable, const std::function<void(int)>& run)
+{
+    for (int command : ToolbarButtons(toolbar)) {
+        QAction* action = bar->addAction(ToolbarIcon(command), QString());
+        action->setObjectName(QString::number(command));
+        action->setCheckable(checkable);
+        const QString name = ButtonName(command);
+        if (!name.isEmpty())
+            action->setToolTip(name);
+        if (QWidget* button = bar->widgetForAction(action))
+            button->setObjectName(QString::number(command));
+        QObject::connect(action, &QAction::triggered, bar, [action, checkable, command, run](bool checked) {
+            // A tap toggles a checkable button by itself; the command alone decides what shows
+            // pressed, so the tap's own toggle is undone first.
+            if (checkable)
+                action->setChecked(!checked);
+            run(command);
+        });
+    }
+}
+
+} // namespace
+
+CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironment env)
+    : QDialog(parent)
+    , m_pOwner(owner)
+    , m_env(std::move(env))
+    , m_pRepaintPending(std::make_shared<std::atomic<bool>>(false))
+{
+    setWindowState(windowState() | Qt::WindowMaximized);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_pResizeTimer = new QTimer(this);
+    m_pResizeTimer->setSingleShot(true);
+    m_pResizeTimer->setInterval(kResizeSettleMs);
+    connect(m_pResizeTimer, &QTimer::timeout, this, &CViewerDlg::RestartAfterResize);
+}
+
+CViewerDlg::~CViewerDlg()
+{
+    Shutdown();
+}
+
+std::shared_ptr<CToviThread> CViewerDlg::TileWorker(int tile) const
+{
+    if (tile < kTileTopLeft || tile > kTileBottom)
+        return nullptr;
+    return m_pTileWorkers[static_cast<std::size_t>(tile - kTileTopLeft)];
+}
+
+QRect CViewerDlg::DrawingArea() const
+{
+    const int barHeight = m_pCommandBar ? m_pCommandBar->sizeHint().height() : 0;
+    return QRect(0, 0, width(), std::max(0, height() - barHeight));
+}
+
+void CViewerDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_bInitDone) {
+        m_bInitDone = true;
+        OnInitDialog();
+    }
+}
+
+void CViewerDlg::OnInitDialog()
+{
+    BuildCommandBar();
+    BuildZoomBar();
+    m_bZoomBarShown = false;
+    m_bCameraListShown = false;
+    m_bLayoutRunning = false;
+    m_bSingleRunning = false;
+    BuildCameraList();
+    PlaceChildren();
+    StartSingleView();
+}
+
+void CViewerDlg::BuildCommandBar()
+{
+    m_pCommandBar = new QToolBar(this);
+    m_pCommandBar->setObjectName(QStringLiteral("150"));
+    m_pCommandBar->setIconSize(QSize(16, 16));
+    m_pCommandBar->setMovable(false);
+    m_pCommandBar->setFloatable(false);
+    AddButtons(m_pCommandBar, kToolbarViewer, true, [this](int command) { RunCommand(command); });
+    m_pCommandBar->show();
+}
+
+void CViewerDlg::BuildZoomBar()
+{
+    m_pZoomBar = new QToolBar(this);
+    m_pZoomBar->setObjectName(QString::number(kZoomBarId));
+    m_pZoomBar->setIconSize(QSize(16, 16));
+    m_pZoomBar->setMovable(false);
+    m_pZoomBar->setFloatable(false);
+    m_pZoomBar->hide();
+    AddButtons(m_pZoomBar, kToolbarZoom, false, [this](int command) { RunCommand(command); });
+    m_pZoomBar->adjustSize();
+    m_rcZoomBar = QRect(QPoint(0, 0), m_pZoomBar->sizeHint());
+}
+
+void CViewerDlg::BuildCameraList()
+{
+    m_pCameraList = new QComboBox(this);
+    m_pCameraList->setObjectName(QString::number(kCameraListId));
+    m_pCameraList->setEditable(false);
+    m_pCameraList->hide();
+    m_pCameraList->addItems(CameraListNames(m_pOwner.m_cameras));
+    if (m_pCameraList->count() > 0)
+        m_pCameraList->setCurrentIndex(CameraListSelection(m_pOwner.m_cameras, m_pOwner.m_nCurrentCamera));
+}
+
+void CViewerDlg::PlaceChildren()
+{
+    if (!m_pCommandBar)
+        return;
+    const QRect area = DrawingArea();
+    m_pCommandBar->setGeometry(0, area.bottom() + 1, width(), height() - area.height());
+    // Both sit at the bottom of the drawing area, over the tiles: the zoom bar one bar height
+    // above the camera list, reaching one pixel past either side.
+    const int h = m_rcZoomBar.height();
+    m_pZoomBar->setGeometry(-1, area.height() - 2 * h, area.width() + 2, h);
+    m_pCameraList->setGeometry(area.left() + 3, area.height() - h, std::max(0, area.width() - 6), h);
+}
+
+void CViewerDlg::RunCommand(int command)
+{
+    switch (command) {
+    case kCmdContinue: OnContinue(); break;
+    case kCmdPause: OnPause(); break;
+    case kCmdSingleView: StartSingleView(); break;
+    case kCmdLayout21: StartLayout(); break;
+    case kCmdSnapshot: OnSnapshot(); break;
+    case kCmdSaveEvery: OnSaveEvery(); break;
+    case kCmdCameraList: OnCameraList(); break;
+    case kCmdZoomBar: OnZoomBar(); break;
+    case kCmdZoomIn:
+    case kCmdZoomOut:
+    case kCmdPanLeft:
+    case kCmdPanUp:
+    case kCmdPanRight:
+    case kCmdPanDown: OnZoomPan(command); break;
+    default: break;
+    }
+}
+
+QAction* CViewerDlg::Button(int command) const
+{
+    for (QToolBar* bar : {m_pCommandBar, m_pZoomBar}) {
+        if (!bar)
+            continue;
+        if (auto* action = bar->findChild<QAction*>(QString::number(command), Qt::FindDirectChildrenOnly))
+            return action;
+    }
+    return nullptr;
+}
+
+void CViewerDlg::SetPressed(int command, bool pressed)
+{
+    if (QAction* action = Button(command))
+        action->setChecked(pressed);
+}
+
+void CViewerDlg::SetEnabled(int command, bool enabled)
+{
+    if (QAction* action = Button(command))
+        action->setEnabled(enabled);
+}
+
+void CViewerDlg::WaitForStop()
+{
+    // The workers get this long to finish the cycle in progress. Input stays blocked as it always
+    // was (no command can run into a half-finished start), but painting and timers go on, so the
+    // window never freezes while it waits.
+    m_bWaiting = true;
+    if (m_env.stopWaitMs > 0) {
+        QEventLoop loop;
+        QTimer::singleShot(m_env.stopWaitMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    m_bWaiting = false;
+    if (m_bClosePending) {
+        m_bClosePending = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
+void CViewerDlg::StopSingle()
+{
+    if (m_pSingleWorker)
+        m_pSingleWorker->m_bStop = true;
+}
+
+void CViewerDlg::StopTiles()
+{
+    for (const auto& worker : m_pTileWorkers) {
+        if (worker)
+            worker->m_bStop = true;
+    }
+}
+
+void CViewerDlg::NewSurface()
+{
+    if (m_pSurface)
+        m_pSurface->Detach();
+    m_pSurface = std::make_shared<DrawingSurface>(DrawingArea().size());
+    // Workers call this after every drawing step, from their own threads; one queued repaint
+    // at a time is enough, since a repaint shows everything drawn until then.
+    auto pending = m_pRepaintPending;
+    m_pSurface->SetChangedCallback([this, pending] {
+        if (pending->exchange(true))
+            return;
+        QMetaObject::invokeMethod(this, [this, pending] {
+            pending->store(false);
+            update();
+        }, Qt::QueuedConnection);
+    });
+    update();
+}
+
+std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(int tileNumber, const CameraRecord& record)
+{
+    CaptureEnvironment env = m_env.capture;
+    if (m_env.failThreadCreation && m_env.failThreadCreation(tileNumber))
+        env.failThreadCreation = true;
+    const QRect tile = TileRect(tileNumber, m_pSurface->Size());
+    return CToviThread::Create(this, m_pSurface, CameraUrl(record),
+        QString::fromStdU16String(record.User()), QString::fromStdU16String(record.Password()),
+        tileNumber, tile.left(), tile.top(), tile.right() + 1, tile.bottom() + 1, env);
+}
+
+void CViewerDlg::StartSingleView()
+{
+    if (m_bLayoutRunning) {
+        StopTiles();
+        WaitForStop();
+        m_bLayoutRunning = false;
+    }
+    if (m_bSingleRunning)
+        return;
+
+    SetPressed(kCmdContinue, true);
+    SetPressed(kCmdPause, false);
+    SetPressed(kCmdSingleView, true);
+    SetPressed(kCmdLayout21, false);
+    SetEnabled(kCmdZoomBar, true);
+    SetEnabled(kCmdSaveEvery, true);
+    SetEnabled(kCmdCameraList, true);
+
+    NewSurface();
+    WorkerKeeper::Keep(std::move(m_pSingleWorker));
+    m_pSingleWorker.reset();
+    // The new worker does not save, so the button must not claim a saving that ended.
+    SetPressed(kCmdSaveEvery, false);
+
+    const CameraRecord* record = RecordAt(m_pOwner.m_cameras, m_pOwner.m_nCurrentCamera);
+    if (!record) {
+        // Nothing to show: the view counts as started on a black tile, so that continue can
+        // still switch to a camera picked in the list.
+        m_bSingleRunning = true;
+        return;
+    }
+    m_pSingleWorker = CreateWorker(kTileSingle, *record);
+    if (!m_pSingleWorker->Start()) {
+        ShowMessageBox(this, ThreadCreationFailedText(), MB_OK);
+        return;
+    }
+    m_bSingleRunning = true;
+}
+
+void CViewerDlg::StartLayout()
+{
+    if (m_bSingleRunning) {
+        StopSingle();
+        WaitForStop();
+        m_bSingleRunning = false;
+    }
+    if (m_bLayoutRunning)
+        return;
+
+    SetPressed(kCmdContinue, true);
+    SetPressed(kCmdPause, false);
+    SetPressed(kCmdSingleView, false);
+    SetPressed(kCmdLayout21, true);
+    SetEnabled(kCmdZoomBar, false);
+    SetEnabled(kCmdSaveEvery, false);
+    SetEnabled(kCmdCameraList, false);
+    m_bZoomBarShown = true;
+    OnZoomBar();
+    m_bCameraListShown = true;
+    OnCameraList();
+
+    NewSurface();
+    for (auto& worker : m_pTileWorkers) {
+        WorkerKeeper::Keep(std::move(worker));
+        worker.reset();
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int tileNumber = kTileTopLeft + i;
+        const CameraRecord* record = RecordAt(m_pOwner.m_cameras, m_pOwner.m_nLayoutCameras[static_cast<std::size_t>(i)]);
+        if (!record) {
+            // A tile without a camera stays black; the others go on.
+            m_bLayoutRunning = true;
+            continue;
+        }
+        auto& worker = m_pTileWorkers[static_cast<std::size_t>(i)];
+        worker = CreateWorker(tileNumber, *record);
+        if (!worker->Start()) {
+            ShowMessageBox(this, ThreadCreationFailedText(), MB_OK);
+            return;
+        }
+        m_bLayoutRunning = true;
+    }
+}
+
+void CViewerDlg::OnContinue()
+{
+    if (m_bSingleRunning) {
+        if (m_bCameraListShown && m_pCameraList->currentIndex() >= 0) {
+            if (auto index = CameraListRecord(m_pOwner.m_cameras, m_pCameraList->currentIndex()))
+                m_pOwner.m_nCurrentCamera = *index;
+        }
+        StopSingle();
+        WaitForStop();
+        m_bSingleRunning = false;
+        StartSingleView();
+    }
+    if (m_bLayoutRunning) {
+        StopTiles();
+        WaitForStop();
+        m_bLayoutRunning = false;
+        StartLayout();
+    }
+}
+
+void CViewerDlg::OnPause()
+{
+    if (m_bSingleRunning)
+        StopSingle();
+    if (m_bLayoutRunning)
+        StopTiles();
+    SetPressed(kCmdContinue, false);
+    SetPressed(kCmdPause, true);
+}
+
+void CViewerDlg::OnSnapshot()
+{
+    const CameraRecord* record = RecordAt(m_pOwner.m_cameras, m_pOwner.m_nCurrentCamera);
+    if (m_pSingleWorker && !m_pSingleWorker->m_bStop) {
+        if (!record)
+            return;
+        m_pSingleWorker->SetCapture(RecordName(*record), m_pOwner.m_strFolder);
+        m_pSingleWorker->m_bSaveNext = true;
+        return;
+    }
+    if (!record) {
+        ReportSaveFailure(ENOENT);
+        return;
+    }
+    errno = 0;
+    if (!CToviThread::SavePausedFrame(m_pOwner.m_strFolder, RecordName(*record), m_env.capture))
+        ReportSaveFailure(errno);
+}
+
+void CViewerDlg::ReportSaveFailure(int error)
+{
+    QString text;
+    switch (error) {
+    case ENOENT:
+        text = QStringLiteral("Кадр не сохранён: нет загруженного кадра.");
+        break;
+    case EEXIST:
+        text = QStringLiteral("Кадр не сохранён: файл с таким именем уже есть.");
+        break;
+    default:
+        text = QStringLiteral("Кадр не сохранён: не удалось записать файл.");
+        break;
+    }
+    ShowMessageBox(this, text, MB_ICONHAND);
+}
+
+void CViewerDlg::OnSaveEvery()
+{
+    if (!m_pSingleWorker) {
+        SetPressed(kCmdSaveEvery, false);
+        return;
+    }
+    if (m_pSingleWorker->m_bSaveEvery) {
+        SetPressed(kCmdSaveEvery, false);
+        m_pSingleWorker->m_bSaveEvery = false;
+        return;
+    }
+    const CameraRecord* record = RecordAt(m_pOwner.m_cameras, m_pOwner.m_nCurrentCamera);
+    m_pSingleWorker->SetCapture(record ? RecordName(*record) : QString(), m_pOwner.m_strFolder);
+    SetPressed(kCmdSaveEvery, true);
+    m_pSingleWorker->m_bSaveEvery = true;
+}
+
+void CViewerDlg::OnCameraList()
+{
+    m_bCameraListShown = !m_bCameraListShown;
+    m_pCameraList->setVisible(m_bCameraListShown);
+    SetPressed(kCmdCameraList, m_bCameraListShown);
+}
+
+void CViewerDlg::OnZoomBar()
+{
+    m_bZoomBarShown = !m_bZoomBarShown;
+    m_pZoomBar->setVisible(m_bZoomBarShown);
+    SetPressed(kCmdZoomBar, m_bZoomBarShown);
+}
+
+void CViewerDlg::OnZoomPan(int command)
+{
+    if (!m_pSingleWorker)
+        return;
+    CToviThread& worker = *m_pSingleWorker;
+    ZoomPan value{worker.m_nZoom, worker.m_nPanX, worker.m_nPanY};
+    if (!StepZoomPan(command, value))
+        return;
+    worker.m_nZoom = value.zoom;
+    worker.m_nPanX = value.panX;
+    worker.m_nPanY = value.panY;
+}
+
+void CViewerDlg::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRect area = DrawingArea();
+    painter.fillRect(rect(), Qt::black);
+    if (m_pSurface) {
+        painter.setClipRect(area & event->rect());
+        m_pSurface->PaintTo(painter);
+    }
+}
+
+void CViewerDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    PlaceChildren();
+    if (m_pSurface && m_pSurface->Size() != DrawingArea().size())
+        m_pResizeTimer->start();
+}
+
+void CViewerDlg::RestartAfterResize()
+{
+    if (m_bShutDown || !m_pSurface || m_pSurface->Size() == DrawingArea().size())
+        return;
+    if (m_bWaiting) {
+        m_pResizeTimer->start();
+        return;
+    }
+    // The tiles were laid out for the old size: restart what is started, the way continue does,
+    // but on the camera already shown.
+    if (m_bSingleRunning) {
+        StopSingle();
+        WaitForStop();
+        m_bSingleRunning = false;
+        StartSingleView();
+    } else if (m_bLayoutRunning) {
+        StopTiles();
+        WaitForStop();
+        m_bLayoutRunning = false;
+        StartLayout();
+    } else {
+        NewSurface();
+    }
+}
+
+void CViewerDlg::closeEvent(QCloseEvent* event)
+{
+    if (m_bWaiting) {
+        // A start or restart is in the middle of its wait; close once it has finished.
+        m_bClosePending = true;
+        event->ignore();
+        return;
+    }
+    StopSingle();
+    QDialog::closeEvent(event);
+}
+
+void CViewerDlg::done(int result)
+{
+    Shutdown();
+    QDialog::done(result);
+}
+
+void CViewerDlg::Shutdown()
+{
+    if (m_bShutDown)
+        return;
+    m_bShutDown = true;
+    m_pResizeTimer->stop();
+    if (m_bLayoutRunning) {
+        StopTiles();
+        m_bLayoutRunning = false;
+    }
+    if (m_bSingleRunning)
+        StopSingle();
+    if (m_bInitDone)
+        WaitForStop();
+    // Nothing may draw into the window once it is gone; workers still inside a download are
+    // kept until their threads have ended.
+    if (m_pSurface)
+        m_pSurface->Detach();
+    WorkerKeeper::Keep(m_pSingleWorker);
+    for (const auto& worker : m_pTileWorkers)
+        WorkerKeeper::Keep(worker);
+}
+
+} // namespace tovi

@@ -1,0 +1,93 @@
+#include "viewer/ViewerLayout.h"
+
+#include "store/CameraRecord.h"
+#include "store/CameraTable.h"
+
+namespace tovi {
+
+namespace {
+
+QRect FromEdges(int left, int top, int right, int bottom)
+{
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+QString Text(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+} // namespace
+
+QRect TileRect(int tile, QSize client)
+{
+    const int w = client.width();
+    const int h = client.height();
+    switch (tile) {
+    case kTileTopLeft:
+        return FromEdges(0, 0, w / 2, h / 3);
+    case kTileTopRight:
+        return FromEdges(w / 2, 0, w, h / 3);
+    case kTileBottom:
+        return FromEdges(0, h / 3, w, h);
+    default:
+        return FromEdges(0, 0, w, h);
+    }
+}
+
+QString CameraUrl(const CameraRecord& record)
+{
+    return QStringLiteral("http://") + Text(record.Address()) + QLatin1Char('/') + Text(record.JpegPath());
+}
+
+const CameraRecord* RecordAt(const CameraTable& cameras, int index)
+{
+    if (index < 0 || index >= cameras.Count())
+        return nullptr;
+    return &cameras.At(index);
+}
+
+QStringList CameraListNames(const CameraTable& cameras)
+{
+    QStringList names;
+    for (std::int32_t i = 0; i < cameras.Count(); ++i) {
+        if (cameras.At(i).IsCamera())
+            names.append(Text(cameras.At(i).Name()));
+    }
+    return names;
+}
+
+int CameraListSelection(const CameraTable& cameras, int currentIndex)
+{
+    const CameraRecord* current = RecordAt(cameras, currentIndex);
+    if (!current)
+        return 0;
+    const QString wanted = Text(current->Name());
+    int selection = 0;
+    int position = 0;
+    for (std::int32_t i = 0; i < cameras.Count(); ++i) {
+        if (!cameras.At(i).IsCamera())
+            continue;
+        if (Text(cameras.At(i).Name()).compare(wanted, Qt::CaseInsensitive) == 0)
+            selection = position;
+        ++position;
+    }
+    return selection;
+}
+
+std::optional<int> CameraListRecord(const CameraTable& cameras, int position)
+{
+    if (position < 0)
+        return std::nullopt;
+    int seen = 0;
+    for (std::int32_t i = 0; i < cameras.Count(); ++i) {
+        if (!cameras.At(i).IsCamera())
+            continue;
+        if (seen == position)
+            return i;
+        ++seen;
+    }
+    return std::nullopt;
+}
+
+} // namespace tovi

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace tovi {
+
+class CameraRecord;
+class CameraTable;
+
+// Tile numbers: 1 the single view; 2 top left, 3 top right, 4 bottom of the 2+1 layout.
+inline constexpr int kTileSingle = 1;
+inline constexpr int kTileTopLeft = 2;
+inline constexpr int kTileTopRight = 3;
+inline constexpr int kTileBottom = 4;
+
+/// The rectangle of a tile in a drawing area of the given size; right and bottom exclusive,
+/// so QRect's own right()/bottom() are one less. Divisions drop the fraction.
+QRect TileRect(int tile, QSize client);
+
+/// "http://" + address + "/" + picture path, as typed: nothing is trimmed or escaped here,
+/// the worker's URL split decides what is usable.
+QString CameraUrl(const CameraRecord& record);
+
+/// The record at an index, or none when the index lies outside the table.
+const CameraRecord* RecordAt(const CameraTable& cameras, int index);
+
+/// The names of the camera records in table order; groups have no entry.
+QStringList CameraListNames(const CameraTable& cameras);
+
+/// The list position to select for the current record: the last camera whose name equals the
+/// current record's name ignoring letter case; 0 when none does.
+int CameraListSelection(const CameraTable& cameras, int currentIndex);
+
+/// The table index of the camera at a list position, or none.
+std::optional<int> CameraListRecord(const CameraTable& cameras, int position);
+
+} // namespace tovi
