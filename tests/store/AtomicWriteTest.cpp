@@ -1,0 +1,212 @@
+#include "store/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "store/Outline.h"
+#include "store/PlainTree.h"
+#include "store/StoreFiles.h"
+#include "tests/support/store/TempDir.h"
+
+namespace tovi {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+// Every writer of the store goes through one atomic replacement; each case drives one of them.
+struct WriterCase {
+    const char* label;
+    const char* fileName;
+    bool holdsSecrets;
+    std::function<std::error_code(const fs::path&)> write;
+};
+
+void PrintTo(const WriterCase& c, std::ostream* os) { *os << c.label; }
+
+std::error_code WriteCameras(const fs::path& file)
+{
+    CameraTable table;
+    for (int i = 0; i < 20; ++i)
+        table.Append(CameraRecord::Camera(u"cam" + std::u16string(1, static_cast<char16_t>(u'A' + i)),
+                                          u"10.0.0.1", u"image.jpg", u"user", u"password"));
+    return WriteCameraFile(file, table);
+}
+
+std::error_code WriteSettings(const fs::path& file)
+{
+    SettingsRecord record;
+    record.SetUsePassword(1);
+    record.SetPassword(u"login");
+    return WriteSettingsFile(file, record);
+}
+
+std::error_code WriteTree(const fs::path& file)
+{
+    PlainTree tree;
+    const auto group = tree.Insert(u"Группа", 1, 1, 0);
+    for (int i = 0; i < 50; ++i)
+        tree.Insert(u"Камера " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)), 0, 0, group);
+    return WriteOutline(file, tree);
+}
+
+const WriterCase Writers[] = {
+    {"CameraFile", "Tovi.cdb", true, WriteCameras},
+    {"SettingsFile", "Tovi.pdb", true, WriteSettings},
+    {"Outline", "Tovi.tdb", false, WriteTree},
+};
+
+std::vector<std::uint8_t> OldContent()
+{
+    std::vector<std::uint8_t> bytes(333);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    return bytes;
+}
+
+std::vector<fs::path> FolderEntries(const fs::path& folder)
+{
+    std::vector<fs::path> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t ModeOf(const fs::path& file)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(file.c_str(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+// A real write failure part-way: the kernel refuses to grow any file of this process past the
+// limit (EFBIG), as a full disk would.
+class FileSizeLimit final {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        m_ok = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+    bool m_ok = false;
+};
+
+class AtomicWrite : public testing::TestWithParam<WriterCase> {
+protected:
+    fs::path Target() const { return m_dir / GetParam().fileName; }
+    std::size_t NewSize()
+    {
+        TempDir scratch;
+        EXPECT_FALSE(GetParam().write(scratch / GetParam().fileName));
+        return ReadBytes(scratch / GetParam().fileName).size();
+    }
+
+    TempDir m_dir;
+};
+
+TEST_P(AtomicWrite, AWriteFailingPartWayLeavesTheOldFileByteForByte)
+{
+    const std::size_t newSize = NewSize();
+    ASSERT_GT(newSize, 8u);
+    WriteBytes(Target(), OldContent());
+    const auto before = FolderEntries(m_dir.Path());
+
+    std::error_code error;
+    {
+        FileSizeLimit limit(newSize / 2);
+        ASSERT_TRUE(limit.Ok());
+        error = GetParam().write(Target());
+    }
+    EXPECT_EQ(error, std::errc::file_too_large);
+    EXPECT_EQ(ReadBytes(Target()), OldContent());
+    EXPECT_EQ(FolderEntries(m_dir.Path()), before); // no temporary file left behind
+
+    ASSERT_FALSE(GetParam().write(Target())); // and the next write goes through
+    EXPECT_EQ(ReadBytes(Target()).size(), newSize);
+}
+
+TEST_P(AtomicWrite, ANewFileIsOwnerOnlyWhenItHoldsPasswords)
+{
+    const mode_t oldMask = ::umask(022);
+    const std::error_code error = GetParam().write(Target());
+    ::umask(oldMask);
+    ASSERT_FALSE(error);
+    EXPECT_EQ(ModeOf(Target()), GetParam().holdsSecrets ? 0600u : 0644u);
+}
+
+TEST_P(AtomicWrite, AnExistingFileKeepsItsMode)
+{
+    for (const mode_t mode : {mode_t{0640}, mode_t{0604}, mode_t{0600}}) {
+        WriteBytes(Target(), OldContent());
+        ASSERT_EQ(::chmod(Target().c_str(), mode), 0);
+        ASSERT_FALSE(GetParam().write(Target()));
+        EXPECT_EQ(ModeOf(Target()), mode);
+        EXPECT_NE(ReadBytes(Target()), OldContent());
+    }
+}
+
+TEST_P(AtomicWrite, NeverFollowsOrReusesWhatSitsAtTheTemporaryName)
+{
+    TempDir elsewhere;
+    const fs::path victim = elsewhere / "victim";
+    WriteBytes(victim, OldContent());
+    const fs::path planted = AtomicTempName(Target(), 0);
+    fs::create_symlink(victim, planted);
+
+    ASSERT_FALSE(GetParam().write(Target()));
+    EXPECT_EQ(ReadBytes(victim), OldContent());
+    EXPECT_TRUE(fs::is_symlink(planted));
+    EXPECT_EQ(ReadBytes(Target()).size(), NewSize());
+    EXPECT_EQ(FolderEntries(m_dir.Path()), (std::vector<fs::path>{planted.filename(), GetParam().fileName}));
+}
+
+TEST_P(AtomicWrite, AFileThatCannotBeCreatedIsReportedAndNothingAppears)
+{
+    EXPECT_TRUE(GetParam().write(m_dir / "missing" / GetParam().fileName));
+    EXPECT_TRUE(FolderEntries(m_dir.Path()).empty());
+
+    fs::create_directory(Target()); // a folder where the file should be
+    EXPECT_TRUE(GetParam().write(Target()));
+    EXPECT_TRUE(fs::is_directory(Target()));
+    EXPECT_EQ(FolderEntries(m_dir.Path()), std::vector<fs::path>{GetParam().fileName});
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, AtomicWrite, testing::ValuesIn(Writers),
+                         [](const auto& param) { return std::string(param.param.label); });
+
+TEST(AtomicTempName, StaysInTheTargetsFolderAndVariesAfterTheFirstAttempt)
+{
+    const fs::path target = "/some/folder/Tovi.cdb";
+    EXPECT_EQ(AtomicTempName(target, 0), "/some/folder/.Tovi.cdb.tmp");
+    const fs::path second = AtomicTempName(target, 1);
+    EXPECT_EQ(second.parent_path(), "/some/folder");
+    EXPECT_NE(second, AtomicTempName(target, 0));
+}
+
+} // namespace
+} // namespace tovi
