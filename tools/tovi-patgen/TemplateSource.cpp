@@ -57,12 +57,17 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view text)
     return out;
 }
 
-std::string_view TrimSpaces(std::string_view text)
+std::string_view Trim(std::string_view text, std::string_view blanks)
 {
-    const auto first = text.find_first_not_of(' ');
+    const auto first = text.find_first_not_of(blanks);
     if (first == std::string_view::npos)
         return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string_view TrimSpaces(std::string_view text)
+{
+    return Trim(text, " ");
 }
 
 bool HasControl(std::u16string_view text)
@@ -108,7 +113,7 @@ TemplateSource ParseTemplateSource(std::string_view utf8)
         start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        const std::string_view content = TrimSpaces(line);
+        const std::string_view content = Trim(line, " \t");
         if (content.empty() || content.front() == '#')
             continue;
         const auto tab = line.find('\t');
