@@ -1,0 +1,164 @@
+// Every picture of the program is drawn at 1x and 2x; unknown numbers give nothing.
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include "res/Pictures.h"
+
+namespace tovi {
+namespace {
+
+bool HasInk(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return true;
+    return false;
+}
+
+bool FullyOpaque(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 255)
+                return false;
+    return true;
+}
+
+QImage Plain(const QPixmap& pixmap)
+{
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+struct IconCase {
+    std::string name;
+    QIcon (*make)(int);
+    int id;
+};
+
+void PrintTo(const IconCase& icon, std::ostream* out)
+{
+    *out << icon.name;
+}
+
+std::vector<IconCase> AllIcons()
+{
+    std::vector<IconCase> cases;
+    for (const int id : {kIconProgram, kIconCamera, kIconCameras})
+        cases.push_back({"Icon" + std::to_string(id), ToviIcon, id});
+    for (const int bar : {kToolbarTree, kToolbarViewer, kToolbarZoom})
+        for (const int command : ToolbarButtons(bar))
+            cases.push_back({"Bar" + std::to_string(bar) + "Button" + std::to_string(command),
+                             ToolbarIcon, command});
+    return cases;
+}
+
+class IconPictureTest : public ::testing::TestWithParam<IconCase> {};
+
+TEST_P(IconPictureTest, DrawnSharplyAtOneAndTwoTimes)
+{
+    const QIcon icon = GetParam().make(GetParam().id);
+    ASSERT_FALSE(icon.isNull());
+    const QPixmap normal = icon.pixmap(QSize(16, 16), 1.0);
+    const QPixmap doubled = icon.pixmap(QSize(16, 16), 2.0);
+    EXPECT_EQ(normal.size(), QSize(16, 16));
+    EXPECT_EQ(doubled.size(), QSize(32, 32));
+    EXPECT_DOUBLE_EQ(doubled.devicePixelRatio(), 2.0);
+    EXPECT_TRUE(HasInk(Plain(normal)));
+    EXPECT_TRUE(HasInk(Plain(doubled)));
+    // Drawn again for the finer grid, not blown up from the small one.
+    EXPECT_NE(Plain(doubled), Plain(normal).scaled(32, 32, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, IconPictureTest, ::testing::ValuesIn(AllIcons()),
+                         [](const ::testing::TestParamInfo<IconCase>& param) { return param.param.name; });
+
+TEST(ToolbarPictureTest, EveryButtonHasItsOwnPictureButOpenAndContinueShareTheTriangle)
+{
+    std::map<int, QImage> pictures;
+    for (const int bar : {kToolbarTree, kToolbarViewer, kToolbarZoom})
+        for (const int command : ToolbarButtons(bar))
+            pictures[command] = Plain(ToolbarIcon(command).pixmap(QSize(16, 16), 2.0));
+    for (auto a = pictures.begin(); a != pictures.end(); ++a)
+        for (auto b = std::next(a); b != pictures.end(); ++b) {
+            const bool shared = a->first == 32814 && b->first == 32828;
+            EXPECT_EQ(a->second == b->second, shared) << a->first << " and " << b->first;
+        }
+}
+
+TEST(ToolbarPictureTest, ButtonsStandInBarOrder)
+{
+    const auto list = [](int bar) {
+        const auto buttons = ToolbarButtons(bar);
+        return std::vector<int>(buttons.begin(), buttons.end());
+    };
+    EXPECT_EQ(list(kToolbarTree), (std::vector<int>{32828, 32771, 32871, 32801}));
+    EXPECT_EQ(list(kToolbarViewer), (std::vector<int>{32814, 32830, 32877, 32876, 32803, 32873, 32891, 32887}));
+    EXPECT_EQ(list(kToolbarZoom), (std::vector<int>{32881, 32882, 32883, 32884, 32885, 32886}));
+    EXPECT_TRUE(ToolbarButtons(0).empty());
+    EXPECT_TRUE(ToolbarButtons(149).empty());
+}
+
+struct BitmapCase {
+    int id;
+    int side;
+    qreal dpr;
+};
+
+void PrintTo(const BitmapCase& bitmap, std::ostream* out)
+{
+    *out << bitmap.id << " at " << bitmap.dpr << "x";
+}
+
+class BitmapPictureTest : public ::testing::TestWithParam<BitmapCase> {};
+
+TEST_P(BitmapPictureTest, LogicalSizeAtTheAskedRatio)
+{
+    const auto [id, side, dpr] = GetParam();
+    const QPixmap pixmap = Bitmap(id, dpr);
+    ASSERT_FALSE(pixmap.isNull());
+    EXPECT_DOUBLE_EQ(pixmap.devicePixelRatio(), dpr);
+    EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), QSize(side, side));
+    EXPECT_EQ(pixmap.size(), QSize(qRound(side * dpr), qRound(side * dpr)));
+    EXPECT_TRUE(HasInk(Plain(pixmap)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, BitmapPictureTest,
+                         ::testing::Values(BitmapCase{kBitmapMakerLogo, 64, 1}, BitmapCase{kBitmapMakerLogo, 64, 2},
+                                           BitmapCase{kBitmapSplash, 120, 1}, BitmapCase{kBitmapSplash, 120, 2},
+                                           BitmapCase{kBitmapSplash, 120, 1.5},
+                                           BitmapCase{kBitmapProductLogo, 64, 1},
+                                           BitmapCase{kBitmapProductLogo, 64, 2}));
+
+// The splash window has no background of its own, so its picture must cover every pixel.
+TEST(SplashPictureTest, CoversTheWholeWindow)
+{
+    EXPECT_TRUE(FullyOpaque(Plain(Bitmap(kBitmapSplash))));
+    EXPECT_TRUE(FullyOpaque(Plain(Bitmap(kBitmapSplash, 2))));
+}
+
+TEST(UnknownPictureTest, GivesNothing)
+{
+    for (const int id : {0, -1, 127, 129, 150, 174, 32771})
+        EXPECT_TRUE(ToviIcon(id).isNull()) << id;
+    for (const int command : {0, -1, 2, 133, 32772, 32807, 32872, 32888})
+        EXPECT_TRUE(ToolbarIcon(command).isNull()) << command;
+    for (const int id : {0, 128, 133, 150, 165, 176})
+        EXPECT_TRUE(Bitmap(id).isNull()) << id;
+    for (const qreal dpr : {0.0, -1.0, 9.0, qQNaN()})
+        EXPECT_TRUE(Bitmap(kBitmapSplash, dpr).isNull()) << dpr;
+}
+
+} // namespace
+} // namespace tovi
