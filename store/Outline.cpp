@@ -92,7 +92,7 @@ void ReadOutline(const std::filesystem::path& file, OutlineTree& tree)
     }
 }
 
-std::error_code WriteOutline(const std::filesystem::path& file, const OutlineTree& tree)
+std::vector<std::uint8_t> OutlineBytes(const OutlineTree& tree)
 {
     std::vector<std::uint8_t> content;
     for (OutlineTree::Item item = tree.FirstRoot(); item != 0; item = NextItem(tree, item)) {
@@ -103,7 +103,12 @@ std::error_code WriteOutline(const std::filesystem::path& file, const OutlineTre
         AppendUnit(content, Cr);
         AppendUnit(content, Lf);
     }
-    return WriteFileAtomically(file, content);
+    return content;
+}
+
+std::error_code WriteOutline(const std::filesystem::path& file, const OutlineTree& tree)
+{
+    return WriteFileAtomically(file, OutlineBytes(tree));
 }
 
 } // namespace tovi

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "store/OutlineTree.h"
 
@@ -15,5 +17,7 @@ void ReadOutline(const std::filesystem::path& file, OutlineTree& tree);
 /// Replaces the file with the tree in pre-order: depth tabs, text, CR LF per item (UTF-16LE).
 /// A failure leaves the old file whole.
 std::error_code WriteOutline(const std::filesystem::path& file, const OutlineTree& tree);
+/// The outline file's content for tree.
+std::vector<std::uint8_t> OutlineBytes(const OutlineTree& tree);
 
 } // namespace tovi

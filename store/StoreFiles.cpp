@@ -44,7 +44,7 @@ void ReadCameraFile(const std::filesystem::path& file, CameraTable& table)
     ForEachRecord<CameraRecord>(*bytes, [&](const CameraRecord& record) { table.Append(record); });
 }
 
-std::error_code WriteCameraFile(const std::filesystem::path& file, const CameraTable& table)
+std::vector<std::uint8_t> CameraFileBytes(const CameraTable& table)
 {
     std::vector<std::uint8_t> content;
     content.reserve(static_cast<std::size_t>(table.Count()) * CameraRecord::Size);
@@ -52,7 +52,12 @@ std::error_code WriteCameraFile(const std::filesystem::path& file, const CameraT
         const auto record = table.At(i).Bytes();
         content.insert(content.end(), record.begin(), record.end());
     }
-    return WriteFileAtomically(file, content, {.access = FileAccess::OwnerOnly});
+    return content;
+}
+
+std::error_code WriteCameraFile(const std::filesystem::path& file, const CameraTable& table)
+{
+    return WriteFileAtomically(file, CameraFileBytes(table), {.access = FileAccess::OwnerOnly});
 }
 
 std::vector<TemplateEntry> ReadTemplateFile(const std::filesystem::path& folder)

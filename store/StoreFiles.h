@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -29,6 +30,8 @@ void ReadCameraFile(const std::filesystem::path& file, CameraTable& table);
 /// Replaces the file with the table's records, whole, in table order. A failure leaves the old
 /// file whole.
 std::error_code WriteCameraFile(const std::filesystem::path& file, const CameraTable& table);
+/// The camera file's content for table: every record whole, in table order.
+std::vector<std::uint8_t> CameraFileBytes(const CameraTable& table);
 
 /// The templates of folder / "Tovi.PAT" in file order; empty when the file cannot be read.
 std::vector<TemplateEntry> ReadTemplateFile(const std::filesystem::path& folder);

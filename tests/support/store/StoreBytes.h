@@ -11,7 +11,7 @@ namespace tovi::test {
 /// text as UTF-16LE bytes, without a NUL.
 std::vector<std::uint8_t> Utf16Le(std::u16string_view text);
 
-/// True when the count units at offset are the UTF-16LE form of text.
+/// True when the bytes at offset are the UTF-16LE form of text.
 bool HoldsUnits(std::span<const std::uint8_t> bytes, std::size_t offset, std::u16string_view text);
 
 } // namespace tovi::test
