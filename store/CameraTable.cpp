@@ -21,7 +21,9 @@ std::int32_t CameraTable::Append(const CameraRecord& record)
 void CameraTable::Replace(std::int32_t index, const CameraRecord& record)
 {
     assert(index >= 0 && index < Count());
-    m_records.at(static_cast<std::size_t>(index)) = record;
+    if (index < 0 || index >= Count())
+        return;
+    m_records[static_cast<std::size_t>(index)] = record;
 }
 
 void CameraTable::RemoveAt(std::int32_t index)

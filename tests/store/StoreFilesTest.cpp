@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "tests/support/store/StoreBytes.h"
 #include "tests/support/store/TempDir.h"
 
@@ -128,13 +130,16 @@ TEST(CameraFile, ReadingAppendsToWhatTheTableHolds)
     EXPECT_EQ(table.At(1).Name(), u"file");
 }
 
-TEST(CameraFile, AFolderInsteadOfAFileReadsAsMissing)
+TEST(CameraFile, AFolderOrAPipeInsteadOfAFileReadsAsMissing)
 {
     TempDir dir;
     std::filesystem::create_directory(dir / "Tovi.cdb");
-    CameraTable table;
-    ReadCameraFile(dir / "Tovi.cdb", table);
-    EXPECT_EQ(table.Count(), 0);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    for (const char* name : {"Tovi.cdb", "pipe"}) {
+        CameraTable table;
+        ReadCameraFile(dir / name, table); // a pipe without a writer must not block
+        EXPECT_EQ(table.Count(), 0) << name;
+    }
 }
 
 TEST(SettingsRecord, LayoutAndLimits)
