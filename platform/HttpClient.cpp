@@ -68,17 +68,6 @@ bool IsPlainObject(const std::string& object)
     });
 }
 
-// The scheme libcurl itself picks among those a server offers, strongest first.
-unsigned long StrongestScheme(long available)
-{
-    const auto avail = static_cast<unsigned long>(available);
-    for (unsigned long scheme : {CURLAUTH_NEGOTIATE, CURLAUTH_NTLM, CURLAUTH_DIGEST, CURLAUTH_BASIC}) {
-        if (avail & scheme)
-            return scheme;
-    }
-    return 0;
-}
-
 } // namespace
 
 struct HttpClient::Transfer {
@@ -130,16 +119,16 @@ HttpOutcome HttpClient::Get(const HttpRequest& request, const BodySink& sink)
     if (!curl || g_abort.load() || !IsPlainHost(request.server) || !IsPlainObject(request.object))
         return HttpOutcome::NoResponse;
 
-    const std::string hostPort = request.server + ":" + std::to_string(request.port);
-    const std::string url = "http://" + hostPort + request.object;
-    const auto known = m_schemes.find(hostPort);
-    const unsigned long scheme = known != m_schemes.end() ? known->second : CURLAUTH_ANY;
+    const std::string url = "http://" + request.server + ":" + std::to_string(request.port) + request.object;
 
     Transfer transfer;
     transfer.sink = &sink;
     transfer.cap = g_bodyCap.load();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, scheme);
+    // The handle remembers the scheme a camera asked for and answers it straight away on
+    // later requests (Basic sent at once, Digest with its nonce and a new count), so only the
+    // first frame costs a 401; a camera that changes its scheme is still understood.
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
     curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(g_connectTimeoutMs.load()));
@@ -156,21 +145,7 @@ HttpOutcome HttpClient::Get(const HttpRequest& request, const BodySink& sink)
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
 
-    if (status == 401 && known != m_schemes.end())
-        m_schemes.erase(known); // the camera changed its mind: ask it again next time
-    else if (status != 401)
-        RememberScheme(hostPort);
     return result == CURLE_OK || status > 0 ? HttpOutcome::Response : HttpOutcome::NoResponse;
-}
-
-// After a challenge was answered, only the scheme that worked is offered to that camera, so
-// Basic goes out with the first request and Digest reuses its nonce: no 401 per frame.
-void HttpClient::RememberScheme(const std::string& hostPort)
-{
-    long available = 0;
-    curl_easy_getinfo(static_cast<CURL*>(m_curl), CURLINFO_HTTPAUTH_AVAIL, &available);
-    if (const unsigned long scheme = StrongestScheme(available))
-        m_schemes[hostPort] = scheme;
 }
 
 std::size_t HttpClient::OnWrite(char* data, std::size_t size, std::size_t count, void* context)

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 
 namespace tovi {
@@ -54,11 +53,9 @@ private:
     struct Transfer;
     static std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* transfer);
     static int OnProgress(void* transfer, long long, long long, long long, long long);
-    void RememberScheme(const std::string& hostPort);
 
-    void* m_curl = nullptr;                        // CURL*, kept so the connection stays alive
-    void* m_headers = nullptr;                     // curl_slist* of the fixed request headers
-    std::map<std::string, unsigned long> m_schemes; // host:port -> the one auth scheme that worked
+    void* m_curl = nullptr;    // CURL*, kept: it holds the live connection and the auth state
+    void* m_headers = nullptr; // curl_slist* of the fixed request headers
 };
 
 } // namespace tovi
