@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -19,6 +20,8 @@
 #include <mutex>
 
 namespace tovi {
+
+class HttpClient;
 
 /// The capture worker of one viewer tile: downloads the camera's picture, draws it into the
 /// tile and saves it when asked, cycle after cycle, until it is told to stop.
@@ -75,6 +78,7 @@ private:
     void DrawFrame();
     void SaveFrame();
     void EndThread();
+    void Abort();
 
     QPointer<QWidget> m_pViewer;
     std::shared_ptr<DrawingSurface> m_pDC;
@@ -109,7 +113,9 @@ private:
         QRect destination;
     };
     LastDrawn m_lastDrawn;
+    QSize m_lastCover; // what the last picture needed of the decoder
     DrawingSurface::WatchId m_watch = DrawingSurface::kNoWatch;
+    std::unique_ptr<HttpClient> m_http; // lives on the worker's thread, one per worker
 
     std::atomic<bool> m_bAbort{false}; // application exit: cut a waiting prompt short
     std::atomic<bool> m_bEnded{true};

@@ -1,0 +1,317 @@
+#include "capture/CToviThread.h"
+
+#include "capture/FrameFit.h"
+#include "platform/FileRename.h"
+#include "platform/HttpClient.h"
+#include "platform/JpegDecoder.h"
+#include "platform/MessageBox.h"
+#include "platform/TempFolder.h"
+#include "platform/UrlSplit.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace tovi {
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 255, 0);
+
+// Every worker that was started and not yet joined; EndAll and Start reap from here.
+struct Registry {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<CToviThread>> started;
+    ~Registry() { CToviThread::EndAll(); }
+};
+
+Registry& Workers()
+{
+    static Registry registry;
+    return registry;
+}
+
+std::shared_ptr<WorkerPrompt> SharedPrompt()
+{
+    static const auto prompt = std::make_shared<WorkerPrompt>();
+    return prompt;
+}
+
+std::optional<QString> TempFolderOf(const CaptureEnvironment& env)
+{
+    return env.tempFolder ? env.tempFolder() : PrivateTempFolder();
+}
+
+LocalTime TimeOf(const CaptureEnvironment& env)
+{
+    return env.clock ? env.clock() : CurrentLocalTime();
+}
+
+QString TempFileName(const QString& folder, int tile)
+{
+    return folder + QString::number(tile) + QStringLiteral("Temp.~pg");
+}
+
+// A camera name becomes part of a file name in the program folder; one that could leave that
+// folder (or name no file) is refused like a failed rename.
+bool IsPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+} // namespace
+
+std::shared_ptr<CToviThread> CToviThread::Create(QWidget* viewer, std::shared_ptr<DrawingSurface> dc,
+    const QString& url, const QString& user, const QString& password, int tile, int left, int top,
+    int right, int bottom, const CaptureEnvironment& env)
+{
+    return std::make_shared<CToviThread>(Private{}, viewer, std::move(dc), url, user, password, tile,
+        QRect(QPoint(left, top), QSize(right - left, bottom - top)), env);
+}
+
+CToviThread::CToviThread(Private, QWidget* viewer, std::shared_ptr<DrawingSurface> dc, const QString& url,
+    const QString& user, const QString& password, int tile, const QRect& rcTile, const CaptureEnvironment& env)
+    : m_pViewer(viewer)
+    , m_pDC(std::move(dc))
+    , m_env(env)
+    , m_strUrl(url)
+    , m_strUser(user)
+    , m_strPassword(password)
+    , m_nTile(tile)
+    , m_rcTile(rcTile)
+{
+    if (!m_env.prompt)
+        m_env.prompt = SharedPrompt();
+    if (m_pDC)
+        m_watch = m_pDC->AddWatch();
+}
+
+CToviThread::~CToviThread() = default;
+
+bool CToviThread::Start()
+{
+    if (m_env.failThreadCreation || !m_pDC)
+        return false;
+    Registry& workers = Workers();
+    std::lock_guard lock(workers.mutex);
+    // Workers that have ended are joined here, so a long session keeps no dead threads.
+    std::erase_if(workers.started, [](const std::shared_ptr<CToviThread>& worker) {
+        if (!worker->IsEnded())
+            return false;
+        worker->m_thread.Join();
+        return true;
+    });
+    m_bEnded = false;
+    std::shared_ptr<CToviThread> self = shared_from_this();
+    if (!m_thread.Create([self] { self->CaptureLoop(); })) {
+        m_bEnded = true;
+        return false;
+    }
+    workers.started.push_back(self);
+    m_thread.Resume();
+    return true;
+}
+
+bool CToviThread::IsEnded() const
+{
+    return m_bEnded;
+}
+
+void CToviThread::SetEndedCallback(std::function<void()> callback)
+{
+    m_ended = std::move(callback);
+}
+
+void CToviThread::SetCapture(const QString& name, const QString& folder)
+{
+    std::lock_guard lock(m_captureGuard);
+    m_strCaptureName = name;
+    m_strCaptureFolder = folder;
+}
+
+void CToviThread::Abort()
+{
+    m_bAbort = true;
+    m_bStop = true;
+    m_env.prompt->WakeAll();
+}
+
+void CToviThread::EndAll()
+{
+    std::vector<std::shared_ptr<CToviThread>> workers;
+    {
+        Registry& registry = Workers();
+        std::lock_guard lock(registry.mutex);
+        workers.swap(registry.started);
+    }
+    for (const auto& worker : workers)
+        worker->Abort();
+    HttpClient::AbortAll();
+    for (const auto& worker : workers)
+        worker->m_thread.Join();
+}
+
+void CToviThread::CaptureLoop()
+{
+    m_szTempPath = TempFolderOf(m_env).value_or(QString());
+    // Without a private folder there is no file to download into: every download is lost,
+    // nothing is written anywhere else.
+    if (!m_szTempPath.isEmpty())
+        m_strTempFile = TempFileName(m_szTempPath, m_nTile);
+    m_http = std::make_unique<HttpClient>();
+    DrawTileText(QStringLiteral("Загрузка..."), false);
+    m_nZoom = 0;
+    m_nPanX = 0;
+    m_nPanY = 0;
+    while (!m_bStop)
+        CaptureCycle();
+    DrawStatusMark(kRed);
+    m_http.reset();
+    EndThread();
+}
+
+void CToviThread::EndThread()
+{
+    std::function<void()> ended = std::move(m_ended);
+    m_bEnded = true;
+    if (ended)
+        ended();
+}
+
+void CToviThread::CaptureCycle()
+{
+    DrawStatusMark(kRed);
+    if (!DownloadSnapshot())
+        return;
+    DrawFrame();
+    SaveFrame();
+}
+
+bool CToviThread::DownloadSnapshot()
+{
+    const std::optional<SplitUrlResult> split = SplitUrl(m_strUrl.toStdString());
+    if (!split) {
+        m_env.prompt->Show(m_pViewer, QStringLiteral("Ошибка в IP адреса (имени домена) камеры!"),
+            MB_ICONHAND, m_bAbort);
+        m_bStop = true;
+        return false;
+    }
+    m_dwServiceType = split->serviceType;
+    m_strServer = QString::fromStdString(split->server);
+    m_strObject = QString::fromStdString(split->object);
+    m_nPort = split->port;
+
+    // The body goes to the file piece by piece as it arrives, so the file is open first.
+    m_file.Open(m_strTempFile);
+    const HttpRequest request{split->server, split->port, split->object, m_strUser.toStdString(),
+        m_strPassword.toStdString()};
+    const HttpOutcome outcome = m_http->Get(request, [this](const std::uint8_t* data, std::size_t size) {
+        m_dwRead = static_cast<std::uint32_t>(std::min(size, m_buffer.size()));
+        std::memcpy(m_buffer.data(), data, m_dwRead);
+        m_file.Write(m_buffer.data(), m_dwRead);
+        DrawStatusMark(kGreen);
+    });
+    if (outcome == HttpOutcome::NoResponse) {
+        DrawTileText(QStringLiteral("Ошибка загрузки..."), true);
+        m_bStop = true;
+    }
+    // The read that finds the end of the body.
+    m_dwRead = 0;
+    DrawStatusMark(kGreen);
+    m_file.Close();
+    return true;
+}
+
+void CToviThread::DrawStatusMark(const QColor& colour)
+{
+    m_pDC->DrawStatusMark(m_rcTile, colour);
+}
+
+void CToviThread::DrawTileText(const QString& text, bool fillFirst)
+{
+    m_pDC->DrawTileText(m_rcTile, text, fillFirst);
+}
+
+void CToviThread::DrawFrame()
+{
+    const int zoom = m_nZoom;
+    const int panX = m_nPanX;
+    const int panY = m_nPanY;
+    const bool complete = m_file.IsComplete();
+    const TempFile::Digest digest = m_file.Result();
+    // The same bytes as the picture still showing, drawn the same way: nothing to do.
+    if (complete && m_lastDrawn.valid && m_lastDrawn.size == m_file.Size() && m_lastDrawn.digest == digest
+        && m_lastDrawn.zoom == zoom && m_lastDrawn.panX == panX && m_lastDrawn.panY == panY
+        && m_pDC->IsUntouched(m_watch, m_lastDrawn.destination))
+        return;
+
+    const std::string path = QFile::encodeName(m_strTempFile).toStdString();
+    if (path.empty())
+        return;
+    // Decode at the scale the last picture needed; a picture of another size is decoded again.
+    QSize cover = m_lastCover.isValid() ? m_lastCover : m_rcTile.size();
+    std::optional<DecodedPicture> picture = DecodeJpegFile(path, cover);
+    if (!picture)
+        return;
+    const QSize size(picture->width, picture->height);
+    const std::optional<FrameFit> fit = FitFrame(m_rcTile, size, zoom, panX, panY);
+    if (!fit)
+        return;
+    const QSize needed = CoverSize(*fit, size);
+    if (picture->image.width() < needed.width() || picture->image.height() < needed.height()) {
+        picture = DecodeJpegFile(path, needed);
+        if (!picture || QSize(picture->width, picture->height) != size)
+            return;
+    }
+    m_lastCover = needed;
+    // Zoom and pan are in the original picture's pixels; the decoder may have scaled it down.
+    const double sx = static_cast<double>(picture->image.width()) / size.width();
+    const double sy = static_cast<double>(picture->image.height()) / size.height();
+    const QRectF source(fit->source.x() * sx, fit->source.y() * sy, fit->source.width() * sx,
+        fit->source.height() * sy);
+    m_pDC->StretchCopy(picture->image, source, fit->destination, m_watch);
+    m_lastDrawn = LastDrawn{complete, digest, m_file.Size(), zoom, panX, panY, fit->destination};
+}
+
+void CToviThread::SaveFrame()
+{
+    if (!m_bSaveNext && !m_bSaveEvery)
+        return;
+    QString name;
+    QString folder;
+    {
+        std::lock_guard lock(m_captureGuard);
+        name = m_strCaptureName;
+        folder = m_strCaptureFolder;
+    }
+    if (!IsPlainFileName(name) || m_strTempFile.isEmpty())
+        return;
+    const LocalTime t = TimeOf(m_env);
+    const QString target = folder + name
+        + QString::asprintf("_%u-%u-%u-%u_%u%u%u.jpg", t.hour, t.minute, t.second, t.milliseconds, t.year,
+            t.month, t.day);
+    if (RenameNoReplace(m_strTempFile, target))
+        m_bSaveNext = false;
+}
+
+bool CToviThread::SavePausedFrame(const QString& programFolder, const QString& cameraName,
+    const CaptureEnvironment& env)
+{
+    const std::optional<QString> temp = TempFolderOf(env);
+    if (!temp)
+        return false;
+    if (!IsPlainFileName(cameraName)) {
+        errno = EINVAL;
+        return false;
+    }
+    const LocalTime t = TimeOf(env);
+    const QString target = programFolder + cameraName
+        + QString::asprintf("_%u-%u-%u_%u%u%u.jpg", t.hour, t.minute, t.second, t.year, t.month, t.day);
+    return RenameNoReplace(TempFileName(*temp, 1), target);
+}
+
+} // namespace tovi

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+
+namespace tovi {
+
+/// Where a picture goes in its tile and which part of it is drawn.
+struct FrameFit {
+    QRect source;      ///< in the picture's pixels, inside the picture
+    QRect destination; ///< on the surface; not clipped to the tile
+};
+
+/// The unclipped fit: the picture fills the tile's height when the tile is wider than high,
+/// else its width, centred, with a 9-pixel band left on every side; the source is the picture
+/// less `zoom` pixels on each edge, shifted by the pan. Single precision and truncation.
+FrameFit FitFrameRaw(const QRect& tile, QSize picture, int zoom, int panX, int panY);
+
+/// FitFrameRaw with the source clipped to the picture and the destination cut down to match,
+/// so a crop reaching past an edge draws only the part that exists. nullopt when nothing
+/// is left to draw.
+std::optional<FrameFit> FitFrame(const QRect& tile, QSize picture, int zoom, int panX, int panY);
+
+/// The size a decoder must still cover so that `fit` is drawn from at least one picture pixel
+/// per surface pixel.
+QSize CoverSize(const FrameFit& fit, QSize picture);
+
+} // namespace tovi

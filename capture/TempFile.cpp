@@ -1,0 +1,76 @@
+#include "capture/TempFile.h"
+
+#include "platform/TempFolder.h"
+
+#include <QCryptographicHash>
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
+namespace tovi {
+
+TempFile::TempFile() = default;
+
+TempFile::~TempFile()
+{
+    Close();
+}
+
+bool TempFile::Open(const QString& path)
+{
+    Close();
+    m_size = 0;
+    m_bComplete = false;
+    m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Blake2b_256);
+    m_fd = OpenForWriteNoFollow(path);
+    if (m_fd < 0)
+        return false;
+    m_bComplete = true;
+    return true;
+}
+
+bool TempFile::Write(const std::uint8_t* data, std::size_t size)
+{
+    if (m_fd < 0 || !m_bComplete)
+        return false;
+    if (size > kMaxSize - m_size) {
+        m_bComplete = false;
+        return false;
+    }
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t put = write(m_fd, data + done, size - done);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            m_bComplete = false;
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    m_hash->addData(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    m_size += size;
+    return true;
+}
+
+void TempFile::Close()
+{
+    if (m_fd < 0)
+        return;
+    if (close(m_fd) != 0)
+        m_bComplete = false;
+    m_fd = -1;
+}
+
+TempFile::Digest TempFile::Result() const
+{
+    Digest digest{};
+    if (m_hash) {
+        const QByteArray bytes = m_hash->result();
+        std::copy_n(bytes.constData(), std::min<qsizetype>(bytes.size(), static_cast<qsizetype>(digest.size())),
+            reinterpret_cast<char*>(digest.data()));
+    }
+    return digest;
+}
+
+} // namespace tovi
