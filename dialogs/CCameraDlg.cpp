@@ -1,0 +1,104 @@
+#include "dialogs/CCameraDlg.h"
+
+#include <QPushButton>
+
+#include <string>
+#include <vector>
+
+#include "dialogs/CLimitedEdit.h"
+#include "dialogs/CSoftKeyBar.h"
+#include "dialogs/CTemplateDlg.h"
+#include "dialogs/DataExchange.h"
+#include "dialogs/DuplicateCheck.h"
+#include "platform/MessageBox.h"
+#include "platform/ModalRun.h"
+#include "res/StringTable.h"
+#include "store/CameraTable.h"
+
+namespace tovi {
+
+namespace {
+
+constexpr Qt::Alignment kLabelAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+
+template <class Field>
+std::vector<std::u16string> Collect(const CameraTable& cameras, Field field)
+{
+    std::vector<std::u16string> values;
+    values.reserve(static_cast<std::size_t>(cameras.Count()));
+    for (std::int32_t i = 0; i < cameras.Count(); ++i)
+        values.push_back((cameras.At(i).*field)());
+    return values;
+}
+
+} // namespace
+
+CCameraDlg::CCameraDlg(QWidget* parent, const CameraTable& cameras, bool bEdit, std::filesystem::path folder)
+    : CDialogFrame(parent, 138, QSize(156, 91), kMenuBarOkCancel)
+    , m_cameras(cameras)
+    , m_bEdit(bEdit)
+    , m_folder(std::move(folder))
+{
+    setObjectName(QStringLiteral("CCameraDlg"));
+    // Template order, which is also the tab order.
+    AddLabel(QStringLiteral("Название камеры"), QRect(3, 20, 66, 12), kLabelAlignment);
+    m_pNameEdit = Place(new CLimitedEdit, 1003, QRect(71, 20, 82, 12));
+    AddLabel(QStringLiteral("IP адрес : порт"), QRect(3, 34, 66, 12), kLabelAlignment);
+    m_pAddressEdit = Place(new CLimitedEdit, 1005, QRect(71, 34, 82, 12));
+    AddLabel(QStringLiteral("Пользователь"), QRect(3, 62, 66, 12), kLabelAlignment);
+    m_pUserEdit = Place(new CLimitedEdit, 1010, QRect(71, 62, 82, 12));
+    AddLabel(QStringLiteral("Пароль"), QRect(3, 76, 66, 12), kLabelAlignment);
+    m_pPasswordEdit = Place(new CLimitedEdit, 1014, QRect(71, 76, 82, 12));
+    m_pPasswordEdit->setEchoMode(QLineEdit::Password);
+    AddLabel(QStringLiteral("Ресурс JPEG"), QRect(3, 48, 66, 12), kLabelAlignment);
+    m_pJpegPathEdit = Place(new CLimitedEdit, 1055, QRect(71, 48, 66, 12));
+    m_pTemplateButton = Place(new QPushButton(QStringLiteral("...")), 1059, QRect(139, 48, 14, 12));
+    m_pTemplateButton->setAutoDefault(false);
+    AddTitle(QStringLiteral("Добавить камеру"));
+    connect(m_pTemplateButton, &QPushButton::clicked, this, &CCameraDlg::OnChooseTemplate);
+}
+
+CCameraDlg::~CCameraDlg()
+{
+    m_pPasswordEdit->clear();
+}
+
+void CCameraDlg::DoDataExchange(DataExchange& dx)
+{
+    ExchangeText(dx, *m_pAddressEdit, m_strAddress, kAddressMax);
+    ExchangeText(dx, *m_pNameEdit, m_strName, kNameMax);
+    ExchangeText(dx, *m_pPasswordEdit, m_strPassword, kPasswordMax);
+    ExchangeText(dx, *m_pUserEdit, m_strUser, kUserMax);
+    ExchangeText(dx, *m_pJpegPathEdit, m_strJpegPath, kJpegPathMax);
+}
+
+void CCameraDlg::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    if (m_strName.isEmpty()) {
+        ShowMessageById(this, str::NoCameraName, MB_OK);
+        return;
+    }
+    if (!m_bEdit
+        && RefuseIfTaken(*this, Collect(m_cameras, &CameraRecord::Name), m_strName, str::NameNotUnique, *m_pNameEdit))
+        return;
+    if (m_strAddress.isEmpty()) {
+        ShowMessageById(this, str::NoCameraAddress, MB_OK);
+        return;
+    }
+    if (!m_bEdit
+        && RefuseIfTaken(*this, Collect(m_cameras, &CameraRecord::Address), m_strAddress, str::AddressNotUnique,
+                         *m_pAddressEdit))
+        return;
+    CDialogFrame::OnOK();
+}
+
+void CCameraDlg::OnChooseTemplate()
+{
+    CTemplateDlg picker(this, m_folder);
+    if (RunModal(picker) == IDOK)
+        m_pJpegPathEdit->SetFullText(picker.ChosenPath());
+}
+
+} // namespace tovi

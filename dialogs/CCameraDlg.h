@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+
+#include "dialogs/CDialogFrame.h"
+
+class QPushButton;
+
+namespace tovi {
+
+class CameraTable;
+class CLimitedEdit;
+
+/// The camera editor (template 138): name, address with port, JPEG path, user and password.
+/// In adding mode a name or address that a record of the table already has is refused. The
+/// "..." key fills the JPEG path from the template picker.
+class CCameraDlg final : public CDialogFrame {
+    Q_OBJECT
+public:
+    static constexpr int kAddressMax = 127;
+    static constexpr int kNameMax = 15;
+    static constexpr int kPasswordMax = 15;
+    static constexpr int kUserMax = 15;
+    static constexpr int kJpegPathMax = 31;
+
+    /// cameras is only read, for the checks of adding mode; folder is the program folder, where
+    /// the picker finds the template file.
+    CCameraDlg(QWidget* parent, const CameraTable& cameras, bool bEdit, std::filesystem::path folder);
+    ~CCameraDlg() override;
+
+    void SetName(const QString& name) { m_strName = name; }
+    void SetAddress(const QString& address) { m_strAddress = address; }
+    void SetJpegPath(const QString& jpegPath) { m_strJpegPath = jpegPath; }
+    void SetUser(const QString& user) { m_strUser = user; }
+    void SetPassword(const QString& password) { m_strPassword = password; }
+
+    const QString& Name() const { return m_strName; }
+    const QString& Address() const { return m_strAddress; }
+    const QString& JpegPath() const { return m_strJpegPath; }
+    const QString& User() const { return m_strUser; }
+    const QString& Password() const { return m_strPassword; }
+
+protected:
+    void DoDataExchange(DataExchange& dx) override;
+    void OnOK() override;
+
+private:
+    void OnChooseTemplate();
+
+    const CameraTable& m_cameras;
+    const bool m_bEdit;
+    const std::filesystem::path m_folder;
+    CLimitedEdit* m_pNameEdit;
+    CLimitedEdit* m_pAddressEdit;
+    CLimitedEdit* m_pUserEdit;
+    CLimitedEdit* m_pPasswordEdit;
+    CLimitedEdit* m_pJpegPathEdit;
+    QPushButton* m_pTemplateButton;
+    QString m_strAddress;
+    QString m_strName;
+    QString m_strPassword;
+    QString m_strUser;
+    QString m_strJpegPath;
+};
+
+} // namespace tovi

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QDialog>
+#include <QRect>
+#include <QSize>
+
+#include <memory>
+
+#include "dialogs/DialogUnits.h"
+
+class QFont;
+class QLabel;
+
+namespace tovi {
+
+class CSoftKeyBar;
+class DataExchange;
+
+inline constexpr int kTitleStaticId = 1070;
+
+/// The frame every framed dialog stands on: controls placed by template position in dialog units,
+/// an optional bold title (static 1070) with the header line under it, and the soft-key bar
+/// along the bottom. A full-screen dialog covers the caller's window; one that keeps its
+/// template size shows small, centred over it.
+///
+/// Subclasses build their controls in template order (which is the tab order), bind fields in
+/// DoDataExchange, and run their checks in OnOK.
+class CDialogFrame : public QDialog {
+    Q_OBJECT
+public:
+    /// templateSize in dialog units; menuBar 160 or 161.
+    CDialogFrame(QWidget* parent, int templateId, QSize templateSize, int menuBar);
+    ~CDialogFrame() override;
+
+    /// Marks the dialog as keeping its template size; call before the run.
+    void SetKeepTemplateSize(bool keep) { m_bKeepTemplateSize = keep; }
+    bool KeepsTemplateSize() const { return m_bKeepTemplateSize; }
+
+    /// The screen area a full-screen dialog covers (the caller's window geometry). Without it the
+    /// parent's window is covered, and without a parent the screen's available area.
+    void SetCoverArea(const QRect& area) { m_rcCover = area; }
+
+    int TemplateId() const { return m_nTemplateId; }
+    const DialogUnits& Units() const { return m_units; }
+
+    /// The bold title font, once the dialog has been painted; null before and without a title.
+    const QFont* BoldTitleFont() const { return m_pBoldFont.get(); }
+    /// How often a bold title font was made: once per dialog however often it is painted.
+    int BoldFontsMade() const { return m_nBoldFontsMade; }
+    /// Client y of the header line, or -1 for a dialog without one.
+    int HeaderLineY() const;
+
+    /// Sends a command as a key would: IDOK runs OnOK, IDCANCEL runs OnCancel.
+    void OnCommand(int command);
+
+    void setVisible(bool visible) override;
+    void reject() override;
+
+protected:
+    /// Adds the title static (1070) at x 3, y 4, template width less 6, height 8; the dialog then
+    /// has a header line and a bold title.
+    QLabel* AddTitle(const QString& text);
+    QLabel* AddLabel(const QString& text, const QRect& units, Qt::Alignment alignment);
+    /// Names the control by its id, places it by template position and parents it to the dialog.
+    template <class T>
+    T* Place(T* control, int id, const QRect& units)
+    {
+        PlaceWidget(control, id, units);
+        return control;
+    }
+
+    /// Runs once, before the dialog first shows: data exchange (loading), then the frame's sizing.
+    /// Returns true to put the focus on the first control that takes it.
+    virtual bool OnInitDialog();
+    virtual void DoDataExchange(DataExchange& dx);
+    /// Data exchange in one direction; false when saving was refused.
+    bool UpdateData(bool save);
+    /// Default: read the fields and close with IDOK.
+    virtual void OnOK();
+    /// Default: close with IDCANCEL, nothing read.
+    virtual void OnCancel();
+    void EndDialog(int result) { QDialog::done(result); }
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlaceWidget(QWidget* control, int id, const QRect& units);
+    void Initialise();
+    void SizeToArea();
+    QRect CallerArea() const;
+    void FocusFirstControl();
+
+    int m_nTemplateId;
+    QSize m_templateSize;
+    DialogUnits m_units;
+    CSoftKeyBar* m_pBar = nullptr;
+    QLabel* m_pTitle = nullptr;
+    std::unique_ptr<QFont> m_pBoldFont;
+    int m_nBoldFontsMade = 0;
+    bool m_bKeepTemplateSize = false;
+    bool m_bInitialised = false;
+    QRect m_rcCover;
+};
+
+} // namespace tovi

@@ -1,0 +1,35 @@
+#include "dialogs/CPasswordDlg.h"
+
+#include <QLabel>
+
+#include "dialogs/CLimitedEdit.h"
+#include "dialogs/CSoftKeyBar.h"
+#include "dialogs/DataExchange.h"
+
+namespace tovi {
+
+CPasswordDlg::CPasswordDlg(QWidget* parent)
+    : CDialogFrame(parent, 145, QSize(116, 33), kMenuBarOkCancel)
+    , m_pPasswordEdit(Place(new CLimitedEdit, 1014, QRect(3, 15, 110, 14)))
+{
+    setObjectName(QStringLiteral("CPasswordDlg"));
+    setWindowTitle(QStringLiteral("Пароль"));
+    // Both callers want it small over their window; marking it here keeps them from forgetting.
+    SetKeepTemplateSize(true);
+    m_pPasswordEdit->setEchoMode(QLineEdit::Password);
+    QLabel* prompt = AddLabel(QStringLiteral("Введите пароль пользователя"), QRect(3, 3, 110, 10), Qt::AlignCenter);
+    prompt->setEnabled(false);
+}
+
+CPasswordDlg::~CPasswordDlg()
+{
+    // The typed password leaves no copy behind in the edit's memory.
+    m_pPasswordEdit->clear();
+}
+
+void CPasswordDlg::DoDataExchange(DataExchange& dx)
+{
+    ExchangeText(dx, *m_pPasswordEdit, m_strPassword, kPasswordMax);
+}
+
+} // namespace tovi

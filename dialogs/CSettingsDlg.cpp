@@ -1,0 +1,136 @@
+#include "dialogs/CSettingsDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+#include "dialogs/CPasswordDlg.h"
+#include "dialogs/CSoftKeyBar.h"
+#include "dialogs/SortedList.h"
+#include "platform/MessageBox.h"
+#include "platform/ModalRun.h"
+#include "platform/StringTable.h"
+#include "store/StoreFiles.h"
+
+namespace tovi {
+
+namespace {
+
+QComboBox* MakeList()
+{
+    auto* list = new QComboBox;
+    list->setEditable(false);
+    return list;
+}
+
+QStringList Entries(const QComboBox& list)
+{
+    QStringList entries;
+    for (int i = 0; i < list.count(); ++i)
+        entries.push_back(list.itemText(i));
+    return entries;
+}
+
+// The list keeps its entries sorted whatever order they come in.
+int AddSorted(QComboBox& list, const QString& entry)
+{
+    const int position = static_cast<int>(SortedInsertPosition(Entries(list), entry));
+    list.insertItem(position, entry);
+    return position;
+}
+
+std::u16string Selected(const QComboBox& list)
+{
+    return list.currentText().toStdU16String();
+}
+
+} // namespace
+
+const QString& CSettingsDlg::NoCamera()
+{
+    static const QString text = QStringLiteral("<нет>");
+    return text;
+}
+
+CSettingsDlg::CSettingsDlg(QWidget* parent)
+    : CDialogFrame(parent, 134, QSize(138, 99), kMenuBarOkCancel)
+    , m_pPasswordCheck(Place(new QCheckBox(QStringLiteral("Использовать пароль на вход")), 1035, QRect(3, 33, 118, 10)))
+    , m_pTopLeftList(Place(MakeList(), 1052, QRect(3, 69, 63, 12)))
+    , m_pTopRightList(Place(MakeList(), 1053, QRect(72, 69, 63, 12)))
+    , m_pBottomList(Place(MakeList(), 1054, QRect(3, 85, 132, 12)))
+{
+    setObjectName(QStringLiteral("CSettingsDlg"));
+    AddLabel(QStringLiteral("Укажите камеры из списков"), QRect(3, 58, 129, 8), Qt::AlignCenter);
+    AddTitle(QStringLiteral("Настройки"));
+    AddLabel(QStringLiteral("Безопасность"), QRect(3, 22, 54, 8), Qt::AlignLeft | Qt::AlignVCenter);
+    AddLabel(QStringLiteral("Схема камер 2+1"), QRect(3, 48, 66, 8), Qt::AlignLeft | Qt::AlignVCenter);
+    connect(m_pPasswordCheck, &QCheckBox::clicked, this, &CSettingsDlg::OnPasswordSwitch);
+}
+
+CSettingsDlg::~CSettingsDlg() = default;
+
+bool CSettingsDlg::OnInitDialog()
+{
+    CDialogFrame::OnInitDialog();
+    // A stored 2 shows as the undetermined state and stays 2 unless the user taps the box.
+    const std::int32_t use = m_settings.UsePassword();
+    m_pPasswordCheck->setTristate(use == 2);
+    m_pPasswordCheck->setCheckState(use == 1 ? Qt::Checked : use == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+
+    QComboBox* lists[] = {m_pTopLeftList, m_pTopRightList, m_pBottomList};
+    for (QComboBox* list : lists)
+        list->setCurrentIndex(AddSorted(*list, NoCamera()));
+    // An entry added before the selected one leaves the selection on "<нет>".
+    for (const QString& name : m_cameraNames) {
+        for (QComboBox* list : lists)
+            AddSorted(*list, name);
+    }
+    SelectSaved(*m_pTopLeftList, m_settings.TopLeftCamera());
+    SelectSaved(*m_pTopRightList, m_settings.TopRightCamera());
+    SelectSaved(*m_pBottomList, m_settings.BottomCamera());
+    return true;
+}
+
+void CSettingsDlg::SelectSaved(QComboBox& list, const std::u16string& saved)
+{
+    const qsizetype found = FindPrefixFromSecond(Entries(list), QString::fromStdU16String(saved));
+    if (found >= 0)
+        list.setCurrentIndex(static_cast<int>(found));
+}
+
+void CSettingsDlg::OnPasswordSwitch()
+{
+    // The box goes back to two states after the first tap, like the handheld's check boxes.
+    const bool checked = m_pPasswordCheck->checkState() != Qt::Unchecked;
+    m_pPasswordCheck->setTristate(false);
+    m_pPasswordCheck->setChecked(checked);
+    if (checked) {
+        CPasswordDlg prompt(this);
+        prompt.SetKeepTemplateSize(true);
+        if (RunModal(prompt) == IDOK) {
+            m_settings.SetUsePassword(1);
+            m_settings.SetPassword(prompt.Password().toStdU16String());
+            return;
+        }
+        m_pPasswordCheck->setChecked(false);
+    }
+    m_settings.SetUsePassword(0);
+    m_settings.SetPassword(u"");
+}
+
+void CSettingsDlg::OnOK()
+{
+    m_settings.SetTopLeftCamera(Selected(*m_pTopLeftList));
+    m_settings.SetTopRightCamera(Selected(*m_pTopRightList));
+    m_settings.SetBottomCamera(Selected(*m_pBottomList));
+    if (const std::error_code error = WriteSettingsFile(m_settingsFile, m_settings)) {
+        const QString file = QString::fromStdU16String(m_settingsFile.u16string());
+        ShowMessageBox(this,
+                       FormatText(QStringLiteral("Не удалось записать файл %s:\n%s"),
+                                  {file, QString::fromStdString(error.message())}),
+                       MB_ICONHAND);
+        return;
+    }
+    EndDialog(IDOK);
+}
+
+} // namespace tovi
