@@ -71,7 +71,7 @@ std::error_code WriteAndClose(int fd, std::span<const std::uint8_t> content, boo
                               const struct stat* old)
 {
     std::error_code error;
-    if (old && ::fchmod(fd, old->st_mode & 07777) != 0)
+    if (old && ::fchmod(fd, old->st_mode & 0777) != 0)
         error = LastError();
     if (!error)
         error = WriteAll(fd, content);
@@ -97,6 +97,9 @@ std::error_code WriteFileAtomically(const std::filesystem::path& target, std::sp
 {
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    // A file the user made read-only stays as it is, as an in-place write would have failed on it.
+    if (exists && ::access(target.c_str(), W_OK) != 0)
+        return LastError();
     const mode_t mode = exists || options.access == FileAccess::OwnerOnly ? 0600 : 0666;
 
     std::filesystem::path temp;

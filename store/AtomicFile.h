@@ -21,7 +21,7 @@ struct AtomicWriteOptions {
 
 /// Replaces target with content: a temporary file in the same folder (created exclusively,
 /// never through a link) is written and flushed, then renamed over target. Any failure removes
-/// the temporary file and leaves target as it was.
+/// the temporary file and leaves target as it was. An existing target we may not write is refused.
 std::error_code WriteFileAtomically(const std::filesystem::path& target,
                                     std::span<const std::uint8_t> content,
                                     AtomicWriteOptions options = {});

@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "store/Outline.h"
 #include "store/PlainTree.h"
@@ -168,6 +169,17 @@ TEST_P(AtomicWrite, AnExistingFileKeepsItsMode)
         EXPECT_EQ(ModeOf(Target()), mode);
         EXPECT_NE(ReadBytes(Target()), OldContent());
     }
+}
+
+TEST_P(AtomicWrite, AReadOnlyFileIsLeftAlone)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    WriteBytes(Target(), OldContent());
+    ASSERT_EQ(::chmod(Target().c_str(), 0444), 0);
+    EXPECT_EQ(GetParam().write(Target()), std::errc::permission_denied);
+    EXPECT_EQ(ReadBytes(Target()), OldContent());
+    EXPECT_EQ(FolderEntries(m_dir.Path()), std::vector<fs::path>{GetParam().fileName});
 }
 
 TEST_P(AtomicWrite, NeverFollowsOrReusesWhatSitsAtTheTemporaryName)
