@@ -1,9 +1,11 @@
 #include "viewer/CViewerDlg.h"
 
 #include <cerrno>
+#include <chrono>
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QPainter>
@@ -234,9 +236,11 @@ void CViewerDlg::WaitForStop()
     // was (no command can run into a half-finished start), but painting and timers go on, so the
     // window never freezes while it waits.
     m_bWaiting = true;
-    if (m_env.stopWaitMs > 0) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (qint64 left = m_env.stopWaitMs; left > 0; left = m_env.stopWaitMs - elapsed.elapsed()) {
         QEventLoop loop;
-        QTimer::singleShot(m_env.stopWaitMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(std::chrono::milliseconds(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     m_bWaiting = false;

@@ -1,0 +1,508 @@
+#include "tests/viewer/ViewerFixture.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <filesystem>
+
+#include "platform/StringTable.h"
+#include "viewer/ZoomPan.h"
+
+namespace tovi::test {
+namespace {
+
+const QColor kRed(220, 30, 30), kGreen(30, 200, 30), kBlue(30, 30, 220);
+
+/// Three cameras C1, C2, C3 (red, green, blue pictures) behind a group, on one loopback server.
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_server.Serve("/1.jpg", ScriptedAnswer::Ok(FlatJpeg(kRed)));
+        m_server.Serve("/2.jpg", ScriptedAnswer::Ok(FlatJpeg(kGreen)));
+        m_server.Serve("/3.jpg", ScriptedAnswer::Ok(FlatJpeg(kBlue)));
+        m_world.AddGroup(u"Двор");
+        m_world.AddCamera(u"C1", m_server.Address(), u"1.jpg");
+        m_world.AddCamera(u"C2", m_server.Address(), u"2.jpg");
+        m_world.AddGroup(u"Склад");
+        m_world.AddCamera(u"C3", m_server.Address(), u"3.jpg");
+        m_world.current = 1;
+        m_world.layout = {1, 2, 4};
+    }
+
+    ViewerEnvironment Env()
+    {
+        ViewerEnvironment env = m_world.Env();
+        env.failThreadCreation = [this](int tile) { return m_failTiles.contains(tile); };
+        return env;
+    }
+    std::unique_ptr<CViewerDlg> Open() { return OpenViewer(m_world, Env()); }
+
+    std::size_t RequestsFor(const std::string& target) const
+    {
+        std::size_t n = 0;
+        for (const RecordedRequest& request : m_server.Requests())
+            n += request.target == target ? 1 : 0;
+        return n;
+    }
+    std::vector<std::filesystem::path> SavedFrames() const
+    {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(m_world.program.Path()))
+            files.push_back(entry.path());
+        return files;
+    }
+
+    TestCameraServer m_server;
+    ViewerWorld m_world;
+    std::set<int> m_failTiles;
+    MessageRecorder m_messages;
+};
+
+TEST_F(ViewerTest, StartUpStartsTheSingleViewOnTheCurrentCamera)
+{
+    auto viewer = Open();
+    EXPECT_TRUE(viewer->IsSingleRunning());
+    EXPECT_FALSE(viewer->IsLayoutRunning());
+    ASSERT_TRUE(viewer->SingleWorker());
+    EXPECT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
+    EXPECT_EQ(viewer->Surface()->Size(), viewer->DrawingArea().size());
+
+    // Bottom bar: eight checkable buttons in bar order, named by their commands.
+    const QList<QAction*> actions = viewer->CommandBar()->actions();
+    ASSERT_EQ(actions.size(), 8);
+    const int order[] = {32814, 32830, 32877, 32876, 32803, 32873, 32891, 32887};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(actions[i]->objectName(), QString::number(order[i]));
+        EXPECT_TRUE(actions[i]->isCheckable());
+    }
+    EXPECT_EQ(ButtonOf(*viewer, kCmdContinue)->toolTip(), LoadString(32814));
+    EXPECT_EQ(ButtonOf(*viewer, kCmdPause)->toolTip(), LoadString(32830));
+    EXPECT_EQ(ButtonOf(*viewer, kCmdSnapshot)->toolTip(), LoadString(32803));
+    EXPECT_EQ(ButtonOf(*viewer, kCmdSaveEvery)->toolTip(), LoadString(32872));
+    EXPECT_FALSE(LoadString(32872).isEmpty());
+    EXPECT_EQ(viewer->ZoomBar()->actions().size(), 6);
+
+    EXPECT_FALSE(viewer->ZoomBar()->isVisible());
+    EXPECT_FALSE(viewer->CameraList()->isVisible());
+    EXPECT_EQ(viewer->CameraList()->objectName(), "1");
+    ASSERT_EQ(viewer->CameraList()->count(), 3);
+    EXPECT_EQ(viewer->CameraList()->itemText(2), "C3");
+    EXPECT_EQ(viewer->CameraList()->currentIndex(), 0);
+}
+
+TEST_F(ViewerTest, ButtonStatesAfterEachStart)
+{
+    auto viewer = Open();
+    struct Expect {
+        int command;
+        bool pressed;
+        bool enabled;
+    };
+    const auto check = [&](std::initializer_list<Expect> expected, const char* when) {
+        for (const Expect& e : expected) {
+            EXPECT_EQ(Pressed(*viewer, e.command), e.pressed) << when << ": pressed " << e.command;
+            EXPECT_EQ(Enabled(*viewer, e.command), e.enabled) << when << ": enabled " << e.command;
+        }
+    };
+    check({{32814, true, true}, {32830, false, true}, {32877, true, true}, {32876, false, true},
+              {32803, false, true}, {32873, false, true}, {32891, false, true}, {32887, false, true}},
+        "single view");
+
+    // Shown bars and a pressed save-every button before the 2+1 start.
+    viewer->RunCommand(kCmdZoomBar);
+    viewer->RunCommand(kCmdCameraList);
+    viewer->RunCommand(kCmdSaveEvery);
+    EXPECT_TRUE(viewer->ZoomBar()->isVisible());
+    EXPECT_TRUE(viewer->CameraList()->isVisible());
+    viewer->RunCommand(kCmdLayout21);
+    check({{32814, true, true}, {32830, false, true}, {32877, false, true}, {32876, true, true},
+              {32803, false, true}, {32873, true, false}, {32891, false, false}, {32887, false, false}},
+        "2+1");
+    EXPECT_FALSE(viewer->ZoomBar()->isVisible());
+    EXPECT_FALSE(viewer->CameraList()->isVisible());
+    EXPECT_FALSE(viewer->IsZoomBarShown());
+    EXPECT_FALSE(viewer->IsCameraListShown());
+
+    // Back in the single view the new worker does not save, and the button says so.
+    viewer->RunCommand(kCmdSingleView);
+    check({{32814, true, true}, {32830, false, true}, {32877, true, true}, {32876, false, true},
+              {32873, false, true}, {32891, false, true}, {32887, false, true}},
+        "single view again");
+    EXPECT_FALSE(viewer->SingleWorker()->m_bSaveEvery);
+}
+
+TEST_F(ViewerTest, TappingAButtonRunsItsCommandAndOnlyTheCommandSetsItsState)
+{
+    auto viewer = Open();
+    QAction* zoomBar = ButtonOf(*viewer, kCmdZoomBar);
+    zoomBar->trigger();
+    EXPECT_TRUE(viewer->IsZoomBarShown());
+    EXPECT_TRUE(zoomBar->isChecked());
+    // Tapping the pressed single-view button changes nothing, so it stays pressed.
+    QAction* single = ButtonOf(*viewer, kCmdSingleView);
+    const auto worker = viewer->SingleWorker();
+    single->trigger();
+    EXPECT_TRUE(single->isChecked());
+    EXPECT_EQ(viewer->SingleWorker(), worker);
+    // The snapshot button never shows pressed.
+    ButtonOf(*viewer, kCmdSnapshot)->trigger();
+    EXPECT_FALSE(Pressed(*viewer, kCmdSnapshot));
+    // Zoom-bar buttons drive the single view's worker.
+    ButtonOf(*viewer, kCmdZoomIn)->trigger();
+    ButtonOf(*viewer, kCmdZoomIn)->trigger();
+    ButtonOf(*viewer, kCmdPanLeft)->trigger();
+    ButtonOf(*viewer, kCmdPanDown)->trigger();
+    EXPECT_EQ(viewer->SingleWorker()->m_nZoom, 20);
+    EXPECT_EQ(viewer->SingleWorker()->m_nPanX, 10);
+    EXPECT_EQ(viewer->SingleWorker()->m_nPanY, -10);
+}
+
+enum class State { SingleRunning, SingleStopped, LayoutRunning, LayoutStopped, NotStarted };
+
+const char* Name(State s)
+{
+    switch (s) {
+    case State::SingleRunning: return "SingleRunning";
+    case State::SingleStopped: return "SingleStopped";
+    case State::LayoutRunning: return "LayoutRunning";
+    case State::LayoutStopped: return "LayoutStopped";
+    case State::NotStarted: return "NotStarted";
+    }
+    return "";
+}
+
+State StateOf(const CViewerDlg& viewer)
+{
+    if (viewer.IsSingleRunning())
+        return viewer.SingleWorker() && !viewer.SingleWorker()->m_bStop ? State::SingleRunning : State::SingleStopped;
+    if (viewer.IsLayoutRunning()) {
+        for (int tile = kTileTopLeft; tile <= kTileBottom; ++tile) {
+            if (viewer.TileWorker(tile) && !viewer.TileWorker(tile)->m_bStop)
+                return State::LayoutRunning;
+        }
+        return State::LayoutStopped;
+    }
+    return State::NotStarted;
+}
+
+enum class Buttons { Started, Paused, Unchanged };
+
+struct Transition {
+    State from;
+    int command;
+    State to;
+    bool newWorkers;
+    Buttons buttons;
+};
+
+class TransitionTest : public ViewerTest, public ::testing::WithParamInterface<Transition> {
+protected:
+    std::unique_ptr<CViewerDlg> OpenIn(State state)
+    {
+        if (state == State::NotStarted)
+            m_failTiles = {kTileSingle};
+        auto viewer = Open();
+        m_failTiles.clear();
+        if (state == State::SingleStopped || state == State::LayoutStopped || state == State::LayoutRunning) {
+            if (state != State::SingleStopped)
+                viewer->RunCommand(kCmdLayout21);
+            if (state != State::LayoutRunning)
+                viewer->RunCommand(kCmdPause);
+        }
+        return viewer;
+    }
+};
+
+std::shared_ptr<CToviThread> ShownWorker(const CViewerDlg& viewer)
+{
+    return viewer.IsLayoutRunning() ? viewer.TileWorker(kTileTopLeft) : viewer.SingleWorker();
+}
+
+TEST_P(TransitionTest, CommandMovesBetweenStates)
+{
+    const Transition& t = GetParam();
+    auto viewer = OpenIn(t.from);
+    ASSERT_EQ(StateOf(*viewer), t.from) << Name(t.from);
+    const auto before = ShownWorker(*viewer);
+    const bool continueBefore = Pressed(*viewer, kCmdContinue);
+    const bool pauseBefore = Pressed(*viewer, kCmdPause);
+
+    viewer->RunCommand(t.command);
+
+    EXPECT_EQ(StateOf(*viewer), t.to) << Name(t.to);
+    if (t.to != State::NotStarted) {
+        EXPECT_EQ(ShownWorker(*viewer) != before, t.newWorkers);
+    }
+    switch (t.buttons) {
+    case Buttons::Started:
+        EXPECT_TRUE(Pressed(*viewer, kCmdContinue));
+        EXPECT_FALSE(Pressed(*viewer, kCmdPause));
+        break;
+    case Buttons::Paused:
+        EXPECT_FALSE(Pressed(*viewer, kCmdContinue));
+        EXPECT_TRUE(Pressed(*viewer, kCmdPause));
+        break;
+    case Buttons::Unchanged:
+        EXPECT_EQ(Pressed(*viewer, kCmdContinue), continueBefore);
+        EXPECT_EQ(Pressed(*viewer, kCmdPause), pauseBefore);
+        break;
+    }
+    // At most one layout is started once an operation has finished.
+    EXPECT_FALSE(viewer->IsSingleRunning() && viewer->IsLayoutRunning());
+    // A layout left behind has all its workers told to stop.
+    if (t.to == State::LayoutRunning || t.to == State::LayoutStopped) {
+        if (const auto single = viewer->SingleWorker()) {
+            EXPECT_TRUE(single->m_bStop || single->IsEnded());
+        }
+    }
+}
+
+constexpr State SR = State::SingleRunning, SS = State::SingleStopped, LR = State::LayoutRunning,
+                LS = State::LayoutStopped, NS = State::NotStarted;
+
+INSTANTIATE_TEST_SUITE_P(Table, TransitionTest, ::testing::Values(
+    Transition{SR, kCmdContinue, SR, true, Buttons::Started},
+    Transition{SR, kCmdPause, SS, false, Buttons::Paused},
+    Transition{SR, kCmdSingleView, SR, false, Buttons::Unchanged},
+    Transition{SR, kCmdLayout21, LR, true, Buttons::Started},
+    Transition{SS, kCmdContinue, SR, true, Buttons::Started},
+    Transition{SS, kCmdPause, SS, false, Buttons::Paused},
+    Transition{SS, kCmdSingleView, SS, false, Buttons::Unchanged},
+    Transition{SS, kCmdLayout21, LR, true, Buttons::Started},
+    Transition{LR, kCmdContinue, LR, true, Buttons::Started},
+    Transition{LR, kCmdPause, LS, false, Buttons::Paused},
+    Transition{LR, kCmdSingleView, SR, true, Buttons::Started},
+    Transition{LR, kCmdLayout21, LR, false, Buttons::Unchanged},
+    Transition{LS, kCmdContinue, LR, true, Buttons::Started},
+    Transition{LS, kCmdPause, LS, false, Buttons::Paused},
+    Transition{LS, kCmdSingleView, SR, true, Buttons::Started},
+    Transition{LS, kCmdLayout21, LS, false, Buttons::Unchanged},
+    Transition{NS, kCmdContinue, NS, false, Buttons::Unchanged},
+    Transition{NS, kCmdPause, NS, false, Buttons::Paused},
+    Transition{NS, kCmdSingleView, SR, true, Buttons::Started},
+    Transition{NS, kCmdLayout21, LR, true, Buttons::Started}),
+    [](const ::testing::TestParamInfo<Transition>& param) {
+        return std::string(Name(param.param.from)) + "_" + std::to_string(param.param.command);
+    });
+
+TEST_F(ViewerTest, ContinueWithTheListShownSwitchesToThePickedCamera)
+{
+    auto viewer = Open();
+    viewer->RunCommand(kCmdZoomIn);
+    viewer->RunCommand(kCmdCameraList);
+    viewer->CameraList()->setCurrentIndex(2); // C3, record 4
+    viewer->RunCommand(kCmdContinue);
+    EXPECT_EQ(m_world.current, 4);
+    EXPECT_EQ(viewer->SingleWorker()->m_nZoom, 0);
+    EXPECT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kBlue); }));
+    EXPECT_TRUE(WaitUntil([&] { return RequestsFor("/3.jpg") > 0; }));
+    viewer->done(IDCANCEL);
+    viewer.reset();
+    // The pick stays with the tree window.
+    EXPECT_EQ(m_world.current, 4);
+}
+
+TEST_F(ViewerTest, ContinueWithTheListHiddenRestartsTheSameCamera)
+{
+    auto viewer = Open();
+    viewer->RunCommand(kCmdCameraList);
+    viewer->CameraList()->setCurrentIndex(1); // C2
+    viewer->RunCommand(kCmdCameraList);       // hidden again
+    const auto before = viewer->SingleWorker();
+    viewer->RunCommand(kCmdContinue);
+    EXPECT_NE(viewer->SingleWorker(), before);
+    EXPECT_EQ(m_world.current, 1);
+    EXPECT_TRUE(WaitUntil([&] { return RequestsFor("/1.jpg") > 0; }));
+    EXPECT_EQ(RequestsFor("/2.jpg"), 0u);
+}
+
+TEST_F(ViewerTest, PauseThenSingleViewDoesNothingThenLayoutStarts)
+{
+    auto viewer = Open();
+    viewer->RunCommand(kCmdPause);
+    const auto paused = viewer->SingleWorker();
+    viewer->RunCommand(kCmdSingleView);
+    EXPECT_EQ(viewer->SingleWorker(), paused);
+    EXPECT_TRUE(Pressed(*viewer, kCmdPause));
+    viewer->RunCommand(kCmdLayout21);
+    EXPECT_TRUE(viewer->IsLayoutRunning());
+    EXPECT_TRUE(paused->m_bStop);
+    EXPECT_TRUE(Pressed(*viewer, kCmdContinue));
+    EXPECT_FALSE(Pressed(*viewer, kCmdPause));
+    for (auto [tile, colour] : {std::pair{kTileTopLeft, kRed}, {kTileTopRight, kGreen}, {kTileBottom, kBlue}})
+        EXPECT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, tile), colour); })) << tile;
+}
+
+TEST_F(ViewerTest, ThreadCreationFailingAtTileThreeLeavesTileTwoRunning)
+{
+    m_failTiles = {kTileTopRight};
+    auto viewer = Open();
+    viewer->RunCommand(kCmdLayout21);
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(m_messages.Shown()[0].text, QStringLiteral("Ошибка создания потока!"));
+    EXPECT_EQ(m_messages.Shown()[0].type, MB_OK);
+    EXPECT_TRUE(viewer->IsLayoutRunning());
+    ASSERT_TRUE(viewer->TileWorker(kTileTopLeft));
+    EXPECT_FALSE(viewer->TileWorker(kTileTopLeft)->IsEnded());
+    EXPECT_TRUE(viewer->TileWorker(kTileTopRight)->IsEnded());
+    EXPECT_FALSE(viewer->TileWorker(kTileBottom));
+    EXPECT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileTopLeft), kRed); }));
+    EXPECT_TRUE(SameColour(TileCentre(*viewer, kTileBottom), Qt::black));
+}
+
+TEST_F(ViewerTest, SingleViewThatCannotStartStaysNotStartedUntilALaterStart)
+{
+    m_failTiles = {kTileSingle};
+    auto viewer = Open();
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(m_messages.Shown()[0].type, MB_OK);
+    EXPECT_FALSE(viewer->IsSingleRunning());
+    viewer->RunCommand(kCmdContinue);
+    EXPECT_FALSE(viewer->IsSingleRunning());
+    m_failTiles.clear();
+    viewer->RunCommand(kCmdSingleView);
+    EXPECT_TRUE(viewer->IsSingleRunning());
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
+}
+
+TEST_F(ViewerTest, IndexesWithoutARecordStartNoWorker)
+{
+    m_world.current = 9;
+    m_world.layout = {1, 12, 4};
+    auto viewer = Open();
+    EXPECT_TRUE(viewer->IsSingleRunning());
+    EXPECT_FALSE(viewer->SingleWorker());
+    viewer->RunCommand(kCmdZoomIn); // nothing to zoom: no crash
+    viewer->RunCommand(kCmdLayout21);
+    EXPECT_TRUE(viewer->IsLayoutRunning());
+    EXPECT_TRUE(viewer->TileWorker(kTileTopLeft));
+    EXPECT_FALSE(viewer->TileWorker(kTileTopRight));
+    EXPECT_TRUE(viewer->TileWorker(kTileBottom));
+    EXPECT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileBottom), kBlue); }));
+    EXPECT_TRUE(SameColour(TileCentre(*viewer, kTileTopRight), Qt::black));
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// Saved frames: a fixed clock names them.
+class SnapshotTest : public ViewerTest {
+protected:
+    std::unique_ptr<CViewerDlg> OpenWithClock()
+    {
+        ViewerEnvironment env = Env();
+        env.capture.clock = [this] {
+            LocalTime t{2007, 1, 13, 14, 5, 9, 0};
+            t.milliseconds = static_cast<unsigned>(m_tick++);
+            return t;
+        };
+        return OpenViewer(m_world, std::move(env));
+    }
+    std::atomic<int> m_tick{100};
+};
+
+TEST_F(SnapshotTest, RunningViewSavesTheNextFrameWithMilliseconds)
+{
+    auto viewer = OpenWithClock();
+    ASSERT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
+    viewer->RunCommand(kCmdSnapshot);
+    ASSERT_TRUE(WaitUntil([&] { return !viewer->SingleWorker()->m_bSaveNext; }));
+    const auto files = SavedFrames();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(QRegularExpression("^C1_14-5-9-\\d+_2007113\\.jpg$").match(QString::fromStdString(files[0].filename().string())).hasMatch())
+        << files[0];
+    const std::string body = FlatJpeg(kRed);
+    EXPECT_EQ(ReadBytes(files[0]), std::vector<std::uint8_t>(body.begin(), body.end()));
+}
+
+TEST_F(SnapshotTest, PausedViewSavesTheShownFrameAtOnceAndASecondTryIsReported)
+{
+    auto viewer = OpenWithClock();
+    ASSERT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
+    viewer->RunCommand(kCmdPause);
+    ASSERT_TRUE(WaitUntil([&] { return viewer->SingleWorker()->IsEnded(); }));
+    viewer->RunCommand(kCmdSnapshot);
+    const auto saved = m_world.program / "C1_14-5-9_2007113.jpg";
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_TRUE(m_messages.Shown().empty());
+
+    viewer->RunCommand(kCmdSnapshot); // the temporary file is gone now
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(m_messages.Shown()[0].type, MB_ICONHAND);
+    EXPECT_FALSE(m_messages.Shown()[0].text.isEmpty());
+    EXPECT_EQ(SavedFrames().size(), 1u);
+}
+
+TEST_F(SnapshotTest, InTheLayoutSavesTheSingleViewsLastFrameUnderTheCurrentCamera)
+{
+    auto viewer = OpenWithClock();
+    ASSERT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
+    const auto single = viewer->SingleWorker();
+    viewer->RunCommand(kCmdLayout21);
+    ASSERT_TRUE(WaitUntil([&] { return single->IsEnded(); }));
+    viewer->RunCommand(kCmdSnapshot);
+    EXPECT_TRUE(std::filesystem::exists(m_world.program / "C1_14-5-9_2007113.jpg"));
+    for (int tile = kTileTopLeft; tile <= kTileBottom; ++tile)
+        EXPECT_FALSE(viewer->TileWorker(tile)->m_bSaveNext);
+}
+
+TEST_F(SnapshotTest, SaveEveryFrameRunsUntilSwitchedOff)
+{
+    auto viewer = OpenWithClock();
+    viewer->RunCommand(kCmdSaveEvery);
+    EXPECT_TRUE(Pressed(*viewer, kCmdSaveEvery));
+    EXPECT_TRUE(viewer->SingleWorker()->m_bSaveEvery);
+    ASSERT_TRUE(WaitUntil([&] { return SavedFrames().size() >= 3; }));
+    viewer->RunCommand(kCmdSaveEvery);
+    EXPECT_FALSE(Pressed(*viewer, kCmdSaveEvery));
+    EXPECT_FALSE(viewer->SingleWorker()->m_bSaveEvery);
+}
+
+TEST_F(ViewerTest, ResizeRestartsTheStartedLayoutForTheNewSize)
+{
+    auto viewer = Open();
+    viewer->RunCommand(kCmdLayout21);
+    const auto before = viewer->TileWorker(kTileBottom);
+    viewer->resize(320, 400);
+    ASSERT_TRUE(WaitUntil([&] { return viewer->TileWorker(kTileBottom) != before; }));
+    EXPECT_TRUE(before->m_bStop);
+    EXPECT_EQ(viewer->Surface()->Size(), viewer->DrawingArea().size());
+    EXPECT_TRUE(viewer->IsLayoutRunning());
+    EXPECT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileBottom), kBlue); }));
+}
+
+TEST_F(ViewerTest, ClosingKeepsAWorkerInsideADownloadUntilItsThreadEnds)
+{
+    // The picture trickles in, so the worker is inside a download when the viewer goes.
+    ScriptedAnswer slow = ScriptedAnswer::Ok(FlatJpeg(kGreen));
+    slow.pieceSize = 64;
+    slow.pieceDelay = std::chrono::milliseconds(40);
+    m_server.Serve("/1.jpg", slow);
+    auto viewer = Open();
+    ASSERT_TRUE(m_server.WaitForRequests(1, std::chrono::milliseconds(3000)));
+    const std::weak_ptr<CToviThread> worker = viewer->SingleWorker();
+    const auto surface = viewer->Surface();
+    viewer->close();
+    viewer.reset();
+    EXPECT_TRUE(surface->IsDetached());
+    ASSERT_FALSE(worker.expired());
+    EXPECT_FALSE(worker.lock()->IsEnded());
+    EXPECT_GE(WorkerKeeper::Count(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return WorkerKeeper::Count() == 0; }, 10000));
+    const auto ended = worker.lock();
+    EXPECT_TRUE(!ended || ended->IsEnded());
+}
+
+TEST_F(ViewerTest, ClosingTakesTheRealStopWait)
+{
+    auto viewer = OpenViewer(m_world, m_world.Env(kStopWaitMs));
+    viewer->RunCommand(kCmdPause);
+    QElapsedTimer timer;
+    timer.start();
+    viewer->close();
+    EXPECT_GE(timer.elapsed(), kStopWaitMs);
+    EXPECT_FALSE(viewer->isVisible());
+    EXPECT_TRUE(viewer->SingleWorker()->m_bStop);
+}
+
+} // namespace
+} // namespace tovi::test
