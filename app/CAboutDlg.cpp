@@ -1,0 +1,101 @@
+#include "app/CAboutDlg.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "dialogs/CSoftKeyBar.h"
+#include "platform/StringTable.h"
+#include "res/Pictures.h"
+#include "res/StringTable.h"
+
+// The link targets are fixed texts of the program, set by the same build options as the texts
+// that the string table shows.
+#ifndef TOVI_MAKER_EMAIL
+#define TOVI_MAKER_EMAIL "tovi@example.org"
+#endif
+#ifndef TOVI_MAKER_WEB
+#define TOVI_MAKER_WEB "http://example.org/tovi"
+#endif
+
+namespace tovi {
+
+namespace {
+
+QLabel* Picture(int bitmapId, QLabel* label)
+{
+    label->setPixmap(Bitmap(bitmapId, label->devicePixelRatioF()));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+CAboutDlg::CAboutDlg(QWidget* owner, UrlOpener opener)
+    : CDialogFrame(owner, 153, QSize(150, 103), kMenuBarClose)
+    , m_opener(std::move(opener))
+{
+    Picture(kBitmapMakerLogo, Place(new QLabel, 164, QRect(3, 61, 43, 39)));
+    m_pText = Place(new QLabel(QStringLiteral("ABOUT")), 1021, QRect(52, 20, 95, 39));
+    m_pText->setAlignment(Qt::AlignCenter);
+    m_pEmail = Place(new QLabel(QStringLiteral("EMAIL")), 1020, QRect(52, 73, 95, 8));
+    m_pEmail->setAlignment(Qt::AlignCenter);
+    m_pWeb = Place(new QLabel(QStringLiteral("HTTP")), 1022, QRect(52, 63, 95, 8));
+    m_pWeb->setAlignment(Qt::AlignCenter);
+    Picture(kBitmapProductLogo, Place(new QLabel, 175, QRect(3, 20, 43, 39)));
+    m_pTitle = AddTitle(QStringLiteral("О программе..."));
+    for (QLabel* link : {m_pEmail, m_pWeb}) {
+        link->setCursor(Qt::PointingHandCursor);
+        link->installEventFilter(this);
+    }
+}
+
+CAboutDlg::~CAboutDlg() = default;
+
+QString CAboutDlg::EmailTarget()
+{
+    return QStringLiteral("mailto:") + QString::fromUtf8(TOVI_MAKER_EMAIL);
+}
+
+QString CAboutDlg::WebTarget()
+{
+    return QString::fromUtf8(TOVI_MAKER_WEB);
+}
+
+bool CAboutDlg::OnInitDialog()
+{
+    CDialogFrame::OnInitDialog();
+    m_underlinedFont = m_pEmail->font();
+    m_underlinedFont.setUnderline(true);
+    m_pEmail->setFont(m_underlinedFont);
+    m_pWeb->setFont(m_underlinedFont);
+    m_pText->setText(LoadString(str::AboutText));
+    m_pEmail->setText(LoadString(str::AboutEmail));
+    m_pWeb->setText(LoadString(str::AboutWeb));
+    return true;
+}
+
+bool CAboutDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* label = static_cast<QLabel*>(watched);
+        // A tap is a release over the link, as a button would take it.
+        if (mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint())) {
+            Open(watched == m_pEmail ? EmailTarget() : WebTarget());
+            return true;
+        }
+    }
+    return CDialogFrame::eventFilter(watched, event);
+}
+
+void CAboutDlg::Open(const QString& target)
+{
+    const QUrl url(target, QUrl::StrictMode);
+    if (m_opener)
+        m_opener(url);
+    else
+        QDesktopServices::openUrl(url); // a target nothing can open has no visible effect
+}
+
+} // namespace tovi

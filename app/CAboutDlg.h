@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+#include "dialogs/CDialogFrame.h"
+
+class QLabel;
+
+namespace tovi {
+
+/// Opens a link target outside the program (mail program, browser); tests hand in a recorder.
+using UrlOpener = std::function<void(const QUrl&)>;
+
+/// The about dialog (template 153, key "Закрыть"): what the program is, its version and its
+/// maker, with the maker's web and e-mail addresses as links.
+class CAboutDlg final : public CDialogFrame {
+    Q_OBJECT
+public:
+    /// opener empty: the desktop's handler (QDesktopServices::openUrl).
+    explicit CAboutDlg(QWidget* owner, UrlOpener opener = {});
+    ~CAboutDlg() override;
+
+    static QString EmailTarget();
+    static QString WebTarget();
+
+protected:
+    bool OnInitDialog() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Open(const QString& target);
+
+    UrlOpener m_opener;
+    QLabel* m_pTitle = nullptr;
+    QLabel* m_pText = nullptr;
+    QLabel* m_pEmail = nullptr;
+    QLabel* m_pWeb = nullptr;
+    QFont m_underlinedFont;
+};
+
+} // namespace tovi

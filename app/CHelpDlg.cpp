@@ -1,0 +1,40 @@
+#include "app/CHelpDlg.h"
+
+#include <QTextBrowser>
+
+#include "dialogs/CSoftKeyBar.h"
+
+namespace tovi {
+
+CHelpDlg::CHelpDlg(QWidget* owner, const QString& folder)
+    : CDialogFrame(owner, 166, QSize(132, 134), kMenuBarClose)
+    , m_strFolder(folder)
+    , m_strUrl(QStringLiteral("file://%1Help.html").arg(folder))
+{
+    setWindowTitle(QStringLiteral("Справка"));
+}
+
+CHelpDlg::~CHelpDlg() = default;
+
+QUrl CHelpDlg::Source() const
+{
+    // The formed text would read a "#" or "?" in the folder's name as a fragment or a query and
+    // load another file; a file URL made from the path names exactly Help.html in that folder.
+    return QUrl::fromLocalFile(m_strFolder + QStringLiteral("Help.html"));
+}
+
+bool CHelpDlg::OnInitDialog()
+{
+    CDialogFrame::OnInitDialog();
+    const auto* bar = findChild<CSoftKeyBar*>();
+    const int barHeight = bar ? bar->sizeHint().height() : 0;
+    m_pBrowser = new QTextBrowser(this);
+    m_pBrowser->setFrameShape(QFrame::Box);
+    m_pBrowser->setLineWidth(1);
+    m_pBrowser->setGeometry(3, 3, width() - 6, height() - barHeight - 6);
+    m_pBrowser->setSource(Source());
+    m_pBrowser->show();
+    return true;
+}
+
+} // namespace tovi

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+#include "treewnd/TreeWindowEnvironment.h"
+
+namespace tovi {
+
+class CToviDlg;
+
+/// The application object: runs the camera tree window as the program's main window, and lets
+/// the splash look at every input event of the program before it is delivered.
+class CToviApp final : public QObject {
+    Q_OBJECT
+public:
+    /// env.folder empty: the folder of the executable. Empty hooks get the program's splash,
+    /// help and about windows.
+    explicit CToviApp(TreeWindowEnvironment env = {});
+    ~CToviApp() override;
+
+    CToviApp(const CToviApp&) = delete;
+    CToviApp& operator=(const CToviApp&) = delete;
+
+    /// Runs the program: the tree window's start-up, modal run and shutdown. Returns false: the
+    /// program ends when the tree window's run ends, with no message loop of its own.
+    bool InitInstance();
+    /// The tree window while it runs, else null.
+    CToviDlg* MainWindow() const { return m_pMainWnd; }
+
+protected:
+    /// The input pre-filter: a press that closes the splash is dropped.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TreeWindowEnvironment m_env;
+    CToviDlg* m_pMainWnd = nullptr;
+};
+
+} // namespace tovi

@@ -1,0 +1,469 @@
+#include "treewnd/CToviDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidgetItem>
+#include <QVBoxLayout>
+
+#include "dialogs/CCameraDlg.h"
+#include "dialogs/CGroupDlg.h"
+#include "dialogs/CPasswordDlg.h"
+#include "dialogs/CSettingsDlg.h"
+#include "platform/MessageBox.h"
+#include "platform/ModalRun.h"
+#include "platform/StringTable.h"
+#include "res/Pictures.h"
+#include "res/StringTable.h"
+#include "store/Outline.h"
+#include "store/StoreFiles.h"
+#include "treewnd/CameraLookup.h"
+#include "treewnd/CameraTreeWidget.h"
+#include "treewnd/ExecutableFolder.h"
+#include "treewnd/SignalPipe.h"
+#include "treewnd/TreeWidgetOutline.h"
+#include "viewer/CViewerDlg.h"
+#include "viewer/ViewerOwner.h"
+
+namespace tovi {
+
+namespace {
+
+std::filesystem::path ToPath(const QString& file)
+{
+    return std::filesystem::path(file.toStdString());
+}
+
+QString ToQString(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+CameraRecord CameraFromEditor(const CCameraDlg& dialog)
+{
+    return CameraRecord::Camera(dialog.Name().toStdU16String(), dialog.Address().toStdU16String(),
+                                dialog.JpegPath().toStdU16String(), dialog.User().toStdU16String(),
+                                dialog.Password().toStdU16String());
+}
+
+} // namespace
+
+CToviDlg::CToviDlg(TreeWindowEnvironment env, QWidget* parent)
+    : QDialog(parent)
+    , m_hIcon(ToviIcon(kIconProgram))
+    , m_env(std::move(env))
+{
+    setObjectName(QStringLiteral("102"));
+    setWindowTitle(QStringLiteral("Tovi+"));
+    setWindowIcon(m_hIcon);
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+    setSizeGripEnabled(false);
+    resize(kDefaultWidth, kDefaultHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* treeArea = new QVBoxLayout;
+    treeArea->setContentsMargins(3, 3, 3, 3); // the tree keeps 3 pixels from every side
+    m_tree = new CameraTreeWidget(this);
+    treeArea->addWidget(m_tree);
+    layout->addLayout(treeArea, 1);
+    connect(m_tree, &CameraTreeWidget::DoubleTapped, this, &CToviDlg::OnDblClk);
+
+    // Signals are caught from the start, so one that comes before the login gate has let the
+    // user in can still end the run without writing anything.
+    if (m_env.handleSignals) {
+        m_pSignals = new SignalPipe(this);
+        connect(m_pSignals, &SignalPipe::Received, this, [this](int) { RequestEnd(); });
+    }
+}
+
+CToviDlg::~CToviDlg()
+{
+    DestroyWindow();
+}
+
+int CToviDlg::DoModal()
+{
+    if (!OnInitDialog())
+        return IDCANCEL;
+    const int result = RunModal(*this);
+    DestroyWindow();
+    return result;
+}
+
+bool CToviDlg::OnInitDialog()
+{
+    if (m_state != State::Constructed)
+        return m_state == State::Running;
+    m_state = State::Starting;
+
+    if (m_env.showSplash)
+        m_env.showSplash(this);
+
+    m_strFolder = m_env.folder.isEmpty() ? ExecutableFolder() : m_env.folder;
+    m_strSettingsFile = m_strFolder + QLatin1String(SettingsFileName);
+    m_strOutlineFile = m_strFolder + QLatin1String(OutlineFileName);
+    m_strCameraFile = m_strFolder + QLatin1String(CameraFileName);
+    m_nCurrentCamera = 0;
+    m_nLayoutCameras = {0, 0, 0};
+
+    const bool settingsRead = ReadSettingsFile(ToPath(m_strSettingsFile), m_settings);
+    if (settingsRead && m_settings.UsePassword() == 1 && !LoginGate())
+        return false;
+    // A signal still waiting in the pipe came before the user was let in.
+    if (m_pSignals)
+        m_pSignals->DrainNow();
+    if (m_bEndRequested) {
+        RefuseLogin(false);
+        return false;
+    }
+    m_state = State::Running;
+
+    BuildBar();
+    m_tree->clear();
+    TreeWidgetOutline outline(*m_tree);
+    m_tree->setUpdatesEnabled(false);
+    ReadOutline(ToPath(m_strOutlineFile), outline);
+    ReadCameraFile(ToPath(m_strCameraFile), m_cameras);
+    LinkItems();
+    m_tree->setUpdatesEnabled(true);
+    m_tree->setFocus();
+    return true;
+}
+
+bool CToviDlg::LoginGate()
+{
+    CPasswordDlg prompt(nullptr);
+    prompt.SetKeepTemplateSize(true);
+    prompt.SetCoverArea(geometry());
+    const int result = RunModal(prompt);
+    if (m_bEndRequested) {
+        RefuseLogin(false);
+        return false;
+    }
+    if (result != IDOK || !m_settings.PasswordEquals(prompt.Password().toStdU16String())) {
+        RefuseLogin(true);
+        return false;
+    }
+    return true;
+}
+
+void CToviDlg::RefuseLogin(bool showMessage)
+{
+    m_state = State::Refused;
+    if (showMessage)
+        ShowMessageBox(nullptr, LoadString(str::WrongPassword), MB_ICONHAND);
+}
+
+void CToviDlg::DestroyWindow()
+{
+    if (m_state == State::Running && !m_bWritten) {
+        m_bWritten = true;
+        TreeWidgetOutline outline(*m_tree);
+        // Failures are not reported: a file that cannot be replaced keeps its old content.
+        WriteCameraFile(ToPath(m_strCameraFile), m_cameras);
+        WriteOutline(ToPath(m_strOutlineFile), outline);
+    }
+    if (m_state != State::Constructed)
+        m_state = State::Destroyed;
+}
+
+void CToviDlg::done(int result)
+{
+    DestroyWindow();
+    QDialog::done(result);
+}
+
+void CToviDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    raise();
+    activateWindow();
+}
+
+void CToviDlg::RequestEnd()
+{
+    if (m_bEndRequested)
+        return;
+    m_bEndRequested = true;
+    CloseTopModal();
+}
+
+void CToviDlg::CloseTopModal()
+{
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        QTimer::singleShot(0, this, &CToviDlg::CloseTopModal);
+        return;
+    }
+    QWidget* top = QApplication::activeModalWidget();
+    if (top && top != this) {
+        // Each dialog closes as after "Отмена"; its caller then unwinds, and the next one above
+        // the tree window is closed on the next turn of the event loop.
+        if (auto* dialog = qobject_cast<QDialog*>(top))
+            dialog->reject();
+        else
+            top->close();
+        QTimer::singleShot(0, this, &CToviDlg::CloseTopModal);
+        return;
+    }
+    if (m_state == State::Running)
+        done(IDCANCEL);
+}
+
+QAction* CToviDlg::AddAction(int command, const QString& text)
+{
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::number(command));
+    connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+    return action;
+}
+
+QToolButton* CToviDlg::AddMenuButton(int stringId, std::initializer_list<int> commands)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(QString::number(stringId));
+    button->setText(LoadString(stringId));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setAutoRaise(true);
+    auto* menu = new QMenu(button);
+    for (const int command : commands) {
+        if (command == 0)
+            menu->addSeparator();
+        else if (command == kCmdExit)
+            menu->addAction(AddAction(command, QStringLiteral("Выход")));
+        else
+            menu->addAction(AddAction(command, LoadString(command)));
+    }
+    button->setMenu(menu);
+    return button;
+}
+
+void CToviDlg::AddToolButton(QBoxLayout* bar, int command)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(QString::number(command));
+    button->setIcon(ToolbarIcon(command));
+    button->setIconSize(QSize(16, 16));
+    button->setAutoRaise(true);
+    const QString name = command == kCmdView ? QStringLiteral("Просмотр") : LoadString(command);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    connect(button, &QToolButton::clicked, this, [this, command] { RunCommand(command); });
+    bar->addWidget(button);
+}
+
+void CToviDlg::BuildBar()
+{
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(2, 2, 2, 2);
+    bar->setSpacing(2);
+    static_cast<QBoxLayout*>(layout())->addLayout(bar);
+    bar->addWidget(AddMenuButton(str::FileMenu, {kCmdSettings, 0, kCmdHelp, kCmdAbout, 0, kCmdExit}));
+    bar->addWidget(AddMenuButton(str::CameraMenu, {kCmdAddGroup, kCmdAddCamera, kCmdEdit, kCmdDelete}));
+    for (const int command : ToolbarButtons(kToolbarTree))
+        AddToolButton(bar, command);
+    bar->addStretch(1);
+}
+
+void CToviDlg::LinkItems()
+{
+    const NameIndex index(m_cameras);
+    const TreeWidgetOutline outline(*m_tree);
+    for (OutlineTree::Item item = outline.FirstRoot(); item != 0; item = NextItem(outline, item)) {
+        QTreeWidgetItem* widgetItem = TreeWidgetOutline::ToWidgetItem(item);
+        if (const NameLink* link = index.Find(widgetItem->text(0).toStdU16String())) {
+            m_tree->SetImage(widgetItem, link->image);
+            if (link->bold)
+                CameraTreeWidget::SetBold(widgetItem, true);
+        }
+    }
+}
+
+QTreeWidgetItem* CToviDlg::SelectedItem() const
+{
+    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.front();
+}
+
+bool CToviDlg::IsGroupItem(const QTreeWidgetItem* item) const
+{
+    return item && CameraTreeWidget::Image(item) == 1;
+}
+
+void CToviDlg::RunCommand(int command)
+{
+    switch (command) {
+    case kCmdExit: done(IDCANCEL); break;
+    case kCmdSettings: OnSettings(); break;
+    case kCmdAddGroup: OnAddGroup(); break;
+    case kCmdAddCamera: OnAddCamera(); break;
+    case kCmdDelete: OnDelete(); break;
+    case kCmdHelp: OnHelp(); break;
+    case kCmdEdit: OnEdit(); break;
+    case kCmdView: OnView(); break;
+    case kCmdAbout: OnAbout(); break;
+    default: break;
+    }
+}
+
+void CToviDlg::OnHelp()
+{
+    if (m_env.openHelp)
+        m_env.openHelp(this, m_strFolder);
+}
+
+void CToviDlg::OnAbout()
+{
+    if (m_env.openAbout)
+        m_env.openAbout(this, m_strFolder);
+}
+
+void CToviDlg::OnSettings()
+{
+    QStringList names;
+    for (std::int32_t i = 0; i < m_cameras.Count(); ++i) {
+        if (m_cameras.At(i).IsCamera())
+            names.append(ToQString(m_cameras.At(i).Name()));
+    }
+    CSettingsDlg dialog(this);
+    dialog.SetSettings(m_settings);
+    dialog.SetSettingsFile(ToPath(m_strSettingsFile));
+    dialog.SetCameraNames(names);
+    if (RunModal(dialog) == IDOK)
+        m_settings = dialog.Settings();
+}
+
+void CToviDlg::OnAddGroup()
+{
+    QTreeWidgetItem* selected = SelectedItem();
+    const bool selectedIsGroup = IsGroupItem(selected);
+    std::vector<std::u16string> names;
+    names.reserve(static_cast<std::size_t>(m_cameras.Count()));
+    for (std::int32_t i = 0; i < m_cameras.Count(); ++i)
+        names.push_back(m_cameras.At(i).Name());
+    CGroupDlg dialog(this);
+    dialog.SetExistingNames(std::move(names));
+    if (RunModal(dialog) != IDOK)
+        return;
+    const QString name = dialog.Name();
+    QTreeWidgetItem* item = m_tree->NewItem(name, 1);
+    CameraTreeWidget::SetBold(item, true);
+    if (dialog.AddToRoot() == 0 && selectedIsGroup)
+        selected->addChild(item);
+    else
+        m_tree->addTopLevelItem(item);
+    m_cameras.Append(CameraRecord::Group(name.toStdU16String()));
+}
+
+void CToviDlg::OnAddCamera()
+{
+    QTreeWidgetItem* selected = SelectedItem();
+    const bool selectedIsGroup = IsGroupItem(selected);
+    CCameraDlg dialog(this, m_cameras, false, ToPath(m_strFolder));
+    if (RunModal(dialog) != IDOK)
+        return;
+    QTreeWidgetItem* item = m_tree->NewItem(dialog.Name(), 0);
+    if (selectedIsGroup)
+        selected->addChild(item);
+    else
+        m_tree->addTopLevelItem(item);
+    m_cameras.Append(CameraFromEditor(dialog));
+}
+
+void CToviDlg::OnEdit()
+{
+    QTreeWidgetItem* selected = SelectedItem();
+    if (!selected) {
+        ShowMessageBox(this, LoadString(str::NoItemToEdit), MB_ICONHAND);
+        return;
+    }
+    const std::int32_t index = m_cameras.FindFirst(selected->text(0).toStdU16String());
+    if (index < 0)
+        return;
+    const CameraRecord& record = m_cameras.At(index);
+    if (record.IsGroup()) {
+        CGroupDlg dialog(this);
+        dialog.SetName(ToQString(record.Name()));
+        if (RunModal(dialog) != IDOK)
+            return;
+        m_cameras.Replace(index, CameraRecord::Group(dialog.Name().toStdU16String()));
+        selected->setText(0, dialog.Name());
+        return;
+    }
+    CCameraDlg dialog(this, m_cameras, true, ToPath(m_strFolder));
+    dialog.SetName(ToQString(record.Name()));
+    dialog.SetAddress(ToQString(record.Address()));
+    dialog.SetJpegPath(ToQString(record.JpegPath()));
+    dialog.SetUser(ToQString(record.User()));
+    dialog.SetPassword(ToQString(record.Password()));
+    if (RunModal(dialog) != IDOK)
+        return;
+    m_cameras.Replace(index, CameraFromEditor(dialog));
+    selected->setText(0, dialog.Name());
+}
+
+void CToviDlg::OnDelete()
+{
+    QTreeWidgetItem* selected = SelectedItem();
+    if (!selected)
+        return;
+    if (ShowMessageBox(this, LoadString(str::ConfirmDelete), MB_YESNO_QUESTION) != IDYES)
+        return;
+    const std::u16string name = selected->text(0).toStdU16String();
+    for (std::int32_t i = m_cameras.Count() - 1; i >= 0; --i) {
+        if (m_cameras.At(i).NameEquals(name))
+            m_cameras.RemoveAt(i);
+    }
+    delete selected; // with every item below it
+}
+
+void CToviDlg::OnDblClk()
+{
+    const QTreeWidgetItem* selected = SelectedItem();
+    const std::u16string text = selected ? selected->text(0).toStdU16String() : std::u16string();
+    const std::int32_t index = FirstCameraNamed(m_cameras, text);
+    if (index < 0)
+        return;
+    m_nCurrentCamera = index;
+    OpenViewer();
+}
+
+void CToviDlg::OnView()
+{
+    const QTreeWidgetItem* selected = SelectedItem();
+    const std::u16string text = selected ? selected->text(0).toStdU16String() : std::u16string();
+    if (const std::int32_t index = LastCameraNamed(m_cameras, text); index >= 0)
+        m_nCurrentCamera = index;
+    const std::array<std::u16string, 3> layoutNames{m_settings.TopLeftCamera(), m_settings.TopRightCamera(),
+                                                     m_settings.BottomCamera()};
+    for (std::size_t i = 0; i < layoutNames.size(); ++i) {
+        if (const std::int32_t index = LastCameraNamedIgnoringCase(m_cameras, layoutNames[i]); index >= 0)
+            m_nLayoutCameras[i] = index;
+    }
+    OpenViewer();
+}
+
+void CToviDlg::OpenViewer()
+{
+    // An index left over from deleted records, or an empty table, has no camera to show.
+    if (m_nCurrentCamera < 0 || m_nCurrentCamera >= m_cameras.Count())
+        return;
+    const ViewerOwner owner{m_cameras, m_nCurrentCamera, m_nLayoutCameras, m_strFolder};
+    CViewerDlg viewer(owner, this, m_env.viewer);
+    RunModal(viewer);
+}
+
+} // namespace tovi

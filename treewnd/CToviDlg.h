@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+#include "store/CameraTable.h"
+#include "store/SettingsRecord.h"
+#include "treewnd/TreeWindowEnvironment.h"
+
+class QAction;
+class QBoxLayout;
+class QToolButton;
+class QTreeWidgetItem;
+
+namespace tovi {
+
+class CameraTreeWidget;
+class SignalPipe;
+
+// Command numbers of the tree window's bar and menus.
+inline constexpr int kCmdExit = 2; // IDCANCEL
+inline constexpr int kCmdSettings = 32771;
+inline constexpr int kCmdAddGroup = 32775;
+inline constexpr int kCmdAddCamera = 32777;
+inline constexpr int kCmdDelete = 32779;
+inline constexpr int kCmdHelp = 32801;
+inline constexpr int kCmdEdit = 32807;
+inline constexpr int kCmdView = 32828;
+inline constexpr int kCmdAbout = 32871;
+
+/// The camera tree window, the program's main window: it owns the camera table, the settings
+/// and the names of the store files for the whole run, shows and edits the tree, opens the
+/// viewer, and writes the camera file and the outline exactly once when its run ends (never
+/// after a refused login).
+class CToviDlg final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultWidth = 480;
+    static constexpr int kDefaultHeight = 640;
+
+    explicit CToviDlg(TreeWindowEnvironment env = {}, QWidget* parent = nullptr);
+    ~CToviDlg() override;
+
+    CToviDlg(const CToviDlg&) = delete;
+    CToviDlg& operator=(const CToviDlg&) = delete;
+
+    /// Start-up, then the modal run, then the shutdown. Returns the run's result; IDCANCEL
+    /// without showing the window when the login was refused.
+    int DoModal();
+    /// Start-up in its order. False when the login was refused (nothing will be written).
+    bool OnInitDialog();
+    /// The shutdown: writes the camera file and then the outline, once, if start-up got past
+    /// the login gate. Called when the run ends; later calls do nothing.
+    void DestroyWindow();
+    /// Ends the run like "Выход" from outside (signals, the end of the desktop session): every
+    /// dialog open above the tree window is closed first. Before the login gate has let the user
+    /// in, the start-up is refused silently instead and nothing is written.
+    void RequestEnd();
+
+    void OnSettings();
+    void OnHelp();
+    void OnAbout();
+    void OnAddGroup();
+    void OnAddCamera();
+    void OnEdit();
+    void OnDelete();
+    void OnView();
+    void OnDblClk();
+    /// Runs the command with the given number; unknown numbers do nothing.
+    void RunCommand(int command);
+
+    const SettingsRecord& Settings() const { return m_settings; }
+    const QString& Folder() const { return m_strFolder; }
+    const QString& SettingsFile() const { return m_strSettingsFile; }
+    const QString& OutlineFile() const { return m_strOutlineFile; }
+    const QString& CameraFile() const { return m_strCameraFile; }
+    const CameraTable& Cameras() const { return m_cameras; }
+    std::int32_t CurrentCamera() const { return m_nCurrentCamera; }
+    const std::array<std::int32_t, 3>& LayoutCameras() const { return m_nLayoutCameras; }
+    CameraTreeWidget& Tree() const { return *m_tree; }
+    bool IsRunning() const { return m_state == State::Running; }
+    bool WasRefused() const { return m_state == State::Refused; }
+    bool HasWritten() const { return m_bWritten; }
+
+protected:
+    void done(int result) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    enum class State { Constructed, Starting, Running, Refused, Destroyed };
+
+    bool LoginGate();
+    void RefuseLogin(bool showMessage);
+    void BuildBar();
+    QToolButton* AddMenuButton(int stringId, std::initializer_list<int> commands);
+    QAction* AddAction(int command, const QString& text);
+    void AddToolButton(QBoxLayout* bar, int command);
+    void LinkItems();
+    QTreeWidgetItem* SelectedItem() const;
+    bool IsGroupItem(const QTreeWidgetItem* item) const;
+    void OpenViewer();
+    void CloseTopModal();
+
+    SettingsRecord m_settings;
+    QString m_strFolder;
+    QString m_strSettingsFile;
+    QString m_strOutlineFile;
+    QString m_strCameraFile;
+    CameraTable m_cameras;
+    std::int32_t m_nCurrentCamera = 0;
+    std::array<std::int32_t, 3> m_nLayoutCameras{0, 0, 0};
+    CameraTreeWidget* m_tree = nullptr;
+    QIcon m_hIcon;
+
+    TreeWindowEnvironment m_env;
+    SignalPipe* m_pSignals = nullptr;
+    State m_state = State::Constructed;
+    bool m_bWritten = false;
+    bool m_bEndRequested = false;
+};
+
+} // namespace tovi

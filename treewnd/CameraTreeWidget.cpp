@@ -1,0 +1,71 @@
+#include "treewnd/CameraTreeWidget.h"
+
+#include <QMouseEvent>
+
+#include "res/Pictures.h"
+
+namespace tovi {
+
+CameraTreeWidget::CameraTreeWidget(QWidget* parent)
+    : QTreeWidget(parent)
+    , m_cameraIcon(ToviIcon(kIconCamera))
+    , m_groupIcon(ToviIcon(kIconCameras))
+{
+    setObjectName(QStringLiteral("1000"));
+    setColumnCount(1);
+    setHeaderHidden(true);
+    setRootIsDecorated(true);           // buttons and lines at the root
+    setItemsExpandable(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setIconSize(QSize(16, 16));
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Sunken);
+    setFocusPolicy(Qt::StrongFocus);
+    setUniformRowHeights(true);         // keeps large trees fast to lay out
+    setExpandsOnDoubleClick(true);      // the double tap keeps the control's own handling
+}
+
+int CameraTreeWidget::Row(const QTreeWidgetItem* item) const
+{
+    return indexFromItem(item).row();
+}
+
+int CameraTreeWidget::Image(const QTreeWidgetItem* item)
+{
+    return item->data(0, ImageRole).toInt();
+}
+
+void CameraTreeWidget::SetImage(QTreeWidgetItem* item, int image) const
+{
+    item->setData(0, ImageRole, image);
+    // An index the image list does not hold shows no picture, as on the handheld.
+    item->setIcon(0, image == 0 ? m_cameraIcon : image == 1 ? m_groupIcon : QIcon());
+}
+
+bool CameraTreeWidget::IsBold(const QTreeWidgetItem* item)
+{
+    return item->font(0).bold();
+}
+
+void CameraTreeWidget::SetBold(QTreeWidgetItem* item, bool bold)
+{
+    QFont font = item->font(0);
+    font.setBold(bold);
+    item->setFont(0, font);
+}
+
+void CameraTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit DoubleTapped();
+}
+
+QTreeWidgetItem* CameraTreeWidget::NewItem(const QString& text, int image) const
+{
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    SetImage(item, image);
+    return item;
+}
+
+} // namespace tovi

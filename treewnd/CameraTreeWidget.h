@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QTreeWidget>
+
+namespace tovi {
+
+/// The tree view control 1000 of the tree window. Each item carries its image index (0 camera,
+/// 1 group) as data and shows the matching icon; group items are bold.
+class CameraTreeWidget final : public QTreeWidget {
+    Q_OBJECT
+public:
+    static constexpr int ImageRole = Qt::UserRole + 1;
+
+    explicit CameraTreeWidget(QWidget* parent = nullptr);
+
+    /// Row of the item among its siblings; constant time while items are walked in order
+    /// (the model remembers the last row it found), unlike QTreeWidgetItem::indexOfChild.
+    int Row(const QTreeWidgetItem* item) const;
+
+    static int Image(const QTreeWidgetItem* item);
+    /// Sets image and selected image together (the view shows one icon for both).
+    void SetImage(QTreeWidgetItem* item, int image) const;
+    static bool IsBold(const QTreeWidgetItem* item);
+    static void SetBold(QTreeWidgetItem* item, bool bold);
+
+    /// A new item with the text and image, not bold, not expanded.
+    QTreeWidgetItem* NewItem(const QString& text, int image) const;
+
+signals:
+    /// A double tap anywhere in the control, after the control's own handling (expanding).
+    void DoubleTapped();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QIcon m_cameraIcon;
+    QIcon m_groupIcon;
+};
+
+} // namespace tovi
