@@ -15,7 +15,7 @@ enum class FileAccess {
 
 struct AtomicWriteOptions {
     FileAccess access = FileAccess::Default;
-    /// fsync the data and the folder before and after the rename. Off only for measurements.
+    /// fsync the data before the rename and the folder after it. Off only for measurements.
     bool durable = true;
 };
 
