@@ -47,7 +47,7 @@ JpegScale ChooseJpegScale(QSize picture, QSize cover)
     const int coverW = std::abs(cover.width());
     const int coverH = std::abs(cover.height());
     JpegScale best;
-    if (coverW == 0 || coverH == 0)
+    if (coverW == 0 || coverH == 0 || cover == QSize())
         return best;
     int count = 0;
     const tjscalingfactor* factors = tjGetScalingFactors(&count);

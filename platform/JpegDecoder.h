@@ -18,8 +18,10 @@ struct DecodedPicture {
 };
 
 /// Decodes a JPEG held in memory. cover: the size the result will be stretched to (its
-/// absolute values; 0 means full size); the largest DCT reduction 1/8..1 whose result still
-/// covers it in both directions is used. nullopt for empty/truncated/not-JPEG/too large.
+/// absolute values, as a mirrored destination may be negative; a zero side or QSize() means
+/// full size); the strongest DCT reduction 1/8..1 whose result still covers it in both
+/// directions is used. nullopt for empty/truncated/not-JPEG/too large (over 100 megapixels,
+/// or a decode needing over 256 MiB). Warnings of the decoder count as failures.
 std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSize cover);
 /// Reads the file (bounded to 64 MiB), then as DecodeJpeg.
 std::optional<DecodedPicture> DecodeJpegFile(const std::string& path, QSize cover);

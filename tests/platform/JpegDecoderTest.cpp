@@ -1,0 +1,115 @@
+#include "platform/JpegDecoder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <QColor>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "tests/support/JpegSamples.h"
+#include "tests/support/store/TempDir.h"
+
+namespace tovi {
+namespace {
+
+using test::Bytes;
+
+struct ScaleCase {
+    QSize picture;
+    QSize cover;
+    QSize decoded;
+};
+
+class JpegScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(JpegScaleTest, DecodesAtTheStrongestReductionThatStillCovers)
+{
+    const auto& c = GetParam();
+    const Bytes jpeg = test::EncodeTestJpeg(c.picture.width(), c.picture.height());
+    const auto picture = DecodeJpeg(jpeg, c.cover);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->width, c.picture.width());
+    EXPECT_EQ(picture->height, c.picture.height());
+    EXPECT_EQ(picture->image.size(), c.decoded);
+    EXPECT_EQ(picture->image.format(), QImage::Format_RGB32);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, JpegScaleTest,
+    ::testing::Values(ScaleCase{{1920, 1080}, {240, 268}, {480, 270}},   // 1/8 would be 135 high
+                      ScaleCase{{1920, 1080}, {-240, -268}, {480, 270}}, // a mirrored destination
+                      ScaleCase{{1920, 1080}, {1920, 1080}, {1920, 1080}},
+                      ScaleCase{{1920, 1080}, {1700, 100}, {1920, 1080}},  // 7/8 is 1680 wide
+                      ScaleCase{{1920, 1080}, {1680, 100}, {1680, 945}},
+                      ScaleCase{{1920, 1080}, {4000, 3000}, {1920, 1080}}, // never enlarged
+                      ScaleCase{{1920, 1080}, {0, 0}, {1920, 1080}},       // nothing to cover: full size
+                      ScaleCase{{1920, 1080}, {0, 268}, {1920, 1080}},
+                      ScaleCase{{1920, 1080}, QSize(), {1920, 1080}},
+                      ScaleCase{{640, 480}, {80, 60}, {80, 60}},
+                      ScaleCase{{640, 480}, {81, 60}, {160, 120}},
+                      ScaleCase{{641, 479}, {1, 1}, {81, 60}},             // scaled sizes round up
+                      ScaleCase{{16, 16}, {240, 268}, {16, 16}}));
+
+TEST(JpegDecoderTest, KeepsTheColours)
+{
+    QImage source(64, 48, QImage::Format_RGB32);
+    source.fill(QColor(200, 40, 90));
+    const Bytes jpeg = test::EncodeRgb32Jpeg(source.constBits(), 64, 48, static_cast<int>(source.bytesPerLine()), 95);
+    const auto picture = DecodeJpeg(jpeg, QSize());
+    ASSERT_TRUE(picture.has_value());
+    const QColor pixel = picture->image.pixelColor(32, 24);
+    EXPECT_NEAR(pixel.red(), 200, 6);
+    EXPECT_NEAR(pixel.green(), 40, 6);
+    EXPECT_NEAR(pixel.blue(), 90, 6);
+    EXPECT_EQ(pixel.alpha(), 255);
+}
+
+struct BadCase {
+    const char* name;
+    Bytes bytes;
+};
+
+class JpegRefusalTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(JpegRefusalTest, GivesNoPicture)
+{
+    EXPECT_FALSE(DecodeJpeg(GetParam().bytes, QSize(240, 268)).has_value());
+    EXPECT_FALSE(DecodeJpeg(GetParam().bytes, QSize()).has_value());
+}
+
+const Bytes kGood = test::EncodeTestJpeg(320, 240);
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, JpegRefusalTest,
+    ::testing::Values(BadCase{"Empty", {}}, BadCase{"Text", Bytes{'<', 'h', 't', 'm', 'l', '>', 'x', 'y'}},
+                      BadCase{"StartOnly", test::TruncatedJpeg(kGood, 2)},
+                      BadCase{"HeaderOnly", test::HeaderOnlyJpeg(kGood)},
+                      BadCase{"Half", test::TruncatedJpeg(kGood, kGood.size() / 2)},
+                      BadCase{"LastBytesMissing", test::TruncatedJpeg(kGood, kGood.size() - 2)},
+                      BadCase{"Huge", test::OversizedHeaderJpeg()},
+                      BadCase{"Over100Megapixels", test::OversizedHeaderJpeg(10'001, 10'000)}),
+    [](const ::testing::TestParamInfo<BadCase>& bad) { return std::string(bad.param.name); });
+
+TEST(JpegDecoderTest, DecodesAFileAndRefusesMissingOrOversizedFiles)
+{
+    test::TempDir dir;
+    const Bytes jpeg = test::EncodeTestJpeg(800, 600);
+    test::WriteBytes(dir / "1Temp.~pg", jpeg);
+    const auto picture = DecodeJpegFile((dir / "1Temp.~pg").string(), QSize(100, 75));
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->image.size(), QSize(100, 75));
+    EXPECT_EQ(picture->width, 800);
+
+    EXPECT_FALSE(DecodeJpegFile((dir / "missing.jpg").string(), QSize()).has_value());
+    EXPECT_FALSE(DecodeJpegFile(dir.Path().string(), QSize()).has_value());
+
+    // A valid picture followed by junk up to just past 64 MiB: refused without reading it all.
+    test::WriteBytes(dir / "big.jpg", jpeg);
+    std::filesystem::resize_file(dir / "big.jpg", (std::uintmax_t{64} << 20) + 1);
+    EXPECT_FALSE(DecodeJpegFile((dir / "big.jpg").string(), QSize()).has_value());
+}
+
+} // namespace
+} // namespace tovi

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tovi::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+/// A detailed picture (plasma plus noise, not flat, so it does not compress to nothing) of the
+/// given size as a baseline JPEG; seed varies it.
+Bytes EncodeTestJpeg(int width, int height, unsigned seed = 1, int quality = 85);
+/// Pixels in the memory order of QImage::Format_RGB32 on this machine, as a JPEG.
+Bytes EncodeRgb32Jpeg(const std::uint8_t* pixels, int width, int height, int bytesPerLine, int quality = 85);
+/// The first keep bytes of jpeg.
+Bytes TruncatedJpeg(const Bytes& jpeg, std::size_t keep);
+/// The markers of jpeg up to and including the scan header: a valid header, no picture data.
+Bytes HeaderOnlyJpeg(const Bytes& jpeg);
+/// A small JPEG whose frame header claims width x height (default 65500 x 65500).
+Bytes OversizedHeaderJpeg(int width = 65500, int height = 65500);
+
+} // namespace tovi::test
