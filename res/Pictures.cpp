@@ -555,7 +555,18 @@ const auto* Find(const Table& table, int id)
 QIcon ToviIcon(int id)
 {
     const auto* picture = Find(kIcons, id);
-    return picture ? MakeIcon(picture->draw) : QIcon();
+    if (!picture)
+        return QIcon();
+    QIcon icon = MakeIcon(picture->draw);
+    // Window managers show the program's icon larger than the tree does; give them sharp sizes.
+    if (id == kIconProgram) {
+        for (const int side : {32, 48, 64}) {
+            QPixmap large = Render(picture->draw, QSize(kIconSide, kIconSide), side / qreal(kIconSide));
+            large.setDevicePixelRatio(1);
+            icon.addPixmap(large);
+        }
+    }
+    return icon;
 }
 
 QIcon ToolbarIcon(int command)

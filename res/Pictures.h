@@ -7,6 +7,7 @@
 
 // Every picture of the program, drawn in code so that it stays crisp at any device pixel ratio.
 // Unknown numbers give a null icon or pixmap; callers treat that as "picture cannot be loaded".
+// GUI thread only, with a QGuiApplication running (the pictures are pixmaps).
 namespace tovi {
 
 // Icons (16 x 16 logical pixels).
@@ -24,7 +25,8 @@ inline constexpr int kToolbarTree = 133;   // open viewer, settings, about, help
 inline constexpr int kToolbarViewer = 150; // the viewer's bottom bar
 inline constexpr int kToolbarZoom = 177;   // the viewer's zoom bar
 
-/// Icon 128, 136 or 137 with pixmaps at 1x and 2x; null for any other number.
+/// Icon 128, 136 or 137 with pixmaps at 1x and 2x (icon 128 also at 32, 48 and 64 pixels for
+/// window managers); null for any other number.
 QIcon ToviIcon(int id);
 
 /// Picture of a toolbar button by its command number (toolbars 133, 150, 177), 16 x 16 logical

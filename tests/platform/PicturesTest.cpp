@@ -84,6 +84,17 @@ TEST_P(IconPictureTest, DrawnSharplyAtOneAndTwoTimes)
 INSTANTIATE_TEST_SUITE_P(Pictures, IconPictureTest, ::testing::ValuesIn(AllIcons()),
                          [](const ::testing::TestParamInfo<IconCase>& param) { return param.param.name; });
 
+TEST(ProgramIconTest, SharpAtTheSizesWindowManagersShow)
+{
+    const QIcon icon = ToviIcon(kIconProgram);
+    const QImage small = Plain(icon.pixmap(QSize(16, 16), 1.0));
+    for (const int side : {32, 48, 64}) {
+        const QImage large = Plain(icon.pixmap(QSize(side, side), 1.0));
+        EXPECT_EQ(large.size(), QSize(side, side));
+        EXPECT_NE(large, small.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation)) << side;
+    }
+}
+
 TEST(ToolbarPictureTest, EveryButtonHasItsOwnPictureButOpenAndContinueShareTheTriangle)
 {
     std::map<int, QImage> pictures;
