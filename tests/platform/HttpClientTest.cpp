@@ -14,7 +14,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "tests/support/JpegSamples.h"
+#include "tests/support/NginxFixture.h"
 #include "tests/support/TestCameraServer.h"
+#include "tests/support/store/TempDir.h"
 
 namespace tovi {
 namespace {
@@ -345,6 +348,45 @@ TEST_F(HttpClientTest, EmptyCredentialsAreStillOffered)
     Received received;
     ASSERT_EQ(Fetch(RequestTo(m_server, "/a.jpg"), received), HttpOutcome::Response);
     EXPECT_EQ(received.body, "frame");
+}
+
+TEST_F(HttpClientTest, FetchesFromNginxPlainAndBehindBasicAuth)
+{
+    ASSERT_TRUE(test::NginxFixture::Available());
+    test::TempDir site;
+    std::filesystem::create_directory(site / "private");
+    const test::Bytes jpeg = test::EncodeTestJpeg(640, 480);
+    test::WriteBytes(site / "cam.jpg", jpeg);
+    test::WriteBytes(site / "private" / "cam.jpg", jpeg);
+    test::NginxFixture nginx(site.Path(), "viewer", "pa55 word");
+    ASSERT_TRUE(nginx.Running()) << nginx.ErrorLog();
+    const std::string picture(jpeg.begin(), jpeg.end());
+
+    struct Case { const char* object; const char* user; const char* password; bool picture; };
+    for (const Case& c : {Case{"/cam.jpg", "", "", true}, Case{"/private/cam.jpg", "viewer", "pa55 word", true},
+                          Case{"/private/cam.jpg", "viewer", "wrong", false}, Case{"/nothing.jpg", "", "", false}}) {
+        Received received;
+        HttpClient client;
+        EXPECT_EQ(client.Get(HttpRequest{"127.0.0.1", nginx.Port(), c.object, c.user, c.password},
+                             [&](const std::uint8_t* data, std::size_t size) {
+                                 received.body.append(reinterpret_cast<const char*>(data), size);
+                             }),
+                  HttpOutcome::Response)
+            << c.object;
+        EXPECT_EQ(received.body == picture, c.picture) << c.object << " " << c.password;
+        EXPECT_FALSE(received.body.empty());
+    }
+
+    constexpr int kFrames = 50;
+    const std::size_t before = nginx.RequestCount();
+    for (int i = 0; i < kFrames; ++i) {
+        Received received;
+        ASSERT_EQ(Fetch(HttpRequest{"127.0.0.1", nginx.Port(), "/private/cam.jpg", "viewer", "pa55 word"}, received),
+                  HttpOutcome::Response);
+        ASSERT_EQ(received.body, picture);
+    }
+    std::printf("nginx, Basic: %zu requests for %d frames\n", nginx.RequestCount() - before, kFrames);
+    EXPECT_LE(nginx.RequestCount() - before, kFrames + 1u);
 }
 
 } // namespace

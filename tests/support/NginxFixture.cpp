@@ -1,0 +1,208 @@
+#include "tests/support/NginxFixture.h"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <crypt.h>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tovi::test {
+namespace {
+
+constexpr const char* kNginx = "/usr/sbin/nginx";
+constexpr auto kStartWait = std::chrono::seconds(5);
+constexpr auto kStopWait = std::chrono::seconds(5);
+
+std::uint16_t FreeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    std::uint16_t port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
+
+bool Accepts(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+std::string HashPassword(const std::string& password)
+{
+    crypt_data data{};
+    const char* hash = ::crypt_r(password.c_str(), "$5$tovitest$", &data);
+    if (!hash || hash[0] == '*')
+        throw std::runtime_error("nginx fixture: crypt failed");
+    return hash;
+}
+
+} // namespace
+
+NginxFixture::NginxFixture(std::filesystem::path root, std::string user, std::string password)
+    : m_root(std::move(root))
+{
+    {
+        std::ofstream htpasswd(m_dir / "htpasswd");
+        htpasswd << user << ':' << HashPassword(password) << '\n';
+    }
+    // The port is free when looked up but may be taken before nginx binds it: try a few.
+    for (int attempt = 0; attempt < 5 && !Running(); ++attempt)
+        Start(FreeLoopbackPort());
+}
+
+NginxFixture::~NginxFixture()
+{
+    Stop();
+}
+
+bool NginxFixture::Available()
+{
+    return ::access(kNginx, X_OK) == 0;
+}
+
+std::string NginxFixture::Address() const
+{
+    return "127.0.0.1:" + std::to_string(m_port);
+}
+
+std::string NginxFixture::Url(std::string_view path) const
+{
+    return "http://" + Address() + std::string(path);
+}
+
+std::string NginxFixture::ErrorLog() const
+{
+    std::ifstream in(m_dir / "error.log");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t NginxFixture::RequestCount() const
+{
+    std::ifstream in(m_dir / "access.log");
+    std::size_t lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    return lines;
+}
+
+void NginxFixture::WriteConfig(std::uint16_t port) const
+{
+    const std::string dir = m_dir.Path().string();
+    std::ofstream conf(m_dir / "nginx.conf", std::ios::trunc);
+    if (::geteuid() == 0)
+        conf << "user root;\n"; // workers would otherwise drop to nobody, who cannot read the folders
+    conf << "daemon off;\n"
+            "worker_processes 1;\n"
+            "pid " << dir << "/nginx.pid;\n"
+            "error_log " << dir << "/error.log;\n"
+            "events { worker_connections 64; }\n"
+            "http {\n"
+            "  access_log " << dir << "/access.log;\n"
+            "  client_body_temp_path " << dir << "/client_body;\n"
+            "  proxy_temp_path " << dir << "/proxy;\n"
+            "  fastcgi_temp_path " << dir << "/fastcgi;\n"
+            "  uwsgi_temp_path " << dir << "/uwsgi;\n"
+            "  scgi_temp_path " << dir << "/scgi;\n"
+            "  types { image/jpeg jpg jpeg; text/html html; }\n"
+            "  default_type application/octet-stream;\n"
+            "  keepalive_timeout 30;\n"
+            "  server {\n"
+            "    listen 127.0.0.1:" << port << ";\n"
+            "    root " << m_root.string() << ";\n"
+            "    location /private/ {\n"
+            "      auth_basic \"camera\";\n"
+            "      auth_basic_user_file " << dir << "/htpasswd;\n"
+            "    }\n"
+            "  }\n"
+            "}\n";
+}
+
+bool NginxFixture::Start(std::uint16_t port)
+{
+    if (port == 0 || !Available())
+        return false;
+    WriteConfig(port);
+    const std::string prefix = m_dir.Path().string() + "/";
+    const std::string conf = prefix + "nginx.conf";
+    const std::string errorLog = prefix + "error.log";
+    const std::string output = prefix + "output.log";
+    std::vector<std::string> args = {kNginx, "-p", prefix, "-c", conf, "-e", errorLog};
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, kNginx, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+
+    const auto deadline = std::chrono::steady_clock::now() + kStartWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return false; // it gave up, most likely the port was taken
+        if (Accepts(port)) {
+            m_pid = pid;
+            m_port = port;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return false;
+}
+
+void NginxFixture::Stop()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + kStopWait;
+    int status = 0;
+    while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    m_pid = -1;
+}
+
+} // namespace tovi::test
