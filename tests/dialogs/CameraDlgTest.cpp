@@ -1,0 +1,321 @@
+#include "dialogs/CCameraDlg.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "dialogs/CLimitedEdit.h"
+#include "dialogs/CTemplateDlg.h"
+#include "store/CameraTable.h"
+#include "tests/support/store/TempDir.h"
+#include "tests/dialogs/DialogTestKit.h"
+
+namespace tovi {
+namespace {
+
+using test::Control;
+using test::MessageLog;
+
+CameraTable SampleTable()
+{
+    CameraTable table;
+    table.Append(CameraRecord::Camera(u"Двор", u"10.0.0.5:8080", u"image.jpg", u"admin", u"secret"));
+    table.Append(CameraRecord::Group(u"Склад"));
+    table.Append(CameraRecord::Camera(u"Ворота", u"10.0.0.7", u"", u"", u""));
+    return table;
+}
+
+struct OkCase {
+    const char* label;
+    bool bEdit;
+    const char16_t* name;
+    const char16_t* address;
+    int expectedResult;   // IDOK, or 0 when the dialog stays open
+    const char16_t* message;  // empty: no message
+    int messageType;
+    int focusAfter;       // control id that has the focus afterwards
+};
+
+class CameraDlgOk : public ::testing::TestWithParam<OkCase> {};
+
+TEST_P(CameraDlgOk, RunsTheChecksInOrder)
+{
+    const OkCase& c = GetParam();
+    const CameraTable table = SampleTable();
+    test::TempDir folder;
+    CCameraDlg dialog(nullptr, table, c.bEdit, folder.Path());
+    MessageLog log;
+    int stillOpen = -1;
+    ScopedModalHandler handler([&](QDialog& d) {
+        Control<QLineEdit>(d, 1003).setText(QString::fromUtf16(c.name));
+        Control<QLineEdit>(d, 1005).setText(QString::fromUtf16(c.address));
+        Control<QLineEdit>(d, 1010).setFocus();
+        test::PressSoftKey(d, 32864);
+        stillOpen = d.isVisible() ? 1 : 0;
+        if (d.isVisible()) {
+            const int id = d.focusWidget() ? d.focusWidget()->objectName().toInt() : -1;
+            EXPECT_EQ(id, c.focusAfter);
+        }
+    });
+    const int result = RunModal(dialog);
+    const QString message = QString::fromUtf16(c.message);
+    if (message.isEmpty()) {
+        EXPECT_TRUE(log.shown.empty()) << log.shown.front().text.toStdString();
+    } else {
+        ASSERT_EQ(log.shown.size(), 1u);
+        EXPECT_EQ(log.shown[0].text, message);
+        EXPECT_EQ(log.shown[0].type, c.messageType);
+        EXPECT_EQ(log.shown[0].owner, &dialog);
+    }
+    if (c.expectedResult == IDOK) {
+        EXPECT_EQ(stillOpen, 0);
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(dialog.Name(), QString::fromUtf16(c.name));
+        EXPECT_EQ(dialog.Address(), QString::fromUtf16(c.address));
+    } else {
+        EXPECT_EQ(stillOpen, 1);
+        EXPECT_EQ(result, IDCANCEL);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CameraDlgOk,
+    ::testing::Values(
+        OkCase{"EmptyNameBeforeEmptyAddress", false, u"", u"", 0, u"Задайте название камеры", MB_OK, 1010},
+        OkCase{"NameOfACamera", false, u"Двор", u"10.0.0.9", 0, u"Название камеры \"Двор\" не уникально",
+               MB_ICONHAND, 1003},
+        OkCase{"NameOfAGroup", false, u"Склад", u"10.0.0.9", 0, u"Название камеры \"Склад\" не уникально",
+               MB_ICONHAND, 1003},
+        OkCase{"DuplicateNameBeforeEmptyAddress", false, u"Двор", u"", 0,
+               u"Название камеры \"Двор\" не уникально", MB_ICONHAND, 1003},
+        OkCase{"EmptyAddress", false, u"Новая", u"", 0, u"Укажите IP адрес камеры", MB_OK, 1010},
+        OkCase{"AddressInUse", false, u"Новая", u"10.0.0.7", 0, u"IP адрес камеры \"10.0.0.7\" не уникален",
+               MB_ICONHAND, 1005},
+        OkCase{"NameDiffersInCase", false, u"двор", u"10.0.0.9", IDOK, u"", 0, 0},
+        OkCase{"NameWithTrailingSpace", false, u"Двор ", u"10.0.0.5:8081", IDOK, u"", 0, 0},
+        OkCase{"EditingKeepsOthersNameAndAddress", true, u"Ворота", u"10.0.0.5:8080", IDOK, u"", 0, 0},
+        OkCase{"EditingStillNeedsAName", true, u"", u"10.0.0.5", 0, u"Задайте название камеры", MB_OK, 1010},
+        OkCase{"PercentInNameStaysText", false, u"%s%d", u"10.0.0.5:8080", 0,
+               u"IP адрес камеры \"10.0.0.5:8080\" не уникален", MB_ICONHAND, 1005}),
+    [](const ::testing::TestParamInfo<OkCase>& p) { return std::string(p.param.label); });
+
+TEST(CameraDlg, EmptyTableNeedsOnlyNameAndAddress)
+{
+    const CameraTable table;
+    test::TempDir folder;
+    CCameraDlg dialog(nullptr, table, false, folder.Path());
+    MessageLog log;
+    ScopedModalHandler handler([&](QDialog& d) {
+        test::TypeText(Control<QLineEdit>(d, 1003), QStringLiteral("Касса"));
+        test::TypeText(Control<QLineEdit>(d, 1005), QStringLiteral("cam.local:81"));
+        test::PressSoftKey(d, 32864);
+    });
+    EXPECT_EQ(RunModal(dialog), IDOK);
+    EXPECT_TRUE(log.shown.empty());
+    EXPECT_EQ(dialog.Name(), QStringLiteral("Касса"));
+    EXPECT_EQ(dialog.Address(), QStringLiteral("cam.local:81"));
+    EXPECT_TRUE(dialog.JpegPath().isEmpty());
+    EXPECT_TRUE(dialog.User().isEmpty());
+    EXPECT_TRUE(dialog.Password().isEmpty());
+}
+
+struct LimitCase {
+    int id;
+    int limit;
+};
+
+class CameraDlgLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(CameraDlgLimit, TakesTheMaximumAndRefusesOneMoreKey)
+{
+    const CameraTable table;
+    test::TempDir folder;
+    CCameraDlg dialog(nullptr, table, false, folder.Path());
+    MessageLog log;
+    const QString full(GetParam().limit, QLatin1Char('a'));
+    ScopedModalHandler handler([&](QDialog& d) {
+        // Name and address are needed to pass; the control under test gets limit + 1 keys.
+        if (GetParam().id != 1003)
+            Control<QLineEdit>(d, 1003).setText(QStringLiteral("n"));
+        if (GetParam().id != 1005)
+            Control<QLineEdit>(d, 1005).setText(QStringLiteral("h"));
+        auto& edit = Control<QLineEdit>(d, GetParam().id);
+        test::TypeText(edit, full + QLatin1Char('b'));
+        EXPECT_EQ(edit.text(), full);
+        test::PressSoftKey(d, 32864);
+    });
+    ASSERT_EQ(RunModal(dialog), IDOK);
+    EXPECT_TRUE(log.shown.empty());
+    const QString taken = GetParam().id == 1003   ? dialog.Name()
+                          : GetParam().id == 1005 ? dialog.Address()
+                          : GetParam().id == 1010 ? dialog.User()
+                          : GetParam().id == 1014 ? dialog.Password()
+                                                  : dialog.JpegPath();
+    EXPECT_EQ(taken, full);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, CameraDlgLimit,
+                         ::testing::Values(LimitCase{1003, 15}, LimitCase{1005, 127}, LimitCase{1010, 15},
+                                           LimitCase{1014, 15}, LimitCase{1055, 31}),
+                         [](const ::testing::TestParamInfo<LimitCase>& p) {
+                             return "Control" + std::to_string(p.param.id);
+                         });
+
+TEST(CameraDlg, EditingModeLoadsTheRecordKeepsTheTitleAndMasksThePassword)
+{
+    const CameraTable table = SampleTable();
+    test::TempDir folder;
+    CCameraDlg dialog(nullptr, table, true, folder.Path());
+    dialog.SetName(QStringLiteral("Двор"));
+    dialog.SetAddress(QStringLiteral("10.0.0.5:8080"));
+    dialog.SetJpegPath(QStringLiteral("image.jpg"));
+    dialog.SetUser(QStringLiteral("admin"));
+    dialog.SetPassword(QStringLiteral("secret"));
+    MessageLog log;
+    ScopedModalHandler handler([&](QDialog& d) {
+        EXPECT_EQ(Control<QLabel>(d, 1070).text(), QStringLiteral("Добавить камеру"));
+        EXPECT_EQ(Control<QLineEdit>(d, 1003).text(), QStringLiteral("Двор"));
+        EXPECT_EQ(Control<QLineEdit>(d, 1005).text(), QStringLiteral("10.0.0.5:8080"));
+        EXPECT_EQ(Control<QLineEdit>(d, 1055).text(), QStringLiteral("image.jpg"));
+        EXPECT_EQ(Control<QLineEdit>(d, 1010).text(), QStringLiteral("admin"));
+        auto& password = Control<QLineEdit>(d, 1014);
+        EXPECT_EQ(password.text(), QStringLiteral("secret"));
+        EXPECT_EQ(password.echoMode(), QLineEdit::Password);
+        EXPECT_FALSE(password.displayText().contains(QStringLiteral("secret")));
+        EXPECT_EQ(d.focusWidget(), FindControl<QWidget>(d, 1003));
+        test::PressSoftKey(d, 32864);
+    });
+    EXPECT_EQ(RunModal(dialog), IDOK);
+    EXPECT_TRUE(log.shown.empty());
+    EXPECT_EQ(dialog.Password(), QStringLiteral("secret"));
+}
+
+TEST(CameraDlg, TabOrderFollowsTheTemplate)
+{
+    const CameraTable table;
+    test::TempDir folder;
+    CCameraDlg dialog(nullptr, table, false, folder.Path());
+    ScopedModalHandler handler([&](QDialog& d) {
+        std::vector<int> order;
+        QWidget* w = FindControl<QWidget>(d, 1003);
+        for (int i = 0; i < 6 && w; ++i) {
+            order.push_back(w->objectName().toInt());
+            do
+                w = w->nextInFocusChain();
+            while (w && !(w->focusPolicy() & Qt::TabFocus));
+        }
+        EXPECT_EQ(order, (std::vector<int>{1003, 1005, 1010, 1014, 1055, 1059}));
+    });
+    RunModal(dialog);
+}
+
+// The picker's answers, each as a script of the nested run.
+enum class PickerAnswer { FirstRowOk, LongRowOk, NoRowOk, Cancel };
+
+class CameraDlgTemplate : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::WriteTemplates(m_folder.Path(), {{u"Axis 2100", u"axis-cgi/jpg/image.cgi"},
+                                               {u"Long", std::u16string(32, u'p')}});
+    }
+
+    // Runs the editor with "prefilled" in the path, presses "..." and answers the picker.
+    int Run(CCameraDlg& dialog, PickerAnswer answer, const std::function<void(QDialog&)>& after)
+    {
+        return RunWith(dialog, answer, after);
+    }
+
+    static int RunWith(CCameraDlg& dialog, PickerAnswer answer, const std::function<void(QDialog&)>& after)
+    {
+        ScopedModalHandler handler([&](QDialog& d) {
+            if (d.objectName() == QLatin1String("CTemplateDlg")) {
+                auto& list = Control<QTreeWidget>(d, 1060);
+                const int row = answer == PickerAnswer::FirstRowOk ? 0 : answer == PickerAnswer::LongRowOk ? 1 : -1;
+                if (row >= 0)
+                    test::Tap(*list.viewport(), list.visualItemRect(list.topLevelItem(row)).center());
+                test::PressSoftKey(d, answer == PickerAnswer::Cancel ? 32863 : 32864);
+                return;
+            }
+            Control<QLineEdit>(d, 1003).setText(QStringLiteral("Новая"));
+            Control<QLineEdit>(d, 1005).setText(QStringLiteral("10.1.1.1"));
+            Control<QLineEdit>(d, 1055).setText(QStringLiteral("prefilled"));
+            EXPECT_TRUE(PressButton(d, QStringLiteral("1059")));
+            after(d);
+        });
+        return RunModal(dialog);
+    }
+
+    test::TempDir m_folder;
+    CameraTable m_table;
+};
+
+TEST_F(CameraDlgTemplate, PickerFillsOnlyThePathOrEmptiesItOrLeavesIt)
+{
+    const std::vector<std::pair<PickerAnswer, QString>> cases{
+        {PickerAnswer::FirstRowOk, QStringLiteral("axis-cgi/jpg/image.cgi")},
+        {PickerAnswer::NoRowOk, QString()},
+        {PickerAnswer::Cancel, QStringLiteral("prefilled")},
+    };
+    for (const auto& [answer, expected] : cases) {
+        CCameraDlg dialog(nullptr, m_table, false, m_folder.Path());
+        MessageLog log;
+        Run(dialog, answer, [&](QDialog& d) {
+            EXPECT_EQ(Control<QLineEdit>(d, 1055).text(), expected);
+            EXPECT_EQ(Control<QLineEdit>(d, 1003).text(), QStringLiteral("Новая"));
+            EXPECT_EQ(Control<QLineEdit>(d, 1005).text(), QStringLiteral("10.1.1.1"));
+        });
+        EXPECT_TRUE(log.shown.empty());
+    }
+}
+
+TEST_F(CameraDlgTemplate, PathLongerThanTheFieldIsRefusedUntilShortened)
+{
+    CCameraDlg dialog(nullptr, m_table, false, m_folder.Path());
+    MessageLog log;
+    const int result = Run(dialog, PickerAnswer::LongRowOk, [&](QDialog& d) {
+        auto& path = Control<QLineEdit>(d, 1055);
+        ASSERT_EQ(path.text().size(), 32);
+        Control<QLineEdit>(d, 1010).setFocus();
+        test::PressSoftKey(d, 32864);
+        ASSERT_TRUE(d.isVisible());
+        ASSERT_EQ(log.shown.size(), 1u);
+        EXPECT_EQ(log.shown[0].text, QStringLiteral("Введите не более 31 символов."));
+        EXPECT_EQ(log.shown[0].type, MB_ICONEXCLAMATION);
+        EXPECT_EQ(d.focusWidget(), &path);
+        // The refused text is selected for retyping. Typing at its end cannot make it longer;
+        // one deletion makes it fit, and it cannot grow again.
+        EXPECT_EQ(path.selectedText().size(), 32);
+        path.setCursorPosition(32);
+        test::TypeText(path, QStringLiteral("x"));
+        EXPECT_EQ(path.text().size(), 32);
+        test::PressKey(path, Qt::Key_Backspace);
+        test::TypeText(path, QStringLiteral("x"));
+        EXPECT_EQ(path.text(), QString(31, QLatin1Char('p')));
+        test::PressSoftKey(d, 32864);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(log.shown.size(), 1u);
+    EXPECT_EQ(dialog.JpegPath(), QString(31, QLatin1Char('p')));
+}
+
+TEST(CameraDlg, CancelClosesWithoutChecks)
+{
+    const CameraTable table = SampleTable();
+    test::TempDir folder;
+    CCameraDlg dialog(nullptr, table, false, folder.Path());
+    dialog.SetName(QStringLiteral("Двор"));
+    MessageLog log;
+    ScopedModalHandler handler([&](QDialog& d) {
+        Control<QLineEdit>(d, 1003).setText(QString());
+        test::PressSoftKey(d, 32863);
+    });
+    EXPECT_EQ(RunModal(dialog), IDCANCEL);
+    EXPECT_TRUE(log.shown.empty());
+    EXPECT_EQ(dialog.Name(), QStringLiteral("Двор"));
+}
+
+} // namespace
+} // namespace tovi

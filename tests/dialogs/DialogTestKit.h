@@ -1,0 +1,100 @@
+#pragma once
+
+// Scripted input for the dialog tests: typing and taps sent as the real events, the message
+// boxes recorded, and the template file written as the program's users receive it.
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/MessageBox.h"
+#include "platform/ModalRun.h"
+#include "store/TemplateRecord.h"
+
+namespace tovi::test {
+
+/// Types text into widget key by key, as a keyboard would (limits apply).
+inline void TypeText(QWidget& widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(&widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(&widget, &release);
+    }
+}
+
+inline void PressKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(&widget, &release);
+}
+
+/// A tap (press and release of the left button) at pos of widget.
+inline void Tap(QWidget& widget, QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPointF local(pos);
+    const QPointF global(widget.mapToGlobal(pos));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, modifiers);
+    QCoreApplication::sendEvent(&widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, modifiers);
+    QCoreApplication::sendEvent(&widget, &release);
+}
+
+/// The control with the template id; fails the test when it is missing.
+template <class T>
+T& Control(QWidget& dialog, int id)
+{
+    T* control = FindControl<T>(dialog, id);
+    EXPECT_NE(control, nullptr) << "control " << id;
+    if (!control)
+        throw std::runtime_error("missing control");
+    return *control;
+}
+
+/// Presses a soft key by its string number (32864 "Ок", 32863 "Отмена", 32867 "Закрыть").
+inline void PressSoftKey(QWidget& dialog, int stringId)
+{
+    EXPECT_TRUE(PressButton(dialog, QString::number(stringId))) << "soft key " << stringId;
+}
+
+/// Records every message box and answers it with IDOK (IDYES for questions).
+class MessageLog final {
+public:
+    MessageLog()
+        : m_handler([this](const ShownMessage& m) {
+            shown.push_back(m);
+            return m.type == MB_YESNO_QUESTION ? IDYES : IDOK;
+        })
+    {
+    }
+    std::vector<ShownMessage> shown;
+
+private:
+    ScopedMessageHandler m_handler;
+};
+
+/// Writes folder/Tovi.PAT with the given (model, path) records.
+inline void WriteTemplates(const std::filesystem::path& folder,
+                           const std::vector<std::pair<std::u16string, std::u16string>>& models)
+{
+    std::ofstream file(folder / "Tovi.PAT", std::ios::binary | std::ios::trunc);
+    for (const auto& [model, path] : models) {
+        const TemplateRecord record = TemplateRecord::Make(model, path);
+        file.write(reinterpret_cast<const char*>(record.bytes.data()), static_cast<std::streamsize>(record.bytes.size()));
+    }
+}
+
+} // namespace tovi::test
