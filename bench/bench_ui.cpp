@@ -1,0 +1,198 @@
+// The viewer under load: three workers at full speed against loopback cameras in the 2+1
+// layout, while the UI thread's timer lateness is sampled; then the resident size of one tile's
+// worker after 1,000 and 10,000 frames. Prints figures; the goals are p99 lateness under 20 ms
+// and no growth of the resident size.
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "capture/CToviThread.h"
+#include "store/CameraRecord.h"
+#include "store/CameraTable.h"
+#include "tests/support/TestCameraServer.h"
+#include "tests/support/store/TempDir.h"
+#include "viewer/CViewerDlg.h"
+
+using namespace tovi;
+using namespace tovi::test;
+
+namespace {
+
+constexpr int kPictures = 8;         // served in turn, so every frame is decoded and drawn
+constexpr int kLoadSeconds = 5;
+constexpr int kTickMs = 10;
+
+std::string DetailedJpeg(int seed, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(static_cast<quint32>(seed));
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x + seed * 31) & 255, (y * 2 + seed * 17) & 255, static_cast<int>(random.bounded(256)));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return bytes.toStdString();
+}
+
+/// A loopback camera that serves its pictures in turn.
+class RotatingCamera {
+public:
+    explicit RotatingCamera(int seed, QSize size)
+    {
+        for (int i = 0; i < kPictures; ++i)
+            m_pictures.push_back(DetailedJpeg(seed * 100 + i, size));
+        m_server.SetHandler([this](const RecordedRequest&) {
+            const auto n = m_served.fetch_add(1);
+            return ScriptedAnswer::Ok(m_pictures[n % m_pictures.size()]);
+        });
+    }
+    std::string Address() const { return m_server.Address(); }
+    std::size_t Served() const { return m_served.load(); }
+    /// The server records every request; dropping the records keeps its memory out of the figures.
+    void ForgetRequests() { m_server.ClearRequests(); }
+
+private:
+    std::vector<std::string> m_pictures;
+    std::atomic<std::size_t> m_served{0};
+    TestCameraServer m_server;
+};
+
+double ResidentMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
+    return values[index];
+}
+
+void RunEventsUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+struct World {
+    TempDir program;
+    TempDir temp;
+    CameraTable cameras;
+    std::int32_t current = 0;
+    std::array<std::int32_t, 3> layout{0, 1, 2};
+
+    std::unique_ptr<CViewerDlg> Open(QSize size)
+    {
+        ViewerEnvironment env;
+        env.stopWaitMs = 100;
+        const QString folder = QString::fromStdString(temp.Folder());
+        env.capture.tempFolder = [folder] { return std::optional<QString>(folder); };
+        auto viewer = std::make_unique<CViewerDlg>(
+            ViewerOwner{cameras, current, layout, QString::fromStdString(program.Folder())}, nullptr, env);
+        viewer->setWindowState(Qt::WindowNoState);
+        viewer->resize(size);
+        viewer->show();
+        return viewer;
+    }
+};
+
+void LayoutUnderLoad()
+{
+    World world;
+    std::vector<std::unique_ptr<RotatingCamera>> cameras;
+    for (int i = 0; i < 3; ++i) {
+        cameras.push_back(std::make_unique<RotatingCamera>(i + 1, QSize(640, 480)));
+        world.cameras.Append(CameraRecord::Camera(u"C" + std::u16string(1, static_cast<char16_t>(u'1' + i)),
+            QString::fromStdString(cameras.back()->Address()).toStdU16String(), u"snap.jpg", u"", u""));
+    }
+    auto viewer = world.Open({1024, 768});
+    viewer->RunCommand(kCmdLayout21);
+
+    std::vector<std::size_t> before;
+    for (const auto& c : cameras)
+        before.push_back(c->Served());
+    std::vector<double> lateness;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(kTickMs);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        lateness.push_back(std::max(0.0, static_cast<double>(now - last) / 1e6 - kTickMs));
+        last = now;
+    });
+    tick.start();
+    RunEventsUntil([] { return false; }, kLoadSeconds * 1000);
+    tick.stop();
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+
+    std::printf("ui 2+1 640x480 x3 in 1024x768: timer lateness p50 %.2f ms, p99 %.2f ms, max %.2f ms (%zu ticks, goal p99 < 20 ms)\n",
+        Percentile(lateness, 0.5), Percentile(lateness, 0.99), Percentile(lateness, 1.0), lateness.size());
+    const char* names[3] = {"top left", "top right", "bottom"};
+    for (int i = 0; i < 3; ++i) {
+        std::printf("ui 2+1 tile %d (%s): %.1f fps\n", i + 2, names[i],
+            static_cast<double>(cameras[static_cast<std::size_t>(i)]->Served() - before[static_cast<std::size_t>(i)]) / seconds);
+    }
+    viewer->done(0);
+}
+
+void MemoryOfOneTile()
+{
+    World world;
+    RotatingCamera camera(7, QSize(640, 480));
+    world.cameras.Append(CameraRecord::Camera(u"M", QString::fromStdString(camera.Address()).toStdU16String(), u"snap.jpg", u"", u""));
+    auto viewer = world.Open({800, 600});
+    const auto runTo = [&](std::size_t frames) {
+        RunEventsUntil([&] {
+            camera.ForgetRequests();
+            return camera.Served() >= frames;
+        }, 600000);
+        camera.ForgetRequests();
+        return ResidentMiB();
+    };
+    const double at1000 = runTo(1000);
+    const std::size_t reached1000 = camera.Served();
+    const double at10000 = runTo(10000);
+    std::printf("ui single view memory: resident %.1f MiB after %zu frames, %.1f MiB after %zu frames (growth %.1f MiB, goal none)\n",
+        at1000, reached1000, at10000, camera.Served(), at10000 - at1000);
+    viewer->done(0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    LayoutUnderLoad();
+    MemoryOfOneTile();
+    CToviThread::EndAll();
+    return 0;
+}
