@@ -86,8 +86,10 @@ public:
     bool WasRefused() const { return m_state == State::Refused; }
     bool HasWritten() const { return m_bWritten; }
 
-protected:
+    /// Ends the modal run; the shutdown writes the files first.
     void done(int result) override;
+
+protected:
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -1,0 +1,141 @@
+#pragma once
+// Shared by the tree window's tests: a program folder in a temporary directory, the store files
+// written into it, and scripted answers for dialogs and message boxes.
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QString>
+#include <QTreeWidgetItem>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MessageBox.h"
+#include "platform/ModalRun.h"
+#include "store/CameraTable.h"
+#include "store/SettingsRecord.h"
+#include "store/StoreFiles.h"
+#include "tests/support/store/TempDir.h"
+#include "treewnd/CToviDlg.h"
+#include "treewnd/CameraTreeWidget.h"
+
+namespace tovi::test {
+
+inline std::vector<std::uint8_t> Utf16Bytes(std::u16string_view text)
+{
+    std::vector<std::uint8_t> bytes;
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
+
+inline CameraRecord Cam(std::u16string_view name, std::u16string_view address = u"127.0.0.1:9")
+{
+    return CameraRecord::Camera(name, address, u"snap.jpg", u"user", u"pw");
+}
+
+/// Records every message box and answers it with answer (IDOK unless told).
+class ScopedMessages final {
+public:
+    explicit ScopedMessages(int answer = IDOK)
+        : m_answer(answer)
+    {
+        m_previous = SetMessageHandler([this](const ShownMessage& message) {
+            shown.push_back(message);
+            return m_answer;
+        });
+    }
+    ~ScopedMessages() { SetMessageHandler(std::move(m_previous)); }
+    ScopedMessages(const ScopedMessages&) = delete;
+    ScopedMessages& operator=(const ScopedMessages&) = delete;
+
+    std::vector<ShownMessage> shown;
+
+private:
+    int m_answer;
+    MessageHandler m_previous;
+};
+
+/// A program folder with its store files, and the tree window started in it.
+class TreeWindowTest : public ::testing::Test {
+protected:
+    TempDir dir;
+
+    TreeWindowEnvironment Env() const
+    {
+        TreeWindowEnvironment env;
+        env.folder = QString::fromStdString(dir.Folder());
+        env.handleSignals = false;
+        env.viewer.stopWaitMs = 10;
+        env.viewer.capture.failThreadCreation = true; // no worker ever calls out
+        return env;
+    }
+
+    void WriteCameras(std::initializer_list<CameraRecord> records) const
+    {
+        CameraTable table;
+        for (const CameraRecord& record : records)
+            table.Append(record);
+        ASSERT_FALSE(WriteCameraFile(dir / CameraFileName, table));
+    }
+    void WriteOutlineText(std::u16string_view text) const { WriteBytes(dir / OutlineFileName, Utf16Bytes(text)); }
+    void WriteSettings(const SettingsRecord& settings) const
+    {
+        ASSERT_FALSE(WriteSettingsFile(dir / SettingsFileName, settings));
+    }
+    std::vector<std::uint8_t> Bytes(const char* name) const { return ReadBytes(dir / name); }
+    bool Exists(const char* name) const { return std::filesystem::exists(dir / name); }
+
+    /// Constructed and started; null when the start-up was refused.
+    std::unique_ptr<CToviDlg> Start(TreeWindowEnvironment env)
+    {
+        auto window = std::make_unique<CToviDlg>(std::move(env));
+        if (!window->OnInitDialog())
+            return nullptr;
+        window->show();
+        return window;
+    }
+    std::unique_ptr<CToviDlg> Start() { return Start(Env()); }
+
+    static QTreeWidgetItem* Item(CToviDlg& window, const QString& path)
+    {
+        // "A/B": item B under top-level item A.
+        QTreeWidgetItem* found = nullptr;
+        for (const QString& part : path.split(QLatin1Char('/'))) {
+            const int count = found ? found->childCount() : window.Tree().topLevelItemCount();
+            QTreeWidgetItem* next = nullptr;
+            for (int i = 0; i < count && !next; ++i) {
+                QTreeWidgetItem* candidate = found ? found->child(i) : window.Tree().topLevelItem(i);
+                if (candidate->text(0) == part)
+                    next = candidate;
+            }
+            if (!next)
+                return nullptr;
+            found = next;
+        }
+        return found;
+    }
+    static void Select(CToviDlg& window, QTreeWidgetItem* item)
+    {
+        window.Tree().clearSelection();
+        if (item) {
+            window.Tree().setCurrentItem(item);
+            item->setSelected(true);
+        }
+    }
+    static void Type(QDialog& dialog, int id, const QString& text)
+    {
+        auto* edit = FindControl<QLineEdit>(dialog, id);
+        ASSERT_NE(edit, nullptr) << id;
+        edit->setText(text);
+    }
+    static void PressOk(QDialog& dialog) { EXPECT_TRUE(PressButton(dialog, QStringLiteral("32864"))); }
+    static void PressCancel(QDialog& dialog) { EXPECT_TRUE(PressButton(dialog, QStringLiteral("32863"))); }
+};
+
+} // namespace tovi::test
