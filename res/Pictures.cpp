@@ -345,47 +345,45 @@ void DrawQuestion(QPainter& p)
 
 // A wall-mounted surveillance camera drawn in a 16 x 16 box scaled by `scale` at `origin`;
 // outlines stay one pixel wide whatever the scale.
-void DrawSecurityCamera(QPainter& p, QPointF origin, qreal scale, bool faded)
+void DrawSecurityCamera(QPainter& p, QPointF origin, qreal scale)
 {
     const auto& c = Colors();
     p.save();
     p.translate(origin);
     p.scale(scale, scale);
     const qreal px = 1.0 / scale;
-    const QColor rim = faded ? c.steel : c.ink;
-    const QColor hood = faded ? c.steel : c.steelDark;
     // Mount: arm down from the body to a plate on the wall at the right.
-    p.setPen(QPen(rim, px));
-    p.setBrush(hood);
+    p.setPen(QPen(c.ink, px));
+    p.setBrush(c.steelDark);
     p.drawRect(QRectF(8.0, 8.5, 2.0, 3.5));
     p.drawRect(QRectF(8.0, 10.5, 5.0, 1.5));
     p.drawRoundedRect(QRectF(12.5, 8.5, 2.5, 6.0), 0.6, 0.6);
     // Body with its sun hood.
     const QRectF body(2.5, 4.5, 10.0, 4.5);
-    p.setPen(QPen(rim, px, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Shade(body, c.steelLight, faded ? c.steelLight : c.steel));
+    p.setPen(QPen(c.ink, px, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Shade(body, c.steelLight, c.steel));
     p.drawRoundedRect(body, 1.0, 1.0);
-    p.setBrush(hood);
+    p.setBrush(c.steelDark);
     p.drawRoundedRect(QRectF(1.0, 2.8, 12.5, 1.9), 0.6, 0.6);
     // Lens at the front (left) and the red activity light at the back.
-    p.setPen(QPen(rim, px));
-    p.setBrush(faded ? c.steel : c.blueDark);
+    p.setPen(QPen(c.ink, px));
+    p.setBrush(c.blueDark);
     p.drawRoundedRect(QRectF(0.8, 5.3, 2.2, 2.9), 0.6, 0.6);
     p.setPen(Qt::NoPen);
-    p.setBrush(faded ? c.steelLight : c.red);
+    p.setBrush(c.red);
     p.drawEllipse(QPointF(10.8, 6.75), 0.9, 0.9);
     p.restore();
 }
 
 void DrawOneCamera(QPainter& p)
 {
-    DrawSecurityCamera(p, QPointF(0, 0.5), 1.0, false);
+    DrawSecurityCamera(p, QPointF(0, 0.5), 1.0);
 }
 
 void DrawSeveralCameras(QPainter& p)
 {
-    DrawSecurityCamera(p, QPointF(5.0, -1.0), 0.7, true);
-    DrawSecurityCamera(p, QPointF(0.0, 5.0), 0.7, false);
+    DrawSecurityCamera(p, QPointF(5.0, -1.0), 0.7);
+    DrawSecurityCamera(p, QPointF(0.0, 5.0), 0.7);
 }
 
 // The product's mark: a lens on a blue tile with a green plus, scaled to `side` pixels.
@@ -469,7 +467,7 @@ void DrawSplash(QPainter& p)
     beamShade.setColorAt(0, QColor(0xb8, 0xd9, 0xf8, 120));
     beamShade.setColorAt(1, QColor(0xb8, 0xd9, 0xf8, 0));
     p.fillPath(beam, beamShade);
-    DrawSecurityCamera(p, QPointF(31, 4), 4.0, false);
+    DrawSecurityCamera(p, QPointF(31, 4), 4.0);
     // The product name with the green plus of the product's mark, on a soft shadow.
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setBold(true);
