@@ -1,0 +1,265 @@
+// The four commands of the "&Камера" menu with scripted editors.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+
+#include "dialogs/CCameraDlg.h"
+#include "dialogs/CGroupDlg.h"
+#include "tests/treewnd/TreeWindowFixture.h"
+
+namespace tovi::test {
+namespace {
+
+// Tree: group G holding camera C1, camera C2 at the top level; records in that order.
+class EditingTest : public TreeWindowTest {
+protected:
+    std::unique_ptr<CToviDlg> window;
+
+    void SetUp() override
+    {
+        WriteCameras({CameraRecord::Group(u"G"), Cam(u"C1", u"10.0.0.1"), Cam(u"C2", u"10.0.0.2")});
+        WriteOutlineText(u"G\r\n\tC1\r\nC2\r\n");
+        window = Start();
+        ASSERT_TRUE(window);
+    }
+
+    std::vector<std::u16string> RecordNames() const
+    {
+        std::vector<std::u16string> names;
+        for (std::int32_t i = 0; i < window->Cameras().Count(); ++i)
+            names.push_back(window->Cameras().At(i).Name());
+        return names;
+    }
+
+    // Answers a group editor with the name (and the root check box), or cancels it.
+    static ModalHandler GroupAnswer(const QString& name, bool root, bool* ran = nullptr)
+    {
+        return [=](QDialog& dialog) {
+            ASSERT_NE(qobject_cast<CGroupDlg*>(&dialog), nullptr);
+            if (ran)
+                *ran = true;
+            Type(dialog, 1003, name);
+            FindControl<QCheckBox>(dialog, 1050)->setChecked(root);
+            PressOk(dialog);
+        };
+    }
+    static ModalHandler CameraAnswer(const QStringList& texts) // name, address, path, user, password
+    {
+        return [=](QDialog& dialog) {
+            ASSERT_NE(qobject_cast<CCameraDlg*>(&dialog), nullptr);
+            const int ids[] = {1003, 1005, 1055, 1010, 1014};
+            for (int i = 0; i < 5; ++i)
+                Type(dialog, ids[i], texts[i]);
+            PressOk(dialog);
+        };
+    }
+};
+
+struct PlacementCase {
+    const char* what;
+    int command;
+    const char* selected; // path of the selected item, "" for none
+    bool root;
+    const char* parent;   // "" for the top level
+};
+
+class PlacementTest : public EditingTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(PlacementTest, NewItemGoesWhereTheSelectionAndCheckBoxSay)
+{
+    const PlacementCase& c = GetParam();
+    Select(*window, *c.selected ? Item(*window, c.selected) : nullptr);
+    const bool group = c.command == kCmdAddGroup;
+    ScopedModalHandler modal(group ? GroupAnswer("New", c.root)
+                                   : CameraAnswer({"New", "10.0.0.9:8080", "snap.jpg", "u", "p"}));
+    window->RunCommand(c.command);
+
+    QTreeWidgetItem* parent = *c.parent ? Item(*window, c.parent) : nullptr;
+    const int count = parent ? parent->childCount() : window->Tree().topLevelItemCount();
+    QTreeWidgetItem* last = parent ? parent->child(count - 1) : window->Tree().topLevelItem(count - 1);
+    ASSERT_NE(last, nullptr) << c.what;
+    EXPECT_EQ(last->text(0), QStringLiteral("New")) << c.what << ": last child of the chosen parent";
+    EXPECT_EQ(CameraTreeWidget::Image(last), group ? 1 : 0) << c.what;
+    EXPECT_EQ(CameraTreeWidget::IsBold(last), group) << c.what;
+    EXPECT_FALSE(last->isSelected()) << c.what;
+    if (parent) {
+        EXPECT_FALSE(parent->isExpanded()) << c.what;
+    }
+
+    ASSERT_EQ(window->Cameras().Count(), 4);
+    const CameraRecord& record = window->Cameras().At(3);
+    EXPECT_EQ(record.Name(), u"New");
+    EXPECT_EQ(record.IsGroup(), group);
+    if (!group) {
+        EXPECT_EQ(record.Address(), u"10.0.0.9:8080");
+        EXPECT_EQ(record.JpegPath(), u"snap.jpg");
+        EXPECT_EQ(record.User(), u"u");
+        EXPECT_EQ(record.Password(), u"p");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, PlacementTest,
+    ::testing::Values(PlacementCase{"group, camera selected", kCmdAddGroup, "C2", false, ""},
+                      PlacementCase{"group, group selected", kCmdAddGroup, "G", false, "G"},
+                      PlacementCase{"group, group selected, root ticked", kCmdAddGroup, "G", true, ""},
+                      PlacementCase{"group, camera in a group selected", kCmdAddGroup, "G/C1", false, ""},
+                      PlacementCase{"group, nothing selected", kCmdAddGroup, "", false, ""},
+                      PlacementCase{"camera, camera in a group selected", kCmdAddCamera, "G/C1", false, ""},
+                      PlacementCase{"camera, nothing selected", kCmdAddCamera, "", false, ""},
+                      PlacementCase{"camera, group selected", kCmdAddCamera, "G", false, "G"}));
+
+TEST_F(EditingTest, CancelledEditorsChangeNothing)
+{
+    Select(*window, Item(*window, "G"));
+    ScopedModalHandler modal([](QDialog& dialog) {
+        Type(dialog, 1003, QStringLiteral("X"));
+        PressCancel(dialog);
+    });
+    for (const int command : {kCmdAddGroup, kCmdAddCamera, kCmdEdit}) {
+        window->RunCommand(command);
+        EXPECT_EQ(RecordNames(), (std::vector<std::u16string>{u"G", u"C1", u"C2"})) << command;
+        EXPECT_EQ(window->Tree().topLevelItemCount(), 2) << command;
+        EXPECT_EQ(Item(*window, "G")->childCount(), 1) << command;
+    }
+}
+
+TEST_F(EditingTest, AddingRefusesNamesOfEveryRecordAndTheGroupEditorGetsThem)
+{
+    ScopedMessages messages;
+    ScopedModalHandler modal([&](QDialog& dialog) {
+        Type(dialog, 1003, QStringLiteral("C1")); // a camera's name for a new group
+        PressOk(dialog);
+        EXPECT_TRUE(dialog.isVisible()) << "the editor refuses a name in use";
+        PressCancel(dialog);
+    });
+    window->OnAddGroup();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Название камеры \"C1\" не уникально"));
+    EXPECT_EQ(window->Cameras().Count(), 3);
+}
+
+TEST_F(EditingTest, RenamingAGroupKeepsItsPlaceAndChildren)
+{
+    Select(*window, Item(*window, "G"));
+    QString shownName;
+    ScopedModalHandler modal([&](QDialog& dialog) {
+        shownName = FindControl<QLineEdit>(dialog, 1003)->text();
+        Type(dialog, 1003, QStringLiteral("Renamed"));
+        FindControl<QCheckBox>(dialog, 1050)->setChecked(true); // ignored when editing
+        PressOk(dialog);
+    });
+    window->OnEdit();
+    EXPECT_EQ(shownName, QStringLiteral("G"));
+    QTreeWidgetItem* item = window->Tree().topLevelItem(0);
+    EXPECT_EQ(item->text(0), QStringLiteral("Renamed"));
+    ASSERT_EQ(item->childCount(), 1);
+    EXPECT_EQ(item->child(0)->text(0), QStringLiteral("C1"));
+    EXPECT_TRUE(CameraTreeWidget::IsBold(item));
+    EXPECT_EQ(CameraTreeWidget::Image(item), 1);
+    EXPECT_EQ(RecordNames(), (std::vector<std::u16string>{u"Renamed", u"C1", u"C2"}));
+    EXPECT_TRUE(window->Cameras().At(0).IsGroup());
+}
+
+TEST_F(EditingTest, EditingACameraReplacesItsRecordAndMayTakeANameInUse)
+{
+    Select(*window, Item(*window, "C2"));
+    QStringList shown;
+    ScopedModalHandler modal([&](QDialog& dialog) {
+        for (const int id : {1003, 1005, 1055, 1010, 1014})
+            shown << FindControl<QLineEdit>(dialog, id)->text();
+        CameraAnswer({"C1", "10.0.0.1", "other.jpg", "admin", "secret"})(dialog);
+    });
+    window->OnEdit();
+    EXPECT_EQ(shown, (QStringList{"C2", "10.0.0.2", "snap.jpg", "user", "pw"}));
+    EXPECT_EQ(window->Tree().topLevelItem(1)->text(0), QStringLiteral("C1"));
+    const CameraRecord& record = window->Cameras().At(2);
+    EXPECT_TRUE(record.IsCamera());
+    EXPECT_EQ(record.Name(), u"C1");
+    EXPECT_EQ(record.JpegPath(), u"other.jpg");
+    EXPECT_EQ(record.User(), u"admin");
+
+    // Two items share one name now: deleting either removes both records, the other item stays.
+    ScopedMessages yes(IDYES);
+    Select(*window, window->Tree().topLevelItem(1));
+    window->OnDelete();
+    EXPECT_EQ(RecordNames(), (std::vector<std::u16string>{u"G"}));
+    EXPECT_NE(Item(*window, "G/C1"), nullptr);
+
+    // Editing the remaining item now finds no record: nothing happens, no editor opens.
+    bool ran = false;
+    ScopedModalHandler none([&](QDialog&) { ran = true; });
+    Select(*window, Item(*window, "G/C1"));
+    window->OnEdit();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(yes.shown.size() == 1u);
+}
+
+TEST_F(EditingTest, EditWithoutSelectionSaysSoDeleteWithoutSelectionIsSilent)
+{
+    Select(*window, nullptr);
+    ScopedMessages messages(IDYES);
+    window->OnEdit();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Не выделена камера для редактирования"));
+    EXPECT_EQ(messages.shown[0].type, MB_ICONHAND);
+    window->OnDelete();
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(window->Cameras().Count(), 3);
+}
+
+TEST_F(EditingTest, DeleteAsksAndOnYesRemovesTheGroupItsItemsButNotTheirRecords)
+{
+    {
+        ScopedMessages no(IDNO);
+        Select(*window, Item(*window, "G"));
+        window->OnDelete();
+        ASSERT_EQ(no.shown.size(), 1u);
+        EXPECT_EQ(no.shown[0].text, QStringLiteral("Удалить?"));
+        EXPECT_EQ(no.shown[0].type, MB_YESNO_QUESTION);
+        EXPECT_EQ(window->Cameras().Count(), 3);
+        EXPECT_NE(Item(*window, "G/C1"), nullptr);
+    }
+    ScopedMessages yes(IDYES);
+    window->OnDelete();
+    EXPECT_EQ(RecordNames(), (std::vector<std::u16string>{u"C1", u"C2"}));
+    EXPECT_EQ(window->Tree().topLevelItemCount(), 1);
+    EXPECT_EQ(Item(*window, "C2"), window->Tree().topLevelItem(0));
+
+    // The hidden camera's record still counts: a new camera may not take its name.
+    ScopedMessages refused;
+    ScopedModalHandler modal([](QDialog& dialog) {
+        CameraAnswer({"C1", "10.0.0.7", "", "", ""})(dialog);
+        EXPECT_TRUE(dialog.isVisible());
+    });
+    window->OnAddCamera();
+    EXPECT_EQ(window->Cameras().Count(), 2);
+
+    // And the camera file keeps it at the end of the run.
+    window->done(IDCANCEL);
+    CameraTable written;
+    ReadCameraFile(dir / CameraFileName, written);
+    ASSERT_EQ(written.Count(), 2);
+    EXPECT_EQ(written.At(0).Name(), u"C1");
+    EXPECT_EQ(Bytes(OutlineFileName), Utf16Bytes(u"C2\r\n"));
+}
+
+TEST_F(EditingTest, EditingNeverTouchesTheLayoutNames)
+{
+    SettingsRecord settings;
+    settings.SetTopLeftCamera(u"C2");
+    WriteSettings(settings);
+    window.reset();
+    window = Start();
+    ASSERT_TRUE(window);
+    Select(*window, Item(*window, "C2"));
+    ScopedModalHandler modal(CameraAnswer({"C3", "10.0.0.3", "", "", ""}));
+    window->OnEdit();
+    ScopedMessages yes(IDYES);
+    window->OnDelete();
+    EXPECT_EQ(window->Settings().TopLeftCamera(), u"C2");
+}
+
+} // namespace
+} // namespace tovi::test
