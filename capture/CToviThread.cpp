@@ -94,6 +94,9 @@ CToviThread::~CToviThread() = default;
 
 bool CToviThread::Start()
 {
+    // A worker runs once: a second start, even after the end, is refused.
+    if (m_bStarted.exchange(true))
+        return false;
     if (m_env.failThreadCreation || !m_pDC)
         return false;
     Registry& workers = Workers();

@@ -119,6 +119,7 @@ private:
 
     std::atomic<bool> m_bAbort{false}; // application exit: cut a waiting prompt short
     std::atomic<bool> m_bEnded{true};
+    std::atomic<bool> m_bStarted{false};
     std::function<void()> m_ended;
     WorkerThread m_thread;
 };

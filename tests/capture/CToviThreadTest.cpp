@@ -1,0 +1,587 @@
+#include "capture/CToviThread.h"
+
+#include "capture/FrameFit.h"
+#include "platform/HttpClient.h"
+#include "platform/MessageBox.h"
+#include "platform/TempFolder.h"
+#include "tests/capture/CaptureTestKit.h"
+#include "tests/support/TestCameraServer.h"
+#include "tests/support/store/TempDir.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+namespace tovi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::AuthScheme;
+using test::JpegOf;
+using test::NamesIn;
+using test::Near;
+using test::ReadText;
+using test::ScriptedAnswer;
+using test::TempDir;
+using test::TestCameraServer;
+using test::WaitFor;
+
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 255, 0);
+const QColor kBlack(0, 0, 0);
+const QColor kSky(30, 140, 220);
+const QRect kWhole(0, 0, 480, 640); // the single view's tile on a 480 x 640 surface
+
+QString Q(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+QRect DestinationOf(const QRect& tile, QSize picture, int zoom = 0)
+{
+    return FitFrameRaw(tile, picture, zoom, 0, 0).destination;
+}
+
+// Any light pixel in the middle of the tile: a text is showing there.
+bool ShowsText(const QImage& image, const QRect& tile)
+{
+    const QRect middle(tile.center().x() - 60, tile.center().y() - 10, 120, 20);
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x)
+            if (qGray(image.pixel(x, y)) > 100)
+                return true;
+    return false;
+}
+
+// The colours the status mark of a tile took, one entry per change, read back from the
+// surface after every drawing step.
+class MarkRecorder final {
+public:
+    MarkRecorder(DrawingSurface& surface, const QRect& tile)
+        : m_surface(surface)
+        , m_point(tile.left() + 6, tile.top() + 6)
+        , m_scratch(surface.Size(), QImage::Format_RGB32)
+    {
+        m_surface.SetChangedCallback([this] { Record(); });
+    }
+    ~MarkRecorder() { m_surface.SetChangedCallback(nullptr); }
+    std::vector<QColor> Colours() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_colours;
+    }
+
+private:
+    void Record()
+    {
+        std::lock_guard lock(m_mutex);
+        QPainter painter(&m_scratch);
+        m_surface.PaintTo(painter);
+        painter.end();
+        const QColor colour = m_scratch.pixelColor(m_point);
+        if (m_colours.empty() ? colour != kBlack : m_colours.back() != colour)
+            m_colours.push_back(colour);
+    }
+
+    DrawingSurface& m_surface;
+    QPoint m_point;
+    QImage m_scratch;
+    mutable std::mutex m_mutex;
+    std::vector<QColor> m_colours;
+};
+
+class CaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto temp = MakePrivateFolder(Q(m_dir.Path()), QStringLiteral("tmp"));
+        ASSERT_TRUE(temp);
+        m_tempFolder = *temp;
+        fs::create_directory(m_dir / "program");
+        m_program = Q(m_dir / "program") + "/";
+        m_env.tempFolder = [folder = m_tempFolder] { return std::optional<QString>(folder); };
+        // 14:05:09 on 13 January 2007; every reading of the clock is one millisecond later.
+        m_env.clock = [this] {
+            LocalTime time{2007, 1, 13, 14, 5, 9, 0};
+            time.milliseconds = 123 + m_tick++;
+            return time;
+        };
+        HttpLimits limits;
+        limits.connectTimeout = 2000ms;
+        limits.stallTime = 2s;
+        limits.bodyCap = std::size_t{4} << 20;
+        HttpClient::SetLimits(limits);
+        m_previousHandler = SetMessageHandler([this](const ShownMessage& message) {
+            m_shown.push_back(message);
+            return IDOK;
+        });
+        m_picture = JpegOf(QSize(640, 480), kSky);
+    }
+
+    void TearDown() override
+    {
+        CToviThread::EndAll();
+        HttpClient::ResetAbortForTests();
+        HttpClient::ResetLimitsForTests();
+        SetMessageHandler(m_previousHandler);
+    }
+
+    std::shared_ptr<CToviThread> MakeWorker(const std::string& url, int tile = 1, const QRect& rect = kWhole,
+        const QString& user = {}, const QString& password = {})
+    {
+        return CToviThread::Create(&m_viewer, m_surface, QString::fromStdString(url), user, password, tile,
+            rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(), m_env);
+    }
+
+    std::shared_ptr<CToviThread> StartWorker(const std::string& url, int tile = 1, const QRect& rect = kWhole,
+        const QString& user = {}, const QString& password = {})
+    {
+        auto worker = MakeWorker(url, tile, rect, user, password);
+        EXPECT_TRUE(worker->Start());
+        return worker;
+    }
+
+    // Waits until `more` further requests arrived, so that the cycles before them are complete.
+    bool WaitForMoreRequests(std::size_t more, TestCameraServer& camera)
+    {
+        const std::size_t target = camera.RequestCount() + more;
+        return camera.WaitForRequests(target, 10s);
+    }
+
+    static bool WaitEnded(const std::shared_ptr<CToviThread>& worker, std::chrono::milliseconds limit = 10s)
+    {
+        return WaitFor([&] { return worker->IsEnded(); }, limit);
+    }
+
+    static bool Stop(const std::shared_ptr<CToviThread>& worker)
+    {
+        worker->m_bStop = true;
+        return WaitEnded(worker);
+    }
+
+    fs::path TempFileOf(int tile) const { return m_dir / "tmp" / (std::to_string(tile) + "Temp.~pg"); }
+    QColor At(int x, int y) const { return m_surface->Copy().pixelColor(x, y); }
+
+    TempDir m_dir;
+    QString m_tempFolder;
+    QString m_program;
+    std::atomic<unsigned> m_tick{0};
+    CaptureEnvironment m_env;
+    MessageHandler m_previousHandler;
+    std::vector<ShownMessage> m_shown;
+    QWidget m_viewer;
+    std::shared_ptr<DrawingSurface> m_surface = std::make_shared<DrawingSurface>(QSize(480, 640));
+    TestCameraServer m_camera;
+    std::string m_picture;
+};
+
+TEST_F(CaptureTest, FullCycleDrawsThePictureAtItsPlaceWithRedThenGreenMarks)
+{
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    MarkRecorder marks(*m_surface, kWhole);
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(3, 10s)); // the camera's own port, not 80
+    ASSERT_TRUE(Stop(worker));
+
+    const QRect dest = DestinationOf(kWhole, QSize(640, 480)); // (9, 149) 462 x 342
+    ASSERT_EQ(dest, QRect(9, 149, 462, 342));
+    const QImage image = m_surface->Copy();
+    for (const QPoint inside : {dest.topLeft() + QPoint(1, 1), dest.center(), dest.bottomRight() - QPoint(1, 1)})
+        EXPECT_TRUE(Near(image.pixelColor(inside), kSky)) << inside.x() << "," << inside.y();
+    for (const QPoint outside : {dest.topLeft() - QPoint(1, 0), dest.topLeft() - QPoint(0, 1),
+             dest.bottomRight() + QPoint(1, 0), dest.bottomRight() + QPoint(0, 1)})
+        EXPECT_EQ(image.pixelColor(outside), kBlack) << outside.x() << "," << outside.y();
+
+    const std::vector<QColor> colours = marks.Colours();
+    ASSERT_GE(colours.size(), 5u);
+    EXPECT_EQ(colours.front(), kRed);
+    EXPECT_EQ(colours.back(), kRed) << "the stopped worker's mark";
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        EXPECT_EQ(colours[i], i % 2 == 0 ? kRed : kGreen) << i;
+
+    EXPECT_EQ(ReadText(TempFileOf(1)), m_picture);
+    const test::RecordedRequest request = m_camera.Requests().front();
+    EXPECT_EQ(request.target, "/snap.jpg");
+    EXPECT_EQ(request.version, "HTTP/1.0");
+}
+
+TEST_F(CaptureTest, CredentialsReachTheCamera)
+{
+    m_camera.RequireAuth(AuthScheme::Basic, "admin", "s3cret");
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"), 1, kWhole, QStringLiteral("admin"), QStringLiteral("s3cret"));
+    ASSERT_TRUE(m_camera.WaitForRequests(4, 10s));
+    ASSERT_TRUE(Stop(worker));
+    EXPECT_TRUE(Near(At(240, 320), kSky));
+}
+
+class NoPictureTest : public CaptureTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NoPictureTest, ErrorPageOrEmptyBodyDrawsNothingAndKeepsCycling)
+{
+    const ScriptedAnswer answer = GetParam() == 0 ? ScriptedAnswer::Status(404, "<html>no such picture</html>")
+                                                  : ScriptedAnswer::Ok("");
+    m_camera.Serve("/snap.jpg", answer);
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(4, 10s));
+    EXPECT_FALSE(worker->IsEnded());
+    ASSERT_TRUE(Stop(worker));
+    const QImage image = m_surface->Copy();
+    EXPECT_TRUE(ShowsText(image, kWhole)) << "the loading text is still there";
+    EXPECT_EQ(image.pixelColor(20, 160), kBlack);
+    EXPECT_EQ(ReadText(TempFileOf(1)), answer.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, NoPictureTest, ::testing::Values(0, 1),
+    [](const auto& param) { return param.param == 0 ? std::string("ErrorPage") : std::string("EmptyBody"); });
+
+TEST_F(CaptureTest, FailedRequestShowsTheErrorTextEndsTheWorkerAndSavesTheEmptyFile)
+{
+    std::uint16_t closedPort = 0;
+    {
+        TestCameraServer gone;
+        closedPort = gone.Port();
+    }
+    MarkRecorder marks(*m_surface, kWhole);
+    auto worker = MakeWorker("http://127.0.0.1:" + std::to_string(closedPort) + "/snap.jpg");
+    worker->SetCapture(QStringLiteral("Gate"), m_program);
+    worker->m_bSaveNext = true;
+    ASSERT_TRUE(worker->Start());
+    ASSERT_TRUE(WaitEnded(worker)) << "the worker stops itself";
+
+    EXPECT_TRUE(worker->m_bStop);
+    EXPECT_TRUE(ShowsText(m_surface->Copy(), kWhole));
+    EXPECT_EQ(At(20, 160), kBlack);
+    // Red for the cycle, covered by the black fill, green for the one empty read, red at the end.
+    EXPECT_EQ(marks.Colours(), (std::vector<QColor>{kRed, kBlack, kGreen, kRed}));
+    EXPECT_EQ(NamesIn(m_dir / "program"), std::vector<std::string>{"Gate_14-5-9-123_2007113.jpg"});
+    EXPECT_EQ(fs::file_size(m_dir / "program" / "Gate_14-5-9-123_2007113.jpg"), 0u);
+    EXPECT_FALSE(worker->m_bSaveNext);
+}
+
+TEST_F(CaptureTest, BadAddressShowsOneMessageOwnedByTheViewerAndTouchesNoFile)
+{
+    auto worker = StartWorker("http://bad host/snap.jpg");
+    ASSERT_TRUE(WaitEnded(worker));
+    ASSERT_EQ(m_shown.size(), 1u);
+    EXPECT_EQ(m_shown[0].text, QStringLiteral("Ошибка в IP адреса (имени домена) камеры!"));
+    EXPECT_EQ(m_shown[0].type, MB_ICONHAND);
+    EXPECT_EQ(m_shown[0].owner, &m_viewer);
+    EXPECT_TRUE(NamesIn(m_dir / "tmp").empty());
+    EXPECT_EQ(At(6, 6), kRed);
+    EXPECT_TRUE(ShowsText(m_surface->Copy(), kWhole));
+}
+
+TEST_F(CaptureTest, StopBeforeStartRunsNoCycle)
+{
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    auto worker = MakeWorker(m_camera.Url("/snap.jpg"));
+    worker->m_bStop = true;
+    worker->m_nZoom = 30;
+    worker->m_nPanX = 10;
+    ASSERT_TRUE(worker->Start());
+    ASSERT_TRUE(WaitEnded(worker));
+    EXPECT_EQ(m_camera.RequestCount(), 0u);
+    EXPECT_EQ(worker->m_nZoom, 0);
+    EXPECT_EQ(worker->m_nPanX, 0);
+    EXPECT_EQ(At(6, 6), kRed);
+    EXPECT_TRUE(ShowsText(m_surface->Copy(), kWhole));
+    EXPECT_TRUE(NamesIn(m_dir / "tmp").empty());
+}
+
+TEST_F(CaptureTest, StopInMidDownloadStillDrawsAndSavesThatFrame)
+{
+    ScriptedAnswer slow = ScriptedAnswer::Ok(m_picture);
+    slow.pieceSize = 512;
+    slow.pieceDelay = 40ms;
+    m_camera.Serve("/snap.jpg", slow);
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(1, 10s));
+    std::this_thread::sleep_for(100ms);
+    worker->SetCapture(QStringLiteral("Gate"), m_program);
+    worker->m_bSaveNext = true;
+    worker->m_bStop = true;
+    ASSERT_TRUE(WaitEnded(worker));
+    EXPECT_EQ(m_camera.RequestCount(), 1u);
+    EXPECT_TRUE(Near(At(240, 320), kSky));
+    EXPECT_EQ(ReadText(m_dir / "program" / "Gate_14-5-9-123_2007113.jpg"), m_picture);
+}
+
+TEST_F(CaptureTest, SnapshotSavesExactlyOneFrame)
+{
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(2, 10s));
+    worker->SetCapture(QStringLiteral("Gate"), m_program);
+    worker->m_bSaveNext = true;
+    worker->m_bSaveNext = true; // asked twice within one cycle
+    ASSERT_TRUE(WaitFor([&] { return !worker->m_bSaveNext; }));
+    ASSERT_TRUE(WaitForMoreRequests(3, m_camera));
+    ASSERT_TRUE(Stop(worker));
+    const std::vector<std::string> names = NamesIn(m_dir / "program");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(Gate_14-5-9-1\d\d_2007113\.jpg)"))) << names[0];
+    EXPECT_EQ(ReadText(m_dir / "program" / names[0]), m_picture);
+}
+
+TEST_F(CaptureTest, SaveEverySavesEachFrameUntilTurnedOff)
+{
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(1, 10s));
+    worker->SetCapture(QStringLiteral("Gate"), m_program);
+    worker->m_bSaveEvery = true;
+    ASSERT_TRUE(WaitForMoreRequests(4, m_camera));
+    worker->m_bSaveEvery = false;
+    ASSERT_TRUE(WaitForMoreRequests(2, m_camera)); // a save step that had already looked may still save
+    const std::size_t saved = NamesIn(m_dir / "program").size();
+    EXPECT_GE(saved, 3u);
+    ASSERT_TRUE(WaitForMoreRequests(3, m_camera));
+    EXPECT_EQ(NamesIn(m_dir / "program").size(), saved) << "off means off";
+    worker->m_bSaveNext = true;
+    ASSERT_TRUE(WaitFor([&] { return !worker->m_bSaveNext; }));
+    ASSERT_TRUE(Stop(worker));
+    EXPECT_EQ(NamesIn(m_dir / "program").size(), saved + 1) << "a pending snapshot is still saved";
+    for (const std::string& name : NamesIn(m_dir / "program"))
+        EXPECT_EQ(ReadText(m_dir / "program" / name), m_picture) << name;
+}
+
+TEST_F(CaptureTest, PausedSnapshotMovesTheLastFrameOnce)
+{
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(2, 10s));
+    ASSERT_TRUE(Stop(worker));
+    ASSERT_TRUE(CToviThread::SavePausedFrame(m_program, QStringLiteral("Gate"), m_env));
+    EXPECT_EQ(ReadText(m_dir / "program" / "Gate_14-5-9_2007113.jpg"), m_picture);
+    EXPECT_FALSE(fs::exists(TempFileOf(1)));
+    errno = 0;
+    EXPECT_FALSE(CToviThread::SavePausedFrame(m_program, QStringLiteral("Gate2"), m_env));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(NamesIn(m_dir / "program").size(), 1u);
+}
+
+class CameraNameTest : public CaptureTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CameraNameTest, NameThatLeavesTheProgramFolderSavesNothing)
+{
+    const QString name = QString::fromUtf8(GetParam());
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(1, 10s));
+    worker->SetCapture(name, m_program);
+    worker->m_bSaveNext = true;
+    ASSERT_TRUE(WaitForMoreRequests(3, m_camera));
+    ASSERT_TRUE(Stop(worker));
+    EXPECT_TRUE(worker->m_bSaveNext) << "stays pending, as after a failed rename";
+    EXPECT_FALSE(CToviThread::SavePausedFrame(m_program, name, m_env));
+    EXPECT_TRUE(fs::exists(TempFileOf(1)));
+    EXPECT_TRUE(NamesIn(m_dir / "program").empty());
+    EXPECT_EQ(NamesIn(m_dir.Path()), (std::vector<std::string>{"program", "tmp"}));
+    EXPECT_EQ(NamesIn(m_dir / "tmp"), std::vector<std::string>{"1Temp.~pg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CameraNameTest, ::testing::Values("", ".", "..", "../escape", "a/b"));
+
+TEST_F(CaptureTest, ThreeWorkersShareOneSurfaceEachInItsOwnTile)
+{
+    const QRect tiles[] = {QRect(0, 0, 240, 213), QRect(240, 0, 240, 213), QRect(0, 213, 480, 427)};
+    const QColor colours[] = {QColor(220, 40, 40), QColor(40, 200, 40), QColor(40, 40, 220)};
+    std::vector<std::shared_ptr<CToviThread>> workers;
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = "/cam" + std::to_string(i) + ".jpg";
+        m_camera.Serve(path, ScriptedAnswer::Ok(JpegOf(QSize(640, 480), colours[i])));
+        workers.push_back(StartWorker(m_camera.Url(path), i + 2, tiles[i]));
+    }
+    ASSERT_TRUE(m_camera.WaitForRequests(12, 10s));
+    for (const auto& worker : workers)
+        worker->m_bStop = true;
+    for (const auto& worker : workers)
+        ASSERT_TRUE(WaitEnded(worker));
+    const QImage image = m_surface->Copy();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(image.pixelColor(tiles[i].topLeft() + QPoint(6, 6)), kRed) << "tile " << i + 2;
+        EXPECT_TRUE(Near(image.pixelColor(tiles[i].center()), colours[i])) << "tile " << i + 2;
+    }
+    EXPECT_EQ(NamesIn(m_dir / "tmp"), (std::vector<std::string>{"2Temp.~pg", "3Temp.~pg", "4Temp.~pg"}));
+}
+
+TEST_F(CaptureTest, PlantedSymlinkAtTheTempFileNeverRedirectsAWrite)
+{
+    const fs::path victim = m_dir / "victim.txt";
+    { std::ofstream(victim) << "precious"; }
+    fs::create_symlink(victim, TempFileOf(1));
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(3, 10s));
+    ASSERT_TRUE(Stop(worker));
+    EXPECT_EQ(ReadText(victim), "precious");
+    EXPECT_TRUE(fs::is_symlink(TempFileOf(1)));
+    EXPECT_FALSE(Near(At(240, 320), kSky)) << "no file, no picture";
+}
+
+TEST_F(CaptureTest, PictureIsDrawnAgainAfterSomethingCoveredIt)
+{
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(3, 10s));
+    m_surface->FillBlack(QRect(200, 300, 80, 40));
+    ASSERT_TRUE(WaitForMoreRequests(2, m_camera));
+    EXPECT_TRUE(Near(At(240, 320), kSky));
+    ASSERT_TRUE(Stop(worker));
+}
+
+TEST_F(CaptureTest, ZoomCropsInOriginalPixelsOfADecoderScaledPicture)
+{
+    // A big picture is decoded at a fraction of its size; its left quarter is red.
+    const QSize size(2560, 1920);
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(JpegOf(size, kRed, QColor(0, 0, 255), 640)));
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(2, 10s));
+    const int y = DestinationOf(kWhole, size).center().y();
+    EXPECT_TRUE(Near(At(100, y), kRed, 40)) << "at zoom 0 red reaches x = 9 + 462 / 4";
+    worker->m_nZoom = 320; // source (320, 320) 1920 x 1280: red is its first sixth, up to x = 9 + 77
+    ASSERT_TRUE(WaitForMoreRequests(2, m_camera));
+    ASSERT_TRUE(Stop(worker));
+    EXPECT_TRUE(Near(At(50, y), kRed, 40));
+    EXPECT_TRUE(Near(At(100, y), QColor(0, 0, 255), 40));
+}
+
+TEST_F(CaptureTest, DetachedSurfaceIsNotDrawnInto)
+{
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(2, 10s));
+    m_surface->Detach();
+    const QImage before = m_surface->Copy();
+    ASSERT_TRUE(WaitForMoreRequests(2, m_camera));
+    ASSERT_TRUE(Stop(worker));
+    EXPECT_EQ(m_surface->Copy(), before);
+}
+
+TEST_F(CaptureTest, FailedThreadCreationRunsNothing)
+{
+    m_env.failThreadCreation = true;
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    auto worker = MakeWorker(m_camera.Url("/snap.jpg"));
+    EXPECT_FALSE(worker->Start());
+    EXPECT_TRUE(worker->IsEnded());
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(m_camera.RequestCount(), 0u);
+}
+
+TEST_F(CaptureTest, OwnerLearnsOnceThatTheThreadEnded)
+{
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    auto worker = MakeWorker(m_camera.Url("/snap.jpg"));
+    std::atomic<int> ended{0};
+    worker->SetEndedCallback([&ended] { ++ended; });
+    EXPECT_TRUE(worker->IsEnded()) << "not started";
+    ASSERT_TRUE(worker->Start());
+    EXPECT_FALSE(worker->Start()) << "a worker is never restarted";
+    ASSERT_TRUE(m_camera.WaitForRequests(1, 10s));
+    EXPECT_FALSE(worker->IsEnded());
+    ASSERT_TRUE(Stop(worker));
+    CToviThread::EndAll();
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(CaptureTest, EndAllCutsShortHangingTransfersAndAWaitingPrompt)
+{
+    std::atomic<int> boxes{0};
+    m_env.prompt = std::make_shared<WorkerPrompt>(
+        [&boxes](QPointer<QWidget>, const QString&, int, std::function<void()>) { ++boxes; }); // never closed
+    ScriptedAnswer silent;
+    silent.neverAnswer = true;
+    m_camera.Serve("/snap.jpg", silent);
+    auto hanging = StartWorker(m_camera.Url("/snap.jpg"));
+    auto prompting = StartWorker("http://bad host/x", 2, QRect(0, 0, 240, 213));
+    ASSERT_TRUE(m_camera.WaitForRequests(1, 10s));
+    ASSERT_TRUE(WaitFor([&] { return boxes == 1; }));
+    const auto start = std::chrono::steady_clock::now();
+    CToviThread::EndAll();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "well inside the stall time-out";
+    EXPECT_TRUE(hanging->IsEnded());
+    EXPECT_TRUE(prompting->IsEnded());
+}
+
+// A camera that misbehaves: the worker must keep to its time-outs and caps.
+struct Hostile {
+    const char* name;
+    std::function<ScriptedAnswer(const std::string& picture)> answer;
+    bool mayDraw = false; // an endless repeat of a picture starts with a whole one
+};
+
+void PrintTo(const Hostile& hostile, std::ostream* out)
+{
+    *out << hostile.name;
+}
+
+std::string WithHugeHeader(std::string jpeg)
+{
+    // Start of frame: FF C0, length, precision, then height and width, big-endian.
+    const std::size_t sof = jpeg.find("\xff\xc0");
+    if (sof != std::string::npos && sof + 9 <= jpeg.size()) {
+        for (std::size_t i : {sof + 5, sof + 7}) {
+            jpeg[i] = static_cast<char>(0xff);
+            jpeg[i + 1] = static_cast<char>(0xdc); // 65500
+        }
+    }
+    return jpeg;
+}
+
+class HostileCameraTest : public CaptureTest, public ::testing::WithParamInterface<Hostile> {};
+
+constexpr std::size_t kTestCap = 256 * 1024;
+
+TEST_P(HostileCameraTest, NeitherHangsNorGrows)
+{
+    HttpLimits limits;
+    limits.connectTimeout = 1000ms;
+    limits.stallTime = 1s;
+    limits.bodyCap = kTestCap;
+    HttpClient::SetLimits(limits);
+    m_camera.Serve("/snap.jpg", GetParam().answer(test::NoisyJpeg(QSize(320, 240), 7)));
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(1, 10s));
+    std::this_thread::sleep_for(300ms);
+    const auto stop = std::chrono::steady_clock::now();
+    worker->m_bStop = true;
+    ASSERT_TRUE(WaitEnded(worker, 8s)) << "ends within its time-outs";
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, 4s);
+    std::error_code ec;
+    const auto size = fs::file_size(TempFileOf(1), ec);
+    EXPECT_LE(ec ? 0 : size, kTestCap);
+    if (!GetParam().mayDraw) {
+        EXPECT_TRUE(ShowsText(m_surface->Copy(), kWhole)) << "nothing was drawn over the loading text";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, HostileCameraTest, ::testing::Values(
+    Hostile{"NeverAnswers", [](const std::string&) { ScriptedAnswer a; a.neverAnswer = true; return a; }},
+    Hostile{"OneByteEveryTwoSeconds", [](const std::string& picture) {
+        ScriptedAnswer a = ScriptedAnswer::Ok(picture);
+        a.pieceSize = 1;
+        a.pieceDelay = 2000ms;
+        return a; }},
+    Hostile{"EndlessBody", [](const std::string& picture) {
+        ScriptedAnswer a = ScriptedAnswer::Ok(picture);
+        a.endlessBody = true;
+        return a; }, true},
+    Hostile{"HugeHeader", [](const std::string& picture) { return ScriptedAnswer::Ok(WithHugeHeader(picture)); }},
+    Hostile{"TruncatedPicture", [](const std::string& picture) {
+        return ScriptedAnswer::Ok(picture.substr(0, picture.size() / 2)); }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
+} // namespace tovi

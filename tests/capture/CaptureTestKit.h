@@ -1,0 +1,99 @@
+#pragma once
+
+// Helpers shared by the capture tests: pictures as JPEG bytes, files of a folder, bounded waits.
+
+#include "tests/support/store/TempDir.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tovi::test {
+
+/// A JPEG of the given size: `left` over the first `split` columns, `right` over the rest.
+inline std::string JpegOf(QSize size, const QColor& left, const QColor& right = QColor(), int split = -1)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(left);
+    if (split >= 0) {
+        QPainter painter(&image);
+        painter.fillRect(QRect(split, 0, size.width() - split, size.height()), right);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 90);
+    return bytes.toStdString();
+}
+
+/// Noise, so a picture does not compress to nothing (real camera pictures do not).
+inline std::string NoisyJpeg(QSize size, unsigned seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    std::uint32_t state = seed * 2654435761u + 1u;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            line[x] = qRgb(static_cast<int>(state >> 24), (x * 255) / size.width(), (y * 255) / size.height());
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return bytes.toStdString();
+}
+
+/// The names in a folder, sorted.
+inline std::vector<std::string> NamesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+inline std::string ReadText(const std::filesystem::path& file)
+{
+    std::vector<std::uint8_t> bytes = ReadBytes(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+/// Waits, running the UI thread's queue, until done() or the limit; returns done().
+inline bool WaitFor(const std::function<bool()>& done,
+    std::chrono::milliseconds limit = std::chrono::milliseconds(10000))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return done();
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+/// Within a few levels of each other in every channel (JPEG is lossy).
+inline bool Near(const QColor& a, const QColor& b, int tolerance = 24)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace tovi::test
