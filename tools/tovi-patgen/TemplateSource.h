@@ -10,9 +10,10 @@
 
 namespace tovi {
 
-/// The templates read from the readable source: one "model TAB path" per line, "#" starts a
-/// comment line, blank lines are skipped, CR LF line ends are accepted. On the first bad line
-/// entries is empty, errorLine is its number (from 1) and error says what is wrong.
+/// The templates read from the readable source: one "model TAB path" per line (spaces around a
+/// field are dropped), "#" starts a comment line, blank lines are skipped, CR LF line ends are
+/// accepted. On the first bad line entries is empty, errorLine is its number (from 1) and error
+/// says what is wrong.
 struct TemplateSource {
     std::vector<TemplateEntry> entries;
     std::size_t errorLine = 0;
