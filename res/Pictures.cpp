@@ -1,8 +1,10 @@
 #include "res/Pictures.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include <QFont>
 #include <QImage>
@@ -540,12 +542,10 @@ constexpr std::array kViewerButtons{32814, 32830, 32877, 32876, 32803, 32873, 32
 constexpr std::array kZoomButtons{32881, 32882, 32883, 32884, 32885, 32886};
 
 template <typename Table>
-const auto* Find(const Table& table, int id)
+const typename Table::value_type* Find(const Table& table, int id)
 {
-    for (const auto& entry : table)
-        if (entry.id == id)
-            return &entry;
-    return static_cast<decltype(&table[0])>(nullptr);
+    const auto found = std::ranges::find(table, id, &Table::value_type::id);
+    return found == table.end() ? nullptr : &*found;
 }
 
 } // namespace
