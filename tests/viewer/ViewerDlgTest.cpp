@@ -1,6 +1,8 @@
 #include "tests/viewer/ViewerFixture.h"
 
+#include <QCloseEvent>
 #include <QDir>
+#include <QTimer>
 #include <QRegularExpression>
 
 #include <filesystem>
@@ -490,6 +492,27 @@ TEST_F(ViewerTest, ClosingKeepsAWorkerInsideADownloadUntilItsThreadEnds)
     EXPECT_TRUE(WaitUntil([&] { return WorkerKeeper::Count() == 0; }, 10000));
     const auto ended = worker.lock();
     EXPECT_TRUE(!ended || ended->IsEnded());
+}
+
+TEST_F(ViewerTest, OpensMaximized)
+{
+    CViewerDlg viewer(m_world.Owner(), nullptr, Env());
+    EXPECT_TRUE(viewer.windowState().testFlag(Qt::WindowMaximized));
+}
+
+TEST_F(ViewerTest, CloseRequestDuringAStopWaitClosesAfterTheStartHasFinished)
+{
+    auto viewer = OpenViewer(m_world, m_world.Env(300));
+    QTimer::singleShot(50, viewer.get(), [&] { QCoreApplication::postEvent(viewer.get(), new QCloseEvent); });
+    viewer->RunCommand(kCmdLayout21);
+    // The start ran to its end instead of into a window already shut down.
+    EXPECT_TRUE(viewer->IsLayoutRunning());
+    EXPECT_TRUE(viewer->isVisible());
+    ASSERT_TRUE(viewer->TileWorker(kTileBottom));
+    EXPECT_TRUE(WaitUntil([&] { return !viewer->isVisible(); }));
+    for (int tile = kTileTopLeft; tile <= kTileBottom; ++tile)
+        EXPECT_TRUE(viewer->TileWorker(tile)->m_bStop);
+    EXPECT_TRUE(viewer->Surface()->IsDetached());
 }
 
 TEST_F(ViewerTest, ClosingTakesTheRealStopWait)
