@@ -148,7 +148,8 @@ void CDialogFrame::SizeToArea()
     setFixedSize(client);
     QRect placed(QPoint(0, 0), client);
     placed.moveCenter(area.center());
-    move(placed.topLeft());
+    // The client area, not the window frame, is centred, as the full-screen ones cover it.
+    setGeometry(placed);
 }
 
 QRect CDialogFrame::CallerArea() const

@@ -1,0 +1,236 @@
+#include "dialogs/CDialogFrame.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "dialogs/CCameraDlg.h"
+#include "dialogs/CGroupDlg.h"
+#include "dialogs/CPasswordDlg.h"
+#include "dialogs/CSettingsDlg.h"
+#include "dialogs/CSoftKeyBar.h"
+#include "dialogs/CTemplateDlg.h"
+#include "store/CameraTable.h"
+#include "tests/dialogs/DialogTestKit.h"
+#include "tests/support/store/TempDir.h"
+
+namespace tovi {
+namespace {
+
+using test::Control;
+
+struct FrameCase {
+    const char* name;
+    std::function<std::unique_ptr<CDialogFrame>(QWidget* parent, const std::filesystem::path& folder)> make;
+    const char16_t* title;  // the title static's text, or the caption of a dialog without one
+    bool small;
+    std::vector<int> ids;   // the template's controls with ids
+};
+
+const CameraTable& EmptyTable()
+{
+    static const CameraTable table;
+    return table;
+}
+
+std::vector<FrameCase> Cases()
+{
+    return {
+        {"CCameraDlg",
+         [](QWidget* p, const std::filesystem::path& f) { return std::make_unique<CCameraDlg>(p, EmptyTable(), false, f); },
+         u"Добавить камеру", false, {1003, 1005, 1010, 1014, 1055, 1059, 1070}},
+        {"CGroupDlg", [](QWidget* p, const std::filesystem::path&) { return std::make_unique<CGroupDlg>(p); },
+         u"Добавить группу камер", false, {1003, 1050, 1070}},
+        {"CTemplateDlg",
+         [](QWidget* p, const std::filesystem::path& f) { return std::make_unique<CTemplateDlg>(p, f); }, u"Шаблоны",
+         false, {1060, 1070, 1071}},
+        {"CSettingsDlg",
+         [](QWidget* p, const std::filesystem::path& f) {
+             auto dialog = std::make_unique<CSettingsDlg>(p);
+             // A file that cannot be written, so that "Ок" would refuse to close.
+             dialog->SetSettingsFile(f / "missing-folder" / "Tovi.pdb");
+             return dialog;
+         },
+         u"Настройки", false, {1035, 1052, 1053, 1054, 1070}},
+        {"CPasswordDlg", [](QWidget* p, const std::filesystem::path&) { return std::make_unique<CPasswordDlg>(p); },
+         u"Пароль", true, {1014}},
+    };
+}
+
+class Frame : public ::testing::TestWithParam<FrameCase> {
+protected:
+    void SetUp() override
+    {
+        m_treeWindow.setGeometry(100, 60, 480, 640);
+        m_treeWindow.show();
+        m_pDialog = GetParam().make(&m_treeWindow, m_folder.Path());
+    }
+
+    int Run(const std::function<void(CDialogFrame&)>& script)
+    {
+        ScopedModalHandler handler([&](QDialog& d) { script(static_cast<CDialogFrame&>(d)); });
+        return RunModal(*m_pDialog);
+    }
+
+    test::TempDir m_folder;
+    QWidget m_treeWindow;
+    std::unique_ptr<CDialogFrame> m_pDialog;
+    test::MessageLog m_log;
+};
+
+TEST_P(Frame, ControlsCarryTheirIdsAndTheBarItsKeys)
+{
+    Run([](CDialogFrame& d) {
+        EXPECT_EQ(d.objectName(), QString::fromLatin1(GetParam().name));
+        for (int id : GetParam().ids)
+            EXPECT_NE(FindControl<QWidget>(d, id), nullptr) << id;
+        EXPECT_EQ(FindControl<QWidget>(d, 1070) != nullptr, !GetParam().small);
+        auto& bar = Control<QWidget>(d, kMenuBarOkCancel);
+        auto keys = bar.findChildren<QPushButton*>();
+        std::sort(keys.begin(), keys.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+        ASSERT_EQ(keys.size(), 2);
+        EXPECT_EQ(keys[0]->objectName(), QStringLiteral("32864"));
+        EXPECT_EQ(keys[0]->text(), QStringLiteral("Ок"));
+        EXPECT_EQ(keys[1]->objectName(), QStringLiteral("32863"));
+        EXPECT_EQ(keys[1]->text(), QStringLiteral("Отмена"));
+        for (QPushButton* key : keys)
+            EXPECT_EQ(key->focusPolicy(), Qt::NoFocus);
+        // The bar lies along the bottom edge, across the whole width.
+        EXPECT_EQ(bar.geometry().bottom(), d.height() - 1);
+        EXPECT_EQ(bar.width(), d.width());
+        test::PressSoftKey(d, 32863);
+    });
+}
+
+TEST_P(Frame, FullScreenOverTheCallerOrSmallWithItsCaption)
+{
+    const QRect tree = m_treeWindow.geometry();
+    Run([&](CDialogFrame& d) {
+        EXPECT_EQ(d.windowTitle(), QString::fromUtf16(GetParam().title));
+        if (!GetParam().small) {
+            EXPECT_FALSE(d.KeepsTemplateSize());
+            EXPECT_EQ(d.geometry(), tree);
+            return;
+        }
+        EXPECT_TRUE(d.KeepsTemplateSize());
+        const QSize client = d.Units().Map(QSize(116, 33));
+        EXPECT_EQ(d.width(), client.width());
+        EXPECT_GT(d.height(), client.height());
+        EXPECT_LT(d.height(), tree.height() / 2);
+        EXPECT_LE(std::abs(d.geometry().center().x() - tree.center().x()), 1);
+        EXPECT_LE(std::abs(d.geometry().center().y() - tree.center().y()), 1);
+    });
+}
+
+TEST_P(Frame, CancelEscapeAndCloseEndWithoutChecks)
+{
+    const std::vector<std::function<void(CDialogFrame&)>> endings{
+        [](CDialogFrame& d) { test::PressSoftKey(d, 32863); },
+        [](CDialogFrame& d) { test::PressKey(d, Qt::Key_Escape); },
+        [](CDialogFrame& d) { d.close(); },
+    };
+    for (const auto& end : endings) {
+        m_pDialog = GetParam().make(&m_treeWindow, m_folder.Path());
+        bool closed = false;
+        EXPECT_EQ(Run([&](CDialogFrame& d) {
+                      end(d);
+                      closed = !d.isVisible();
+                  }),
+                  IDCANCEL);
+        EXPECT_TRUE(closed);
+    }
+    EXPECT_TRUE(m_log.shown.empty());
+}
+
+TEST_P(Frame, OneBoldTitleFontHoweverOftenPaintedAndTheLineUnderTheTitle)
+{
+    EXPECT_EQ(m_pDialog->BoldTitleFont(), nullptr);
+    Run([](CDialogFrame& d) {
+        QImage image;
+        for (int i = 0; i < 10; ++i)
+            image = d.grab().toImage();
+        if (GetParam().small) {
+            // No title, so neither a bold font nor a header line.
+            EXPECT_EQ(d.BoldFontsMade(), 0);
+            EXPECT_EQ(d.HeaderLineY(), -1);
+            return;
+        }
+        EXPECT_EQ(d.BoldFontsMade(), 1);
+        ASSERT_NE(d.BoldTitleFont(), nullptr);
+        auto& title = Control<QLabel>(d, 1070);
+        EXPECT_TRUE(title.font().bold());
+        EXPECT_EQ(title.font(), *d.BoldTitleFont());
+
+        const int y = d.HeaderLineY();
+        EXPECT_GT(y, title.geometry().bottom());
+        for (int id : GetParam().ids) {
+            if (id != 1070 && id != 1071) {
+                EXPECT_LT(y, FindControl<QWidget>(d, id)->geometry().top()) << id;
+            }
+        }
+        const qreal ratio = image.devicePixelRatio();
+        const auto at = [&](int x, int py) {
+            return QColor(image.pixel(static_cast<int>(x * ratio), static_cast<int>(py * ratio)));
+        };
+        for (int x : {0, d.width() / 2, d.width() - 1})
+            EXPECT_EQ(at(x, y), QColor(Qt::black)) << x;
+        EXPECT_NE(at(d.width() / 2, y + 2), QColor(Qt::black));
+        test::PressSoftKey(d, 32863);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, Frame, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<FrameCase>& p) { return std::string(p.param.name); });
+
+TEST(FrameCover, WithoutParentTheGivenAreaIsCovered)
+{
+    test::MessageLog log;
+    CGroupDlg dialog;
+    dialog.SetCoverArea(QRect(30, 40, 400, 500));
+    ScopedModalHandler handler([](QDialog& d) { EXPECT_EQ(d.geometry(), QRect(30, 40, 400, 500)); });
+    RunModal(dialog);
+}
+
+TEST(FrameKeys, MenuBarsHoldTheirKeysInOrder)
+{
+    const auto okCancel = SoftKeysOf(kMenuBarOkCancel);
+    ASSERT_EQ(okCancel.size(), 2u);
+    EXPECT_EQ(okCancel[0].stringId, 32864);
+    EXPECT_EQ(okCancel[0].command, IDOK);
+    EXPECT_EQ(okCancel[1].stringId, 32863);
+    EXPECT_EQ(okCancel[1].command, IDCANCEL);
+    const auto close = SoftKeysOf(kMenuBarClose);
+    ASSERT_EQ(close.size(), 1u);
+    EXPECT_EQ(close[0].stringId, 32867);
+    EXPECT_EQ(close[0].command, IDCANCEL);
+
+    QWidget host;
+    CSoftKeyBar bar(kMenuBarClose, &host);
+    int command = 0;
+    QObject::connect(&bar, &CSoftKeyBar::Command, [&](int c) { command = c; });
+    auto* key = bar.findChild<QPushButton*>(QStringLiteral("32867"));
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->text(), QStringLiteral("Закрыть"));
+    key->click();
+    EXPECT_EQ(command, IDCANCEL);
+}
+
+TEST(FrameKeys, EnterActsAsOk)
+{
+    test::MessageLog log;
+    CGroupDlg dialog;
+    ScopedModalHandler handler([](QDialog& d) {
+        auto& name = Control<QLineEdit>(d, 1003);
+        name.setText(QStringLiteral("Склад"));
+        test::PressKey(name, Qt::Key_Return);
+    });
+    EXPECT_EQ(RunModal(dialog), IDOK);
+    EXPECT_EQ(dialog.Name(), QStringLiteral("Склад"));
+}
+
+} // namespace
+} // namespace tovi
