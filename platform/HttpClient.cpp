@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <mutex>
 #include <set>
 
@@ -68,13 +69,38 @@ bool IsPlainObject(const std::string& object)
     });
 }
 
-} // namespace
-
-struct HttpClient::Transfer {
+struct Transfer {
     const BodySink* sink = nullptr;
     std::size_t delivered = 0;
     std::size_t cap = 0;
+    std::exception_ptr failure; // thrown by the sink; must not cross libcurl's C frames
 };
+
+std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* context)
+{
+    auto* transfer = static_cast<Transfer*>(context);
+    const std::size_t total = size * count;
+    const std::size_t take = std::min(total, transfer->cap - transfer->delivered);
+    try {
+        for (std::size_t offset = 0; offset < take; offset += kPieceSize) {
+            const std::size_t piece = std::min(kPieceSize, take - offset);
+            if (*transfer->sink)
+                (*transfer->sink)(reinterpret_cast<const std::uint8_t*>(data) + offset, piece);
+        }
+    } catch (...) {
+        transfer->failure = std::current_exception();
+        return 0;
+    }
+    transfer->delivered += take;
+    return take == total ? total : 0; // short count: past the cap, the transfer ends here
+}
+
+int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return g_abort.load() ? 1 : 0;
+}
+
+} // namespace
 
 HttpClient::HttpClient()
 {
@@ -99,9 +125,9 @@ HttpClient::HttpClient()
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpClient::OnWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnWrite);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpClient::OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
     curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
 }
@@ -139,31 +165,15 @@ HttpOutcome HttpClient::Get(const HttpRequest& request, const BodySink& sink)
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    // The strings must not outlive this call inside the handle.
+    // The camera's password stays in the handle no longer than its request.
     curl_easy_setopt(curl, CURLOPT_USERNAME, nullptr);
     curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
+    if (transfer.failure)
+        std::rethrow_exception(transfer.failure);
 
     return result == CURLE_OK || status > 0 ? HttpOutcome::Response : HttpOutcome::NoResponse;
-}
-
-std::size_t HttpClient::OnWrite(char* data, std::size_t size, std::size_t count, void* context)
-{
-    auto* transfer = static_cast<Transfer*>(context);
-    const std::size_t total = size * count;
-    const std::size_t take = std::min(total, transfer->cap - transfer->delivered);
-    for (std::size_t offset = 0; offset < take; offset += kPieceSize) {
-        const std::size_t piece = std::min(kPieceSize, take - offset);
-        (*transfer->sink)(reinterpret_cast<const std::uint8_t*>(data) + offset, piece);
-    }
-    transfer->delivered += take;
-    return take == total ? total : 0; // short count: past the cap, the transfer ends here
-}
-
-int HttpClient::OnProgress(void*, long long, long long, long long, long long)
-{
-    return g_abort.load() ? 1 : 0;
 }
 
 void HttpClient::AbortAll()

@@ -35,7 +35,8 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    /// One blocking GET. Body pieces of at most 1024 bytes go to sink as they arrive.
+    /// One blocking GET. Body pieces of at most 1024 bytes go to sink as they arrive; an
+    /// exception from sink ends the transfer and is passed on to the caller.
     /// Response: a response came back (whatever its status); a transfer that breaks, stalls or
     /// passes the cap part-way ends like the end of the body (bytes so far delivered).
     HttpOutcome Get(const HttpRequest& request, const BodySink& sink);
@@ -50,10 +51,6 @@ public:
     static void ResetLimitsForTests() { SetLimits(HttpLimits{}); }
 
 private:
-    struct Transfer;
-    static std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* transfer);
-    static int OnProgress(void* transfer, long long, long long, long long, long long);
-
     void* m_curl = nullptr;    // CURL*, kept: it holds the live connection and the auth state
     void* m_headers = nullptr; // curl_slist* of the fixed request headers
 };

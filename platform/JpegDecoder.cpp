@@ -93,7 +93,7 @@ std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSi
     const int pixelFormat = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
     if (tjDecompress2(handle.get(), data.data(), size, image.bits(), static_cast<int>(outW),
                       static_cast<int>(image.bytesPerLine()), static_cast<int>(outH), pixelFormat,
-                      TJFLAG_STOPONWARNING | TJFLAG_NOREALLOC) != 0)
+                      TJFLAG_STOPONWARNING) != 0)
         return std::nullopt;
     return DecodedPicture{std::move(image), width, height};
 }

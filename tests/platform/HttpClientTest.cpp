@@ -6,6 +6,7 @@
 #include <future>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -339,6 +340,46 @@ TEST_F(HttpClientTest, CredentialsNeverFollowARedirectToAnotherHostOrPort)
     ASSERT_EQ(requests.size(), 3u);
     for (const auto& request : requests)
         EXPECT_FALSE(request.HasHeader("Authorization"));
+}
+
+TEST_F(HttpClientTest, FollowsAtMostFiveRedirectsAndOnlyToHttp)
+{
+    m_server.Serve("/loop.jpg", ScriptedAnswer::Redirect("/loop.jpg"));
+    m_server.Serve("/file.jpg", ScriptedAnswer::Redirect("file:///etc/hostname"));
+    m_server.Serve("/ftp.jpg", ScriptedAnswer::Redirect("ftp://127.0.0.1/a.jpg"));
+    m_server.Serve("/hop1.jpg", ScriptedAnswer::Redirect("/hop2.jpg"));
+    m_server.Serve("/hop2.jpg", ScriptedAnswer::Redirect("/end.jpg"));
+    m_server.Serve("/end.jpg", ScriptedAnswer::Ok("frame"));
+
+    Received hops;
+    EXPECT_EQ(Fetch(RequestTo(m_server, "/hop1.jpg"), hops), HttpOutcome::Response);
+    EXPECT_EQ(hops.body, "frame");
+    m_server.ClearRequests();
+    Received loop;
+    Fetch(RequestTo(m_server, "/loop.jpg"), loop);
+    EXPECT_EQ(m_server.RequestCount(), 6u); // the request and five redirects
+    for (const char* object : {"/file.jpg", "/ftp.jpg"}) {
+        m_server.ClearRequests();
+        Received received;
+        Fetch(RequestTo(m_server, object), received);
+        EXPECT_EQ(m_server.RequestCount(), 1u) << object;
+        EXPECT_EQ(received.body, "") << object; // neither the redirect page nor anything it names
+    }
+}
+
+TEST_F(HttpClientTest, AnExceptionFromTheSinkEndsTheTransferAndReachesTheCaller)
+{
+    m_server.Serve("/a.jpg", ScriptedAnswer::Ok(RandomBytes(50'000)));
+    std::size_t pieces = 0;
+    const auto throwing = [&](const std::uint8_t*, std::size_t) {
+        if (++pieces == 3)
+            throw std::runtime_error("disk full");
+    };
+    EXPECT_THROW(m_client.Get(RequestTo(m_server, "/a.jpg"), throwing), std::runtime_error);
+    EXPECT_EQ(pieces, 3u);
+    Received received; // the client is still usable
+    EXPECT_EQ(Fetch(RequestTo(m_server, "/a.jpg"), received), HttpOutcome::Response);
+    EXPECT_EQ(received.body.size(), 50'000u);
 }
 
 TEST_F(HttpClientTest, EmptyCredentialsAreStillOffered)

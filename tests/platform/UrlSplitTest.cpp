@@ -40,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodCase{"http://h/a%20b%zz%4", "h", 80, "/a%20b%25zz%254"},
                       GoodCase{"http://h/a\"<>\\^`{|}#x", "h", 80, "/a%22%3C%3E%5C%5E%60%7B%7C%7D%23x"},
                       GoodCase{"http://h/a\tb\x7f", "h", 80, "/a%09b%7F"},
+                      GoodCase{"http://h/a\r\nHost: evil", "h", 80, "/a%0D%0AHost:%20evil"},
                       GoodCase{"http://h/a:b@c;d=e,f+g!'()*$~", "h", 80, "/a:b@c;d=e,f+g!'()*$~"},
                       GoodCase{"http://[::1]:8080/x", "[::1]", 8080, "/x"},
                       GoodCase{"http://[fe80::1:2]/x", "[fe80::1:2]", 80, "/x"}));
