@@ -1,7 +1,9 @@
 #include "viewer/CViewerDlg.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -13,7 +15,6 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 
 #include "capture/CToviThread.h"
 #include "platform/DrawingSurface.h"

@@ -66,14 +66,16 @@ public:
     /// The part of the window the tiles are laid out in: all of it above the bottom bar.
     QRect DrawingArea() const;
 
+    /// The end of every modal run, however it was ended: stops the workers, waits the stop wait
+    /// and lets nothing draw into the window any more.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    /// The close request: tells the single view's worker to stop, then ends the run as a cancel.
     void closeEvent(QCloseEvent* event) override;
-
-public:
-    void done(int result) override;
 
 private:
     void OnInitDialog();
