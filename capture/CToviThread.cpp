@@ -131,9 +131,11 @@ void CToviThread::SetEndedCallback(std::function<void()> callback)
 
 void CToviThread::SetCapture(const QString& name, const QString& folder)
 {
+    std::u16string newName = name.toStdU16String();
+    std::u16string newFolder = folder.toStdU16String();
     std::lock_guard lock(m_captureGuard);
-    m_strCaptureName = name;
-    m_strCaptureFolder = folder;
+    m_strCaptureName = std::move(newName);
+    m_strCaptureFolder = std::move(newFolder);
 }
 
 void CToviThread::Abort()
@@ -284,13 +286,15 @@ void CToviThread::SaveFrame()
 {
     if (!m_bSaveNext && !m_bSaveEvery)
         return;
-    QString name;
-    QString folder;
+    std::u16string capturedName;
+    std::u16string capturedFolder;
     {
         std::lock_guard lock(m_captureGuard);
-        name = m_strCaptureName;
-        folder = m_strCaptureFolder;
+        capturedName = m_strCaptureName;
+        capturedFolder = m_strCaptureFolder;
     }
+    const QString name = QString::fromStdU16String(capturedName);
+    const QString folder = QString::fromStdU16String(capturedFolder);
     if (!IsPlainFileName(name) || m_strTempFile.isEmpty())
         return;
     const LocalTime t = TimeOf(m_env);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace tovi {
 
@@ -98,9 +99,10 @@ private:
     int m_nTile = 1;
     QRect m_rcTile;
 
-    std::mutex m_captureGuard; // guards the two strings below
-    QString m_strCaptureName;
-    QString m_strCaptureFolder;
+    // Guards the two strings below. Plain standard strings, so a thread checker sees every access.
+    std::mutex m_captureGuard;
+    std::u16string m_strCaptureName;
+    std::u16string m_strCaptureFolder;
 
     // What was last drawn in the tile, so an unchanged picture need not be drawn again.
     struct LastDrawn {
