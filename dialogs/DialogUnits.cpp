@@ -6,11 +6,15 @@ namespace tovi {
 
 namespace {
 
+// The templates were laid out for Russian texts in a narrow font; averaging over the Cyrillic
+// letters too keeps those texts inside their controls in the wider desktop fonts.
 int AverageCharWidth(const QFontMetrics& metrics)
 {
-    static const QString sample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    static const QString sample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                 "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя");
+    const qsizetype count = sample.size();
     const int total = metrics.horizontalAdvance(sample);
-    return std::max(1, (total / 26 + 1) / 2);
+    return std::max(1, static_cast<int>((total + count / 2) / count));
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+// Gallery page: the password prompt at its small size, a few characters typed (shown masked).
+#include <QLineEdit>
+
+#include "dialogs/CPasswordDlg.h"
+#include "platform/ModalRun.h"
+#include "tools/tovi-gallery/Gallery.h"
+
+namespace {
+
+QImage Render(const tovi::gallery::Context& context)
+{
+    tovi::CPasswordDlg dialog;
+    dialog.SetCoverArea(context.treeWindow);
+    dialog.show();
+    if (auto* edit = tovi::FindControl<QLineEdit>(dialog, 1014))
+        edit->setText(QStringLiteral("sample"));
+    return tovi::gallery::Snapshot(dialog);
+}
+
+const tovi::gallery::Registrar page("CPasswordDlg", Render);
+
+} // namespace
