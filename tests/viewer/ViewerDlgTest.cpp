@@ -6,14 +6,17 @@
 #include <QRegularExpression>
 
 #include <filesystem>
+#include <mutex>
 
 #include "platform/StringTable.h"
+#include "platform/WorkerPrompt.h"
 #include "viewer/ZoomPan.h"
 
 namespace tovi::test {
 namespace {
 
 const QColor kRed(220, 30, 30), kGreen(30, 200, 30), kBlue(30, 30, 220);
+constexpr int kShortWaitMs = 30;
 
 /// Three cameras C1, C2, C3 (red, green, blue pictures) behind a group, on one loopback server.
 class ViewerTest : public ::testing::Test {
@@ -34,7 +37,7 @@ protected:
 
     ViewerEnvironment Env()
     {
-        ViewerEnvironment env = m_world.Env();
+        ViewerEnvironment env = m_world.Env(kShortWaitMs);
         env.failThreadCreation = [this](int tile) { return m_failTiles.contains(tile); };
         return env;
     }
@@ -230,7 +233,13 @@ TEST_P(TransitionTest, CommandMovesBetweenStates)
     const bool continueBefore = Pressed(*viewer, kCmdContinue);
     const bool pauseBefore = Pressed(*viewer, kCmdPause);
 
+    QElapsedTimer timer;
+    timer.start();
     viewer->RunCommand(t.command);
+    // Leaving a started layout waits for its workers before new ones start.
+    if (t.from != State::NotStarted && t.newWorkers) {
+        EXPECT_GE(timer.elapsed(), kShortWaitMs);
+    }
 
     EXPECT_EQ(StateOf(*viewer), t.to) << Name(t.to);
     if (t.to != State::NotStarted) {
@@ -513,6 +522,41 @@ TEST_F(ViewerTest, CloseRequestDuringAStopWaitClosesAfterTheStartHasFinished)
     for (int tile = kTileTopLeft; tile <= kTileBottom; ++tile)
         EXPECT_TRUE(viewer->TileWorker(tile)->m_bStop);
     EXPECT_TRUE(viewer->Surface()->IsDetached());
+}
+
+TEST_F(ViewerTest, TimersRunWhileAStopWaitBlocksInput)
+{
+    auto viewer = OpenViewer(m_world, m_world.Env(300));
+    bool fired = false;
+    QTimer::singleShot(50, viewer.get(), [&] { fired = true; });
+    viewer->RunCommand(kCmdContinue);
+    EXPECT_TRUE(fired);
+}
+
+TEST_F(ViewerTest, GroupRecordAtTheCurrentIndexGetsAWorkerOnItsOwnAddress)
+{
+    // A group's address is empty, so its worker finds the URL unusable, says so once and ends.
+    struct Shown {
+        std::mutex mutex;
+        std::vector<QString> texts;
+    };
+    auto shown = std::make_shared<Shown>();
+    ViewerEnvironment env = Env();
+    env.capture.prompt = std::make_shared<WorkerPrompt>(
+        [shown](QPointer<QWidget>, const QString& text, int, std::function<void()> closed) {
+            {
+                std::lock_guard lock(shown->mutex);
+                shown->texts.push_back(text);
+            }
+            closed();
+        });
+    m_world.current = 0;
+    auto viewer = OpenViewer(m_world, std::move(env));
+    ASSERT_TRUE(viewer->SingleWorker());
+    EXPECT_TRUE(WaitUntil([&] { return viewer->SingleWorker()->IsEnded(); }));
+    std::lock_guard lock(shown->mutex);
+    EXPECT_EQ(shown->texts.size(), 1u);
+    EXPECT_EQ(m_server.RequestCount(), 0u);
 }
 
 TEST_F(ViewerTest, ClosingTakesTheRealStopWait)
