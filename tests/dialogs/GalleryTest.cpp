@@ -1,0 +1,56 @@
+// The gallery program renders every dialog; its pictures must show the Russian texts.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TestPaths.h"
+#include "tests/support/store/TempDir.h"
+
+namespace {
+
+struct Page {
+    const char* name;
+    bool fullScreen;
+};
+
+TEST(Gallery, RendersEveryDialogWithItsCyrillicTexts)
+{
+    const std::filesystem::path program = tovi::test::BinDir() / "tovi-gallery";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program << " is not built";
+    tovi::test::TempDir out;
+    QProcess gallery;
+    gallery.start(QString::fromStdString(program.string()), {QString::fromStdString(out.Path().string())});
+    ASSERT_TRUE(gallery.waitForFinished(30000));
+    ASSERT_EQ(gallery.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(gallery.exitCode(), 0) << gallery.readAllStandardError().toStdString();
+
+    for (const Page& page : {Page{"CCameraDlg", true}, Page{"CGroupDlg", true}, Page{"CTemplateDlg", true},
+                             Page{"CSettingsDlg", true}, Page{"CPasswordDlg", false}}) {
+        const QImage image(QString::fromStdString((out.Path() / (std::string(page.name) + ".png")).string()));
+        ASSERT_FALSE(image.isNull()) << page.name;
+        if (page.fullScreen) {
+            // The gallery's tree window is 480 x 640.
+            EXPECT_EQ(image.size(), QSize(480, 640)) << page.name;
+        } else {
+            EXPECT_LT(image.width(), 480) << page.name;
+            EXPECT_LT(image.height(), 200) << page.name;
+        }
+        // Text in the top strip: the title, or the prompt's label.
+        QSet<QRgb> colours;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 3) << page.name;
+    }
+
+    // The font the dialogs draw with has glyphs for Russian, so no text shows as boxes.
+    const QFontMetrics metrics(QApplication::font());
+    for (const QChar c : QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя"))
+        EXPECT_TRUE(metrics.inFont(c)) << static_cast<int>(c.unicode());
+}
+
+} // namespace
