@@ -69,6 +69,16 @@ bool IsPlainObject(const std::string& object)
     });
 }
 
+// The scheme libcurl picks among those offered, strongest first.
+unsigned long StrongestScheme(unsigned long offered)
+{
+    for (unsigned long scheme : {CURLAUTH_NEGOTIATE, CURLAUTH_NTLM, CURLAUTH_DIGEST, CURLAUTH_BASIC}) {
+        if (offered & scheme)
+            return scheme;
+    }
+    return 0;
+}
+
 struct Transfer {
     const BodySink* sink = nullptr;
     std::size_t delivered = 0;
@@ -145,7 +155,9 @@ HttpOutcome HttpClient::Get(const HttpRequest& request, const BodySink& sink)
     if (!curl || g_abort.load() || !IsPlainHost(request.server) || !IsPlainObject(request.object))
         return HttpOutcome::NoResponse;
 
-    const std::string url = "http://" + request.server + ":" + std::to_string(request.port) + request.object;
+    const std::string hostPort = request.server + ":" + std::to_string(request.port);
+    const std::string url = "http://" + hostPort + request.object;
+    const auto known = m_schemes.find(hostPort);
 
     Transfer transfer;
     transfer.sink = &sink;
@@ -153,8 +165,8 @@ HttpOutcome HttpClient::Get(const HttpRequest& request, const BodySink& sink)
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     // The handle remembers the scheme a camera asked for and answers it straight away on
     // later requests (Basic sent at once, Digest with its nonce and a new count), so only the
-    // first frame costs a 401; a camera that changes its scheme is still understood.
-    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+    // first frame costs a 401; a camera that moves to a stronger scheme is still understood.
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, known != m_schemes.end() ? known->second : CURLAUTH_ANY);
     curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(g_connectTimeoutMs.load()));
@@ -172,8 +184,22 @@ HttpOutcome HttpClient::Get(const HttpRequest& request, const BodySink& sink)
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
     if (transfer.failure)
         std::rethrow_exception(transfer.failure);
+    if (status != 401)
+        RememberScheme(hostPort);
 
     return result == CURLE_OK || status > 0 ? HttpOutcome::Response : HttpOutcome::NoResponse;
+}
+
+void HttpClient::RememberScheme(const std::string& hostPort)
+{
+    long offered = 0;
+    curl_easy_getinfo(static_cast<CURL*>(m_curl), CURLINFO_HTTPAUTH_AVAIL, &offered);
+    unsigned long wanted = CURLAUTH_ANY;
+    if (const auto known = m_schemes.find(hostPort); known != m_schemes.end())
+        wanted = known->second;
+    const unsigned long used = StrongestScheme(static_cast<unsigned long>(offered) & wanted);
+    if (used != 0 && used != CURLAUTH_BASIC)
+        m_schemes[hostPort] = CURLAUTH_ANY & ~CURLAUTH_BASIC;
 }
 
 void HttpClient::AbortAll()

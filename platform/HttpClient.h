@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace tovi {
@@ -51,8 +52,13 @@ public:
     static void ResetLimitsForTests() { SetLimits(HttpLimits{}); }
 
 private:
+    void RememberScheme(const std::string& hostPort);
+
     void* m_curl = nullptr;    // CURL*, kept: it holds the live connection and the auth state
     void* m_headers = nullptr; // curl_slist* of the fixed request headers
+    /// host:port -> the schemes still offered to a camera that has answered Digest: Basic, which
+    /// shows the password to anyone on the way, is not offered to it again.
+    std::map<std::string, unsigned long> m_schemes;
 };
 
 } // namespace tovi

@@ -300,24 +300,35 @@ TEST_P(HttpClientAuthTest, AWrongPasswordGivesTheRefusalPage)
     EXPECT_EQ(received.body, "unauthorized");
 }
 
-TEST_P(HttpClientAuthTest, ACameraThatChangesItsSchemeIsAskedAgain)
+TEST_F(HttpClientTest, ACameraMayMoveFromBasicToDigestButNotBack)
 {
-    const AuthScheme other = GetParam() == AuthScheme::Basic ? AuthScheme::Digest : AuthScheme::Basic;
-    m_server.RequireAuth(GetParam(), "admin", "s3cret");
-    m_server.Serve("/a.jpg", ScriptedAnswer::Ok("frame"));
-    for (int i = 0; i < 3; ++i) {
-        Received received;
-        Fetch(RequestTo(m_server, "/a.jpg", "admin", "s3cret"), received);
-        ASSERT_EQ(received.body, "frame");
+    struct Case { AuthScheme first; AuthScheme then; int framesAfter; };
+    for (const Case& c : {Case{AuthScheme::Basic, AuthScheme::Digest, 3}, Case{AuthScheme::Digest, AuthScheme::Basic, 0}}) {
+        TestCameraServer server;
+        HttpClient client;
+        server.Serve("/a.jpg", ScriptedAnswer::Ok("frame"));
+        const auto frames = [&] {
+            int good = 0;
+            for (int i = 0; i < 3; ++i) {
+                std::string body;
+                client.Get(RequestTo(server, "/a.jpg", "admin", "s3cret"), [&](const std::uint8_t* data, std::size_t size) {
+                    body.append(reinterpret_cast<const char*>(data), size);
+                });
+                good += body == "frame" ? 1 : 0;
+            }
+            return good;
+        };
+        server.RequireAuth(c.first, "admin", "s3cret");
+        ASSERT_EQ(frames(), 3);
+        server.RequireAuth(c.then, "admin", "s3cret");
+        server.ClearRequests();
+        EXPECT_EQ(frames(), c.framesAfter);
+        if (c.first == AuthScheme::Digest) {
+            // Basic would show the password to anyone on the way: never offered again.
+            for (const auto& request : server.Requests())
+                EXPECT_NE(request.Header("Authorization").rfind("Basic", 0), 0u) << request.Header("Authorization");
+        }
     }
-    m_server.RequireAuth(other, "admin", "s3cret");
-    int frames = 0;
-    for (int i = 0; i < 3; ++i) {
-        Received received;
-        Fetch(RequestTo(m_server, "/a.jpg", "admin", "s3cret"), received);
-        frames += received.body == "frame" ? 1 : 0;
-    }
-    EXPECT_GE(frames, 2); // at most the first frame after the change is lost
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, HttpClientAuthTest, ::testing::Values(AuthScheme::Basic, AuthScheme::Digest),
