@@ -120,17 +120,19 @@ struct World {
     }
 };
 
-void LayoutUnderLoad()
+void LayoutUnderLoad(QSize window, QSize picture)
 {
     World world;
     std::vector<std::unique_ptr<RotatingCamera>> cameras;
     for (int i = 0; i < 3; ++i) {
-        cameras.push_back(std::make_unique<RotatingCamera>(i + 1, QSize(640, 480)));
+        cameras.push_back(std::make_unique<RotatingCamera>(i + 1, picture));
         world.cameras.Append(CameraRecord::Camera(u"C" + std::u16string(1, static_cast<char16_t>(u'1' + i)),
             QString::fromStdString(cameras.back()->Address()).toStdU16String(), u"snap.jpg", u"", u""));
     }
-    auto viewer = world.Open({1024, 768});
+    auto viewer = world.Open(window);
     viewer->RunCommand(kCmdLayout21);
+    const QString label = QStringLiteral("%1x%2 x3 in %3x%4").arg(picture.width()).arg(picture.height())
+                              .arg(window.width()).arg(window.height());
 
     std::vector<std::size_t> before;
     for (const auto& c : cameras)
@@ -152,11 +154,11 @@ void LayoutUnderLoad()
     tick.stop();
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
 
-    std::printf("ui 2+1 640x480 x3 in 1024x768: timer lateness p50 %.2f ms, p99 %.2f ms, max %.2f ms (%zu ticks, goal p99 < 20 ms)\n",
-        Percentile(lateness, 0.5), Percentile(lateness, 0.99), Percentile(lateness, 1.0), lateness.size());
+    std::printf("ui 2+1 %s: timer lateness p50 %.2f ms, p99 %.2f ms, max %.2f ms (%zu ticks, goal p99 < 20 ms)\n",
+        qPrintable(label), Percentile(lateness, 0.5), Percentile(lateness, 0.99), Percentile(lateness, 1.0), lateness.size());
     const char* names[3] = {"top left", "top right", "bottom"};
     for (int i = 0; i < 3; ++i) {
-        std::printf("ui 2+1 tile %d (%s): %.1f fps\n", i + 2, names[i],
+        std::printf("ui 2+1 %s tile %d (%s): %.1f fps\n", qPrintable(label), i + 2, names[i],
             static_cast<double>(cameras[static_cast<std::size_t>(i)]->Served() - before[static_cast<std::size_t>(i)]) / seconds);
     }
     viewer->done(0);
@@ -191,7 +193,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    LayoutUnderLoad();
+    LayoutUnderLoad({1024, 768}, {640, 480});
+    LayoutUnderLoad({1920, 1080}, {1920, 1080});
     MemoryOfOneTile();
     CToviThread::EndAll();
     return 0;
