@@ -96,15 +96,15 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode)
             return std::nullopt;
         }
     }
+    if (password && !options.user) {
+        exitCode = 2;
+        return std::nullopt;
+    }
     if (!password) {
         if (const char* env = std::getenv("TOVI_DEMOCAM_PASSWORD"))
             password = env;
     }
     options.password = password.value_or("");
-    if (password && !options.user) {
-        exitCode = 2;
-        return std::nullopt;
-    }
     return options;
 }
 
