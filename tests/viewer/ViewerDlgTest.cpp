@@ -439,8 +439,23 @@ TEST_F(SnapshotTest, PausedViewSavesTheShownFrameAtOnceAndASecondTryIsReported)
     viewer->RunCommand(kCmdSnapshot); // the temporary file is gone now
     ASSERT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(m_messages.Shown()[0].type, MB_ICONHAND);
-    EXPECT_FALSE(m_messages.Shown()[0].text.isEmpty());
+    EXPECT_EQ(m_messages.Shown()[0].text, QStringLiteral("Кадр не сохранён: нет загруженного кадра."));
     EXPECT_EQ(SavedFrames().size(), 1u);
+}
+
+TEST_F(SnapshotTest, PausedSnapshotOntoATakenNameIsReportedAndKeepsTheOldFile)
+{
+    const auto taken = m_world.program / "C1_14-5-9_2007113.jpg";
+    WriteBytes(taken, {'o', 'l', 'd'});
+    auto viewer = OpenWithClock();
+    ASSERT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
+    viewer->RunCommand(kCmdPause);
+    ASSERT_TRUE(WaitUntil([&] { return viewer->SingleWorker()->IsEnded(); }));
+    viewer->RunCommand(kCmdSnapshot);
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(m_messages.Shown()[0].type, MB_ICONHAND);
+    EXPECT_EQ(m_messages.Shown()[0].text, QStringLiteral("Кадр не сохранён: файл с таким именем уже есть."));
+    EXPECT_EQ(ReadBytes(taken), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
 }
 
 TEST_F(SnapshotTest, InTheLayoutSavesTheSingleViewsLastFrameUnderTheCurrentCamera)
