@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <concepts>
 #include <initializer_list>
 
 namespace tovi {
@@ -11,9 +12,8 @@ class FormatArg final {
 public:
     FormatArg(const QString& text) : m_text(text) {}                       // NOLINT: implicit by design
     FormatArg(const char16_t* text) : m_text(QString::fromUtf16(text)) {}  // NOLINT
-    FormatArg(int number) : m_text(QString::number(number)) {}             // NOLINT
-    FormatArg(long long number) : m_text(QString::number(number)) {}       // NOLINT
-    FormatArg(unsigned number) : m_text(QString::number(number)) {}        // NOLINT
+    template <std::integral T>
+    FormatArg(T number) : m_text(QString::number(number)) {}               // NOLINT
 
     const QString& Text() const { return m_text; }
 

@@ -99,6 +99,8 @@ TEST(StringTable, FormatStringUsesTheNumberedTextAndNumbers)
     EXPECT_EQ(FormatString(str::NameNotUnique, {QStringLiteral("Двор%s")}),
               QStringLiteral("Название камеры \"Двор%s\" не уникально"));
     EXPECT_EQ(TooLongMessage(31), QStringLiteral("Введите не более 31 символов."));
+    const qsizetype count = 3;
+    EXPECT_EQ(FormatText(QStringLiteral("%d из %u: %s"), {count, 7u, u"Двор"}), QStringLiteral("3 из 7: Двор"));
 }
 
 } // namespace
