@@ -3,6 +3,7 @@
 // and QPainter::drawImage times per source format (the decoder's output format is the fastest).
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -13,7 +14,9 @@
 #include "platform/HttpClient.h"
 #include "platform/JpegDecoder.h"
 #include "tests/support/JpegSamples.h"
+#include "tests/support/NginxFixture.h"
 #include "tests/support/TestCameraServer.h"
+#include "tests/support/store/TempDir.h"
 
 using namespace tovi;
 using namespace tovi::test;
@@ -54,6 +57,24 @@ void RequestsPerFrame(AuthScheme scheme, const char* name, const Bytes& jpeg)
                 ms / kFrames, bytes);
 }
 
+void RequestsPerFrameAtNginx(const Bytes& jpeg)
+{
+    constexpr int kFrames = 200;
+    TempDir site;
+    std::filesystem::create_directory(site / "private");
+    WriteBytes(site / "private" / "snap.jpg", jpeg);
+    NginxFixture nginx(site.Path(), "admin", "s3cret");
+    if (!nginx.Running()) {
+        std::printf("nginx did not start\n");
+        return;
+    }
+    HttpClient client;
+    for (int i = 0; i < kFrames; ++i)
+        client.Get(HttpRequest{"127.0.0.1", nginx.Port(), "/private/snap.jpg", "admin", "s3cret"},
+                   [](const std::uint8_t*, std::size_t) {});
+    std::printf("nginx Basic %d frames: %zu requests\n", kFrames, nginx.RequestCount());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -67,6 +88,7 @@ int main(int argc, char** argv)
     RequestsPerFrame(AuthScheme::None, "none", jpeg);
     RequestsPerFrame(AuthScheme::Basic, "Basic", jpeg);
     RequestsPerFrame(AuthScheme::Digest, "Digest", jpeg);
+    RequestsPerFrameAtNginx(jpeg);
 
     for (const QSize cover : {QSize(1920, 1080), QSize(960, 540), QSize(222, 162), QSize(100, 71)}) {
         QSize decoded;
