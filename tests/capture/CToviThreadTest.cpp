@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <regex>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -330,7 +330,10 @@ TEST_F(CaptureTest, SnapshotSavesExactlyOneFrame)
     ASSERT_TRUE(Stop(worker));
     const std::vector<std::string> names = NamesIn(m_dir / "program");
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(Gate_14-5-9-1\d\d_2007113\.jpg)"))) << names[0];
+    // Milliseconds from the clock's reading at that save: 123 and up.
+    const unsigned ms = static_cast<unsigned>(std::stoul(names[0].substr(std::string("Gate_14-5-9-").size())));
+    EXPECT_EQ(names[0], "Gate_14-5-9-" + std::to_string(ms) + "_2007113.jpg");
+    EXPECT_GE(ms, 123u);
     EXPECT_EQ(ReadText(m_dir / "program" / names[0]), m_picture);
 }
 
