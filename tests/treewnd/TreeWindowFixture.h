@@ -72,7 +72,6 @@ protected:
         env.folder = QString::fromStdString(dir.Folder());
         env.handleSignals = false;
         env.viewer.stopWaitMs = 10;
-        env.viewer.capture.failThreadCreation = true; // no worker ever calls out
         return env;
     }
 

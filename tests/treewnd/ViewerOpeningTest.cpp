@@ -1,0 +1,144 @@
+// Which camera the viewer opens on: the double tap and the view command.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include "tests/support/TestCameraServer.h"
+#include "tests/treewnd/TreeWindowFixture.h"
+#include "viewer/CViewerDlg.h"
+
+namespace tovi::test {
+namespace {
+
+// Records: 0 group "Двор", 1 camera "Двор", 2 camera "Вход", 3 camera "Двор", 4 group "Офис".
+// Layout names from the settings: "вход", "<нет>", "ДВОР".
+class ViewerOpeningTest : public TreeWindowTest {
+protected:
+    // The viewer's workers fetch from here; what they get does not matter to these tests.
+    TestCameraServer camera;
+    // A group's address bytes make no URL: the worker's box is answered here.
+    ScopedMessages boxes;
+    std::unique_ptr<CToviDlg> window;
+    struct Opening {
+        std::int32_t current;
+        std::array<std::int32_t, 3> layout;
+    };
+    std::vector<Opening> openings;
+    std::unique_ptr<ScopedModalHandler> modal;
+
+    void SetUp() override
+    {
+        camera.SetHandler([](const RecordedRequest&) { return ScriptedAnswer::Status(404, "none"); });
+        const std::u16string address = QString::fromStdString(camera.Address()).toStdU16String();
+        WriteCameras({CameraRecord::Group(u"Двор"), Cam(u"Двор", address), Cam(u"Вход", address),
+                      Cam(u"Двор", address), CameraRecord::Group(u"Офис")});
+        WriteOutlineText(u"Двор\r\nОфис\r\n\tВход\r\n\tДвор\r\n");
+        SettingsRecord settings;
+        settings.SetTopLeftCamera(u"вход");
+        settings.SetTopRightCamera(u"<нет>");
+        settings.SetBottomCamera(u"ДВОР");
+        WriteSettings(settings);
+        window = Start();
+        ASSERT_TRUE(window);
+        modal = std::make_unique<ScopedModalHandler>([this](QDialog& dialog) {
+            ASSERT_NE(qobject_cast<CViewerDlg*>(&dialog), nullptr);
+            openings.push_back({window->CurrentCamera(), window->LayoutCameras()});
+        });
+    }
+};
+
+TEST_F(ViewerOpeningTest, DoubleTapOpensOnTheFirstCameraOfTheItemsName)
+{
+    for (const char* path : {"Двор", "Офис/Двор"}) {
+        openings.clear();
+        Select(*window, Item(*window, path));
+        window->OnDblClk();
+        ASSERT_EQ(openings.size(), 1u) << path << ": only the text counts, not the item's icon";
+        EXPECT_EQ(openings[0].current, 1) << path;
+        EXPECT_EQ(openings[0].layout, (std::array<std::int32_t, 3>{0, 0, 0})) << "the double tap leaves the layout";
+    }
+}
+
+TEST_F(ViewerOpeningTest, DoubleTapOnAGroupOrNothingDoesNotOpen)
+{
+    Select(*window, Item(*window, "Офис"));
+    window->OnDblClk();
+    Select(*window, nullptr);
+    window->OnDblClk();
+    EXPECT_TRUE(openings.empty());
+    EXPECT_EQ(window->CurrentCamera(), 0);
+}
+
+TEST_F(ViewerOpeningTest, ARealDoubleClickOnTheItemOpensTheViewer)
+{
+    QTreeWidgetItem* item = Item(*window, "Двор");
+    const QPoint centre = window->Tree().visualItemRect(item).center();
+    QWidget* viewport = window->Tree().viewport();
+    const QPointF global = viewport->mapToGlobal(QPointF(centre));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool release = type == QEvent::MouseButtonRelease;
+        QMouseEvent event(type, QPointF(centre), global, Qt::LeftButton,
+                          release ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_EQ(openings[0].current, 1);
+}
+
+TEST_F(ViewerOpeningTest, ViewCommandTakesTheLastCameraAndTheLayoutIgnoringCase)
+{
+    Select(*window, Item(*window, "Двор"));
+    window->findChild<QToolButton*>(QStringLiteral("32828"))->click();
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_EQ(openings[0].current, 3);
+    // "<нет>" names no camera: that tile keeps index 0 from the start.
+    EXPECT_EQ(openings[0].layout, (std::array<std::int32_t, 3>{2, 0, 3}));
+}
+
+TEST_F(ViewerOpeningTest, ViewCommandWithAGroupSelectedKeepsTheCurrentCamera)
+{
+    Select(*window, Item(*window, "Офис"));
+    window->OnView();
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_EQ(openings[0].current, 0) << "right after start-up: record 0, whatever it is";
+
+    Select(*window, Item(*window, "Офис/Вход"));
+    window->OnView();
+    Select(*window, nullptr);
+    window->OnView();
+    ASSERT_EQ(openings.size(), 3u);
+    EXPECT_EQ(openings[1].current, 2);
+    EXPECT_EQ(openings[2].current, 2) << "nothing selected: the current camera stays";
+}
+
+TEST_F(ViewerOpeningTest, AnIndexThatDesignatesNoRecordOpensNothing)
+{
+    Select(*window, Item(*window, "Двор"));
+    window->OnView(); // current 3
+    ASSERT_EQ(openings.size(), 1u);
+    boxes.shown.clear();
+    ScopedMessages yes(IDYES);
+    window->OnDelete(); // removes records 0, 1 and 3: two records are left
+    ASSERT_EQ(window->Cameras().Count(), 2);
+    Select(*window, Item(*window, "Офис"));
+    window->OnView();
+    EXPECT_EQ(openings.size(), 1u) << "index 3 lies beyond the table";
+    EXPECT_EQ(window->CurrentCamera(), 3) << "indexes are not reset by deleting";
+}
+
+TEST_F(TreeWindowTest, EmptyTableNeverOpensTheViewer)
+{
+    auto window = Start();
+    ASSERT_TRUE(window);
+    int runs = 0;
+    ScopedModalHandler modal([&](QDialog&) { ++runs; });
+    window->OnView();
+    window->OnDblClk();
+    EXPECT_EQ(runs, 0);
+}
+
+} // namespace
+} // namespace tovi::test
