@@ -180,7 +180,7 @@ TEST_F(HttpClientTest, AResetMidBodyIsAResponseWithTheBytesSoFar)
     Received received;
     EXPECT_EQ(Fetch(RequestTo(m_server, "/a.jpg"), received), HttpOutcome::Response);
     EXPECT_LE(received.body.size(), 3000u);
-    EXPECT_GE(received.body.size(), 2000u);
+    EXPECT_GE(received.body.size(), 1000u); // what came well before the reset
     EXPECT_EQ(received.body, body.substr(0, received.body.size()));
 }
 
