@@ -186,13 +186,28 @@ TEST_P(Frame, OneBoldTitleFontHoweverOftenPaintedAndTheLineUnderTheTitle)
 INSTANTIATE_TEST_SUITE_P(Dialogs, Frame, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<FrameCase>& p) { return std::string(p.param.name); });
 
-TEST(FrameCover, WithoutParentTheGivenAreaIsCovered)
+TEST(FrameCover, WithoutParentTheGivenAreaIsCoveredAndTheLineStaysUnderTheTitle)
 {
-    test::MessageLog log;
-    CGroupDlg dialog;
-    dialog.SetCoverArea(QRect(30, 40, 400, 500));
-    ScopedModalHandler handler([](QDialog& d) { EXPECT_EQ(d.geometry(), QRect(30, 40, 400, 500)); });
-    RunModal(dialog);
+    // Wherever the dialog stands on the screen, its header line is at the same client y.
+    std::vector<int> lines;
+    for (const QRect& area : {QRect(30, 40, 400, 500), QRect(30, 300, 400, 500)}) {
+        test::MessageLog log;
+        CGroupDlg dialog;
+        dialog.SetCoverArea(area);
+        ScopedModalHandler handler([&](QDialog& d) {
+            EXPECT_EQ(d.geometry(), area);
+            const QImage image = d.grab().toImage();
+            const int y = static_cast<CDialogFrame&>(d).HeaderLineY();
+            const qreal ratio = image.devicePixelRatio();
+            EXPECT_EQ(QColor(image.pixel(static_cast<int>(d.width() / 2 * ratio), static_cast<int>(y * ratio))),
+                      QColor(Qt::black));
+            lines.push_back(y);
+        });
+        RunModal(dialog);
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_LT(lines[0], 40);
 }
 
 TEST(FrameKeys, MenuBarsHoldTheirKeysInOrder)
