@@ -5,7 +5,7 @@
 namespace tovi {
 
 /// A single-line edit with an input limit: the user cannot type beyond it, but a text set by the
-/// program is held whole, as the handheld's edits held it, so that a later check can refuse it.
+/// program is held whole, so that the check on saving can refuse it instead of cutting it.
 /// Once the user shortens such a text, the limit follows it down.
 class CLimitedEdit final : public QLineEdit {
     Q_OBJECT

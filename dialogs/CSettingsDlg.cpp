@@ -99,7 +99,7 @@ void CSettingsDlg::SelectSaved(QComboBox& list, const std::u16string& saved)
 
 void CSettingsDlg::OnPasswordSwitch()
 {
-    // The box goes back to two states after the first tap, like the handheld's check boxes.
+    // A stored undetermined state turns into a plain two-state box at the first tap.
     const bool checked = m_pPasswordCheck->checkState() != Qt::Unchecked;
     m_pPasswordCheck->setTristate(false);
     m_pPasswordCheck->setChecked(checked);

@@ -11,7 +11,7 @@ class QTreeWidget;
 namespace tovi {
 
 /// Width of each picker column: half the list's right edge less 3 pixels, truncated. The right
-/// edge is taken in the dialog's coordinates (on the handheld these were screen coordinates).
+/// edge is taken in the dialog's coordinates, where a full-screen dialog starts at 0.
 int TemplateColumnWidth(int listRight);
 
 /// The template picker (template 173): camera models with their JPEG paths from the template
