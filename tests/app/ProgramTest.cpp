@@ -1,0 +1,98 @@
+// The built program as a whole: a copy of build/bin/tovi in a temporary folder (so that its
+// folder is that folder), run offscreen and ended by a signal.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include "store/CameraTable.h"
+#include "store/StoreFiles.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/store/TempDir.h"
+
+namespace tovi::test {
+namespace {
+
+// True once the process has its handler for signal (the SigCgt mask of /proc/<pid>/status).
+bool Catches(qint64 pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1u;
+    }
+    return false;
+}
+
+// True while the process sleeps in its event loop (it has passed its start-up).
+bool WaitsInEventLoop(qint64 pid)
+{
+    std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+    std::string name;
+    wchan >> name;
+    return name.find("poll") != std::string::npos;
+}
+
+struct SignalCase {
+    const char* what;
+    std::vector<int> signalNumbers;
+};
+
+class ProgramTest : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(ProgramTest, SignalEndsTheRunLikeExitAndWritesTheFiles)
+{
+    const std::filesystem::path program = BinDir() / "tovi";
+    ASSERT_TRUE(std::filesystem::exists(program)) << "build the program first: " << program;
+    TempDir dir;
+    std::filesystem::copy_file(program, dir / "tovi");
+    CameraTable table;
+    table.Append(CameraRecord::Group(u"Офис"));
+    table.Append(CameraRecord::Camera(u"Вход", u"127.0.0.1:9", u"snap.jpg", u"", u""));
+    ASSERT_FALSE(WriteCameraFile(dir / CameraFileName, table));
+    const std::vector<std::uint8_t> outline{'O', 0, 0x0D, 0, 0x0A, 0, 9, 0, 'C', 0, 0x0D, 0, 0x0A, 0};
+    WriteBytes(dir / OutlineFileName, outline);
+    const auto cameraBytes = ReadBytes(dir / CameraFileName);
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QString::fromStdString((dir / "tovi").string()), {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const qint64 pid = process.processId();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline && !(Catches(pid, SIGTERM) && WaitsInEventLoop(pid)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(Catches(pid, SIGTERM)) << "the program never got to its event loop";
+    // Settle: the first wait in the event loop may still come before the window's run.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The program has read both files; only its shutdown can bring them back.
+    std::filesystem::remove(dir / CameraFileName);
+    std::filesystem::remove(dir / OutlineFileName);
+
+    for (const int number : GetParam().signalNumbers)
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), number), 0);
+    ASSERT_TRUE(process.waitForFinished(20000)) << GetParam().what;
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << GetParam().what;
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(ReadBytes(dir / CameraFileName), cameraBytes) << GetParam().what;
+    EXPECT_EQ(ReadBytes(dir / OutlineFileName), outline) << GetParam().what;
+    EXPECT_FALSE(std::filesystem::exists(dir / SettingsFileName));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramTest,
+                         ::testing::Values(SignalCase{"SIGTERM", {SIGTERM}}, SignalCase{"SIGINT", {SIGINT}},
+                                           SignalCase{"SIGTERM twice", {SIGTERM, SIGTERM}}));
+
+} // namespace
+} // namespace tovi::test
