@@ -285,8 +285,11 @@ void CToviDlg::LinkItems()
     for (OutlineTree::Item item = outline.FirstRoot(); item != 0; item = NextItem(outline, item)) {
         QTreeWidgetItem* widgetItem = TreeWidgetOutline::ToWidgetItem(item);
         if (const NameLink* link = index.Find(widgetItem->text(0).toStdU16String())) {
-            m_tree->SetImage(widgetItem, link->image);
-            if (link->bold)
+            // Items are read in as cameras: most need no change, and each change costs a
+            // round through the view.
+            if (CameraTreeWidget::Image(widgetItem) != link->image)
+                m_tree->SetImage(widgetItem, link->image);
+            if (link->bold && !CameraTreeWidget::IsBold(widgetItem))
                 CameraTreeWidget::SetBold(widgetItem, true);
         }
     }

@@ -61,6 +61,10 @@ public:
     /// in, the start-up is refused silently instead and nothing is written.
     void RequestEnd();
 
+    /// Gives every tree item the icon and weight of the records of its name (the last record
+    /// decides the icon; any group makes it bold). One pass over each through a name index.
+    void LinkItems();
+
     void OnSettings();
     void OnHelp();
     void OnAbout();
@@ -101,7 +105,6 @@ private:
     QToolButton* AddMenuButton(int stringId, std::initializer_list<int> commands);
     QAction* AddAction(int command, const QString& text);
     void AddToolButton(QBoxLayout* bar, int command);
-    void LinkItems();
     QTreeWidgetItem* SelectedItem() const;
     bool IsGroupItem(const QTreeWidgetItem* item) const;
     void OpenViewer();
