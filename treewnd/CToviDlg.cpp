@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
@@ -185,6 +186,16 @@ void CToviDlg::done(int result)
     QDialog::done(result);
 }
 
+void CToviDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would end the main window's run at a stray key; the window closes as a window does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void CToviDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -209,8 +220,14 @@ void CToviDlg::CloseTopModal()
     }
     QWidget* top = QApplication::activeModalWidget();
     if (top && top != this) {
+        if (top == m_pClosing) {
+            // Still closing (the viewer waits for its workers): look again a little later.
+            QTimer::singleShot(50, this, &CToviDlg::CloseTopModal);
+            return;
+        }
         // Each dialog closes as after "Отмена"; its caller then unwinds, and the next one above
         // the tree window is closed on the next turn of the event loop.
+        m_pClosing = top;
         if (auto* dialog = qobject_cast<QDialog*>(top))
             dialog->reject();
         else

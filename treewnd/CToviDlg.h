@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -95,6 +96,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     enum class State { Constructed, Starting, Running, Refused, Destroyed };
@@ -126,6 +128,7 @@ private:
     State m_state = State::Constructed;
     bool m_bWritten = false;
     bool m_bEndRequested = false;
+    QPointer<QWidget> m_pClosing; // the dialog an end request is closing
 };
 
 } // namespace tovi

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -302,6 +304,16 @@ TEST_F(TreeWindowTest, BottomBarHoldsBothMenusThenTheFourButtons)
     EXPECT_EQ(order, (QStringList{"32823", "32825", "32828", "32771", "32871", "32801"}));
     for (const char* tool : {"32828", "32771", "32871", "32801"})
         EXPECT_FALSE(window->findChild<QToolButton*>(QString::fromUtf8(tool))->icon().isNull()) << tool;
+}
+
+TEST_F(TreeWindowTest, EscapeDoesNotEndTheRun)
+{
+    auto window = Start();
+    ASSERT_TRUE(window);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->HasWritten());
 }
 
 TEST_F(TreeWindowTest, HelpAndAboutRunWithTheProgramFolder)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -127,6 +128,33 @@ TEST_F(ViewerOpeningTest, AnIndexThatDesignatesNoRecordOpensNothing)
     window->OnView();
     EXPECT_EQ(openings.size(), 1u) << "index 3 lies beyond the table";
     EXPECT_EQ(window->CurrentCamera(), 3) << "indexes are not reset by deleting";
+}
+
+TEST_F(ViewerOpeningTest, EndRequestWhileTheViewerRunsClosesItOnceThenEndsTheRun)
+{
+    window.reset();
+    TreeWindowEnvironment env = Env();
+    env.viewer.stopWaitMs = 300; // long enough for the end request to look again meanwhile
+    window = Start(env);
+    ASSERT_TRUE(window);
+    int finished = 0;
+    bool closedInside = false;
+    modal.reset(); // the fixture's handler goes first, so that the new one is not undone with it
+    modal = std::make_unique<ScopedModalHandler>([&](QDialog& dialog) {
+        QObject::connect(&dialog, &QDialog::finished, [&] { ++finished; });
+        window->RequestEnd();
+        closedInside = !dialog.isVisible();
+    });
+    Select(*window, Item(*window, "Двор"));
+    window->OnView();
+    EXPECT_TRUE(closedInside);
+    QElapsedTimer timer;
+    timer.start();
+    while (!window->HasWritten() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(window->HasWritten());
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(TreeWindowTest, EmptyTableNeverOpensTheViewer)
