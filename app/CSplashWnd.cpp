@@ -58,7 +58,7 @@ bool CSplashWnd::CreateSplash(QWidget* owner)
     move(frame.topLeft());
 
     show();
-    m_nTimer = startTimer(static_cast<int>(m_nDuration));
+    m_nTimer = startTimer(static_cast<int>(m_nDuration), Qt::PreciseTimer);
     return true;
 }
 
