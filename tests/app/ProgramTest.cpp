@@ -50,7 +50,10 @@ TEST_P(ProgramTest, SignalEndsTheRunLikeExitAndWritesTheFiles)
 {
     const std::filesystem::path program = BinDir() / "tovi";
     ASSERT_TRUE(std::filesystem::exists(program)) << "build the program first: " << program;
-    TempDir dir;
+    TempDir top;
+    // The program's folder is wherever its executable is, whatever characters the name holds.
+    const std::filesystem::path dir = top / "my programs #1";
+    std::filesystem::create_directory(dir);
     std::filesystem::copy_file(program, dir / "tovi");
     CameraTable table;
     table.Append(CameraRecord::Group(u"Офис"));
@@ -64,7 +67,7 @@ TEST_P(ProgramTest, SignalEndsTheRunLikeExitAndWritesTheFiles)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
-    process.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
+    process.setWorkingDirectory(QString::fromStdString(top.Path().string()));
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QString::fromStdString((dir / "tovi").string()), {});
     ASSERT_TRUE(process.waitForStarted(10000));
