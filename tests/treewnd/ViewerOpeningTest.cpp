@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include "tests/support/JpegSamples.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/treewnd/TreeWindowFixture.h"
 #include "viewer/CViewerDlg.h"
@@ -155,6 +156,27 @@ TEST_F(ViewerOpeningTest, EndRequestWhileTheViewerRunsClosesItOnceThenEndsTheRun
     EXPECT_TRUE(window->HasWritten());
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(TreeWindowTest, DoubleTappedCameraIsTheOneTheViewerFetches)
+{
+    TestCameraServer server;
+    std::vector<std::uint8_t> jpeg = EncodeTestJpeg(64, 48);
+    server.SetHandler([&](const RecordedRequest&) {
+        return ScriptedAnswer::Ok(std::string(jpeg.begin(), jpeg.end()));
+    });
+    const std::u16string address = QString::fromStdString(server.Address()).toStdU16String();
+    WriteCameras({CameraRecord::Camera(u"Вход", address, u"entrance.jpg", u"", u""),
+                  CameraRecord::Camera(u"Двор", address, u"yard.jpg", u"", u"")});
+    WriteOutlineText(u"Вход\r\nДвор\r\n");
+    auto window = Start();
+    ASSERT_TRUE(window);
+    bool fetched = false;
+    ScopedModalHandler modal([&](QDialog&) { fetched = server.WaitForRequests(1, std::chrono::seconds(5)); });
+    Select(*window, Item(*window, "Двор"));
+    window->OnDblClk();
+    ASSERT_TRUE(fetched);
+    EXPECT_EQ(server.Requests().front().target, "/yard.jpg");
 }
 
 TEST_F(TreeWindowTest, EmptyTableNeverOpensTheViewer)
