@@ -12,6 +12,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tovi {
@@ -61,6 +64,35 @@ bool IsPlainFileName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+// The whole temporary file, read with one call for its known size (a download never makes it
+// larger than the cap); nullopt when it cannot be read or holds nothing.
+std::optional<std::vector<std::uint8_t>> ReadPictureFile(const QString& name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    const int fd = open(QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> bytes;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
+        && static_cast<std::uint64_t>(info.st_size) <= TempFile::kMaxSize) {
+        bytes.emplace(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < bytes->size()) {
+            const ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        bytes->resize(done);
+    }
+    close(fd);
+    return bytes;
 }
 
 } // namespace
@@ -172,8 +204,11 @@ void CToviThread::CaptureLoop()
     m_nZoom = 0;
     m_nPanX = 0;
     m_nPanY = 0;
-    while (!m_bStop)
+    while (!m_bStop) {
         CaptureCycle();
+        if (m_env.cycleDone)
+            m_env.cycleDone();
+    }
     DrawStatusMark(kRed);
     m_http.reset();
     EndThread();
@@ -254,12 +289,12 @@ void CToviThread::DrawFrame()
         && m_pDC->IsUntouched(m_watch, m_lastDrawn.destination))
         return;
 
-    const std::string path = QFile::encodeName(m_strTempFile).toStdString();
-    if (path.empty())
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadPictureFile(m_strTempFile);
+    if (!bytes)
         return;
     // Decode at the scale the last picture needed; a picture of another size is decoded again.
-    QSize cover = m_lastCover.isValid() ? m_lastCover : m_rcTile.size();
-    std::optional<DecodedPicture> picture = DecodeJpegFile(path, cover);
+    const QSize cover = m_lastCover.isValid() ? m_lastCover : m_rcTile.size();
+    std::optional<DecodedPicture> picture = DecodeJpeg(*bytes, cover);
     if (!picture)
         return;
     const QSize size(picture->width, picture->height);
@@ -268,8 +303,8 @@ void CToviThread::DrawFrame()
         return;
     const QSize needed = CoverSize(*fit, size);
     if (picture->image.width() < needed.width() || picture->image.height() < needed.height()) {
-        picture = DecodeJpegFile(path, needed);
-        if (!picture || QSize(picture->width, picture->height) != size)
+        picture = DecodeJpeg(*bytes, needed);
+        if (!picture)
             return;
     }
     m_lastCover = needed;

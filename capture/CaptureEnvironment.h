@@ -22,6 +22,8 @@ struct CaptureEnvironment {
     std::shared_ptr<WorkerPrompt> prompt;
     /// Tests: the thread cannot be created.
     bool failThreadCreation = false;
+    /// Tests and benchmarks: called on the worker's thread after every cycle.
+    std::function<void()> cycleDone;
 };
 
 } // namespace tovi

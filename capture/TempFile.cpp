@@ -23,6 +23,8 @@ bool TempFile::Open(const QString& path)
     m_size = 0;
     m_bComplete = false;
     m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Blake2b_256);
+    m_pending.clear();
+    m_pending.reserve(kBufferSize);
     m_fd = OpenForWriteNoFollow(path);
     if (m_fd < 0)
         return false;
@@ -38,25 +40,36 @@ bool TempFile::Write(const std::uint8_t* data, std::size_t size)
         m_bComplete = false;
         return false;
     }
+    m_hash->addData(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    m_size += size;
+    m_pending.insert(m_pending.end(), data, data + size);
+    return m_pending.size() < kBufferSize || Flush();
+}
+
+bool TempFile::Flush()
+{
+    const std::uint8_t* data = m_pending.data();
+    const std::size_t size = m_pending.size();
     for (std::size_t done = 0; done < size;) {
         const ssize_t put = write(m_fd, data + done, size - done);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
             m_bComplete = false;
-            return false;
+            break;
         }
         done += static_cast<std::size_t>(put);
     }
-    m_hash->addData(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-    m_size += size;
-    return true;
+    m_pending.clear();
+    return m_bComplete;
 }
 
 void TempFile::Close()
 {
     if (m_fd < 0)
         return;
+    if (m_bComplete)
+        Flush();
     if (close(m_fd) != 0)
         m_bComplete = false;
     m_fd = -1;

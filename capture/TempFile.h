@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QCryptographicHash;
 
@@ -23,7 +24,8 @@ public:
 
     /// False (errno set) when the file cannot be opened; later writes then do nothing.
     bool Open(const QString& path);
-    /// Writes all bytes; false once any write failed or the cap was passed.
+    /// Takes the bytes for the file; false once any write failed or the cap was passed.
+    /// Everything taken is in the file when Close returns.
     bool Write(const std::uint8_t* data, std::size_t size);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
@@ -34,9 +36,14 @@ public:
 
     /// The most a single body may put in the file.
     static constexpr std::uint64_t kMaxSize = 64ull * 1024 * 1024;
+    static constexpr std::size_t kBufferSize = 64 * 1024;
 
 private:
+    bool Flush();
+
     int m_fd = -1;
+    // Pieces are gathered before they go to the file: one system call per 64 KiB, not per 1 KiB.
+    std::vector<std::uint8_t> m_pending;
     bool m_bComplete = false;
     std::uint64_t m_size = 0;
     std::unique_ptr<QCryptographicHash> m_hash;

@@ -49,6 +49,13 @@ void DrawingSurface::Touch(const QRect& area, WatchId except)
     }
 }
 
+void DrawingSurface::TouchPixel(const QPoint& pixel)
+{
+    for (Watch& watch : m_watches)
+        if (watch.untouched && watch.area.contains(pixel))
+            watch.untouched = false;
+}
+
 void DrawingSurface::Changed()
 {
     bool notify = false;
@@ -100,11 +107,13 @@ void DrawingSurface::DrawStatusMark(const QRect& tile, const QColor& colour)
             auto* to = reinterpret_cast<QRgb*>(m_image.scanLine(y));
             for (int x = visible.left(); x <= visible.right(); ++x) {
                 const QRgb pixel = from[x - box.left()];
-                if (qAlpha(pixel) == 255)
+                if (qAlpha(pixel) == 255) {
                     to[x] = pixel;
+                    // A picture that only shares the box's empty corners is not drawn over.
+                    TouchPixel(QPoint(x, y));
+                }
             }
         }
-        Touch(box, kNoWatch);
     }
     Changed();
 }

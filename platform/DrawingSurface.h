@@ -72,6 +72,7 @@ private:
         bool untouched = false;
     };
     void Touch(const QRect& area, WatchId except); // under m_mutex
+    void TouchPixel(const QPoint& pixel);          // under m_mutex
     void Changed();                                // after a step, without m_mutex
 
     mutable std::mutex m_mutex;

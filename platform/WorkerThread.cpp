@@ -37,6 +37,7 @@ bool WorkerThread::Create(std::function<void()> body)
     // Lowest priority, like an idle-priority thread: a worker never holds up the window.
     sched_param param{};
     pthread_setschedparam(m_thread.native_handle(), SCHED_IDLE, &param);
+    pthread_setname_np(m_thread.native_handle(), "tovi-worker"); // shows in top and debuggers
     return true;
 }
 

@@ -172,7 +172,9 @@ TEST(DrawingSurfaceTest, WatchTellsWhetherAnythingDrewOverAPicture)
     surface.DrawTileText(QRect(0, 0, 100, 100), QStringLiteral("x"), true);
     EXPECT_FALSE(surface.IsUntouched(mine, area));
     surface.StretchCopy(picture, QRect(0, 0, 4, 4), area, mine);
-    surface.DrawStatusMark(QRect(17, 17, 10, 10), QColor(0, 255, 0)); // box (20,20)-(27,27)
+    surface.DrawStatusMark(QRect(11, 11, 10, 10), QColor(0, 255, 0)); // box (14,14)-(21,21)
+    EXPECT_TRUE(surface.IsUntouched(mine, area)) << "only the circle's empty corner lies on the picture";
+    surface.DrawStatusMark(QRect(14, 14, 10, 10), QColor(0, 255, 0)); // box (17,17)-(24,24)
     EXPECT_FALSE(surface.IsUntouched(mine, area));
 }
 
