@@ -132,6 +132,8 @@ bool CToviDlg::OnInitDialog()
     m_state = State::Running;
 
     BuildBar();
+    m_imageList = {ToviIcon(kIconCamera), ToviIcon(kIconCameras)};
+    m_tree->SetImageList(m_imageList);
     m_tree->clear();
     TreeWidgetOutline outline(*m_tree);
     m_tree->setUpdatesEnabled(false);

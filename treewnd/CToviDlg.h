@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -122,6 +123,7 @@ private:
     std::array<std::int32_t, 3> m_nLayoutCameras{0, 0, 0};
     CameraTreeWidget* m_tree = nullptr;
     QIcon m_hIcon;
+    QList<QIcon> m_imageList; // 0: one camera (icon 136), 1: several cameras (icon 137)
 
     TreeWindowEnvironment m_env;
     SignalPipe* m_pSignals = nullptr;

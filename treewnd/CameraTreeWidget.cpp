@@ -2,14 +2,11 @@
 
 #include <QMouseEvent>
 
-#include "res/Pictures.h"
 
 namespace tovi {
 
 CameraTreeWidget::CameraTreeWidget(QWidget* parent)
     : QTreeWidget(parent)
-    , m_cameraIcon(ToviIcon(kIconCamera))
-    , m_groupIcon(ToviIcon(kIconCameras))
 {
     setObjectName(QStringLiteral("1000"));
     setColumnCount(1);
@@ -39,7 +36,7 @@ void CameraTreeWidget::SetImage(QTreeWidgetItem* item, int image) const
 {
     item->setData(0, ImageRole, image);
     // An index the image list does not hold shows no picture, as on the handheld.
-    item->setIcon(0, image == 0 ? m_cameraIcon : image == 1 ? m_groupIcon : QIcon());
+    item->setIcon(0, m_images.value(image));
 }
 
 bool CameraTreeWidget::IsBold(const QTreeWidgetItem* item)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QIcon>
+#include <QList>
 #include <QTreeWidget>
 
 namespace tovi {
@@ -23,6 +25,9 @@ public:
     static bool IsBold(const QTreeWidgetItem* item);
     static void SetBold(QTreeWidgetItem* item, bool bold);
 
+    /// The pictures of the image indexes (0 camera, 1 group); items set later show them.
+    void SetImageList(QList<QIcon> images) { m_images = std::move(images); }
+
     /// A new item with the text and image, not bold, not expanded.
     QTreeWidgetItem* NewItem(const QString& text, int image) const;
 
@@ -34,8 +39,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    QIcon m_cameraIcon;
-    QIcon m_groupIcon;
+    QList<QIcon> m_images;
 };
 
 } // namespace tovi

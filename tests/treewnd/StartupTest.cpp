@@ -66,11 +66,15 @@ TEST_F(TreeWindowTest, RestartShowsGroupsBoldWithGroupIconAndKeepsUnnamedRecords
         EXPECT_EQ(CameraTreeWidget::Image(office), 1);
         EXPECT_TRUE(CameraTreeWidget::IsBold(office));
         EXPECT_FALSE(office->isExpanded());
+        const qint64 groupIcon = office->icon(0).cacheKey();
+        EXPECT_FALSE(office->icon(0).isNull());
         for (const char* camera : {"Офис/Вход", "Двор", "Никто"}) {
             QTreeWidgetItem* item = Item(*window, camera);
             ASSERT_TRUE(item) << camera;
             EXPECT_EQ(CameraTreeWidget::Image(item), 0) << camera;
             EXPECT_FALSE(CameraTreeWidget::IsBold(item)) << camera;
+            EXPECT_FALSE(item->icon(0).isNull()) << camera;
+            EXPECT_NE(item->icon(0).cacheKey(), groupIcon) << camera;
         }
         EXPECT_EQ(window->Cameras().Count(), 5) << "records no line names are loaded too";
         EXPECT_EQ(window->CurrentCamera(), 0);

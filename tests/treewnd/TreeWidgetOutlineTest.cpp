@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "res/Pictures.h"
 #include "store/Outline.h"
 #include "tests/support/store/TempDir.h"
 #include "treewnd/CameraTreeWidget.h"
@@ -100,6 +101,7 @@ TEST(TreeWidgetOutline, SiblingWalkFollowsEditsOfTheTree)
 TEST(CameraTreeWidget, ImageIndexChoosesIconAndBoldIsTheFontWeight)
 {
     CameraTreeWidget widget;
+    widget.SetImageList({ToviIcon(kIconCamera), ToviIcon(kIconCameras)});
     QTreeWidgetItem* camera = widget.NewItem(QStringLiteral("c"), 0);
     QTreeWidgetItem* group = widget.NewItem(QStringLiteral("g"), 1);
     QTreeWidgetItem* other = widget.NewItem(QStringLiteral("x"), 5);
