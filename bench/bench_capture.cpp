@@ -20,6 +20,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include <curl/curl.h>
 #include <pthread.h>
@@ -262,19 +265,46 @@ int main(int argc, char** argv)
         std::printf("nginx did not start: %s\n", nginx.ErrorLog().c_str());
         return 1;
     }
+    // The worker's temporary files go where they go on a desktop: a private folder in memory
+    // ($XDG_RUNTIME_DIR, else /dev/shm), or under TOVI_BENCH_TEMP when that is set.
     tovi::test::TempDir work;
-    const auto temp = tovi::MakePrivateFolder(QString::fromStdString(work.Path().string()), QStringLiteral("tmp"));
-    if (!temp)
+    const QString parent = qEnvironmentVariableIsSet("TOVI_BENCH_TEMP") ? qEnvironmentVariable("TOVI_BENCH_TEMP")
+        : qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")                 ? qEnvironmentVariable("XDG_RUNTIME_DIR")
+                                                                       : QStringLiteral("/dev/shm");
+    const QString name = QStringLiteral("tovi-bench-%1").arg(getpid());
+    const auto temp = tovi::MakePrivateFolder(parent, name);
+    if (!temp) {
+        std::printf("no private folder under %s\n", qPrintable(parent));
         return 1;
+    }
+    std::printf("temporary files in %s\n", qPrintable(*temp));
+    struct RemoveAfter {
+        std::filesystem::path folder;
+        ~RemoveAfter()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    } removeAfter{temp->toStdString()};
 
     const QSize tiles[] = {QSize(240, 268), QSize(1920, 1080)};
     for (const QSize& picture : pictures) {
         for (const QSize& tile : tiles) {
             const std::string url = nginx.Url("/p" + std::to_string(picture.width()) + ".jpg");
-            const int frames = tile.width() > 1000 ? 100 : 300;
-            const WorkerRun worker = RunWorker(url, tile, frames, *temp, true);
-            const double plain = AtIdlePriority([&] { return RunPlain(url, tile, frames); });
-            const LimitRun limit = AtIdlePriority([&] { return RunLimit(url, tile, frames); });
+            const int frames = tile.width() > 1000 ? 60 : 200;
+            // Three rounds in turn, the best of each kept: other load on the machine only slows.
+            WorkerRun worker;
+            double plain = 0;
+            LimitRun limit;
+            for (int round = 0; round < 3; ++round) {
+                const WorkerRun w = RunWorker(url, tile, frames, *temp, true);
+                if (w.fps > worker.fps)
+                    worker = w;
+                plain = std::max(plain, AtIdlePriority([&] { return RunPlain(url, tile, frames); }));
+                const LimitRun l = AtIdlePriority([&] { return RunLimit(url, tile, frames); });
+                if (l.fps > limit.fps)
+                    limit = l;
+            }
             std::printf("capture %dx%d into %dx%d: worker %.1f fps; plain %.1f fps; limit %.1f fps\n",
                 picture.width(), picture.height(), tile.width(), tile.height(), worker.fps, plain, limit.fps);
             std::printf("  limit steps: fetch %.2f ms, decode %.2f ms, draw %.2f ms; worker CPU %.2f ms per cycle\n",
