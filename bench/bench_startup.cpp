@@ -2,6 +2,7 @@
 // shown tree, and the linking of items to records alone. Prints milliseconds.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <cstdio>
@@ -66,6 +67,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_startup: the store was not read whole\n");
             return 1;
         }
+        // Back to the state the outline leaves (every item a plain camera), then link again.
+        for (QTreeWidgetItemIterator it(&window.Tree()); *it; ++it) {
+            window.Tree().SetImage(*it, 0);
+            tovi::CameraTreeWidget::SetBold(*it, false);
+        }
         timer.restart();
         window.LinkItems();
         links.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
@@ -78,7 +84,7 @@ int main(int argc, char** argv)
     std::printf("records and items: %d\n", kGroups * (1 + kCamerasPerGroup));
     std::printf("start-up to a shown tree: median %.1f ms, best %.1f ms (5 runs)\n", median(startups),
                 *std::min_element(startups.begin(), startups.end()));
-    std::printf("linking items to records: median %.2f ms, best %.2f ms\n", median(links),
+    std::printf("linking a freshly read tree to its records: median %.2f ms, best %.2f ms\n", median(links),
                 *std::min_element(links.begin(), links.end()));
     return 0;
 }
