@@ -10,8 +10,10 @@
 #include <QElapsedTimer>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolBar>
@@ -91,6 +93,10 @@ CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironm
     , m_env(std::move(env))
     , m_pRepaintPending(std::make_shared<std::atomic<bool>>(false))
 {
+    // Start at the full available size: without a window manager the maximized state alone does
+    // nothing, and with one the first layout then needs no restart when the window is maximized.
+    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_pResizeTimer = new QTimer(this);

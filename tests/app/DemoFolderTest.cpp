@@ -33,18 +33,19 @@ TEST(DemoFolder, NamesTheThreeDemoCamerasAsAGroupAndAsTheLayout)
     CameraTable table;
     ReadCameraFile(dir / CameraFileName, table);
     ASSERT_EQ(table.Count(), 4);
-    EXPECT_TRUE(table.At(0).IsGroup());
-    for (int i = 1; i <= 3; ++i) {
+    // Cameras first, so that record 0 (where the layout tiles start) is a camera.
+    EXPECT_TRUE(table.At(3).IsGroup());
+    for (int i = 0; i < 3; ++i) {
         const CameraRecord& camera = table.At(i);
         EXPECT_TRUE(camera.IsCamera());
-        EXPECT_EQ(camera.Name(), u"Камера " + QString::number(i).toStdU16String());
+        EXPECT_EQ(camera.Name(), u"Камера " + QString::number(i + 1).toStdU16String());
         EXPECT_EQ(camera.Address(), u"127.0.0.1:4242");
-        EXPECT_EQ(camera.JpegPath(), u"cam" + QString::number(i).toStdU16String() + u".jpg");
+        EXPECT_EQ(camera.JpegPath(), u"cam" + QString::number(i + 1).toStdU16String() + u".jpg");
     }
     PlainTree tree;
     ReadOutline(dir / OutlineFileName, tree);
     ASSERT_EQ(tree.Size(), 4u);
-    EXPECT_EQ(tree.Text(tree.FirstRoot()), table.At(0).Name());
+    EXPECT_EQ(tree.Text(tree.FirstRoot()), table.At(3).Name());
     EXPECT_EQ(ItemDepth(tree, tree.PreOrder().back()), 1);
 
     // The program started there shows the group and opens the 2+1 layout on the three cameras.
@@ -55,9 +56,9 @@ TEST(DemoFolder, NamesTheThreeDemoCamerasAsAGroupAndAsTheLayout)
     ASSERT_TRUE(window.OnInitDialog()) << "no login password";
     EXPECT_TRUE(CameraTreeWidget::IsBold(window.Tree().topLevelItem(0)));
     EXPECT_EQ(window.Tree().topLevelItem(0)->childCount(), 3);
-    EXPECT_EQ(window.Settings().TopLeftCamera(), table.At(1).Name());
-    EXPECT_EQ(window.Settings().TopRightCamera(), table.At(2).Name());
-    EXPECT_EQ(window.Settings().BottomCamera(), table.At(3).Name());
+    EXPECT_EQ(window.Settings().TopLeftCamera(), table.At(0).Name());
+    EXPECT_EQ(window.Settings().TopRightCamera(), table.At(1).Name());
+    EXPECT_EQ(window.Settings().BottomCamera(), table.At(2).Name());
 }
 
 TEST(DemoFolder, LeavesAFolderWithProgramFilesAloneUnlessToldToReplace)

@@ -81,7 +81,6 @@ int main(int argc, char** argv)
     const std::u16string group = u"Демо-камеры";
     tovi::CameraTable table;
     tovi::PlainTree tree;
-    table.Append(tovi::CameraRecord::Group(group));
     const auto groupItem = tree.Insert(group, 1, 1, 0);
     std::u16string names[3];
     for (int i = 0; i < 3; ++i) {
@@ -89,6 +88,9 @@ int main(int argc, char** argv)
         table.Append(tovi::CameraRecord::Camera(names[i], address, Ascii("cam" + std::to_string(i + 1) + ".jpg"), u"", u""));
         tree.Insert(names[i], 0, 0, groupItem);
     }
+    // The group's record goes last: the viewer's layout tiles start on record 0 until the view
+    // button has read the layout from the settings, and a camera there shows a picture.
+    table.Append(tovi::CameraRecord::Group(group));
     tovi::SettingsRecord settings;
     settings.SetTopLeftCamera(names[0]);
     settings.SetTopRightCamera(names[1]);
