@@ -145,14 +145,15 @@ private:
         painter.setBrush(Qt::white);
         painter.setPen(Qt::black);
         painter.drawEllipse(QPointF(cx, cy), m_height / 12.0, m_height / 12.0);
-        QFont font = painter.font();
-        font.setPixelSize(std::max(12, m_height / 10));
-        painter.setFont(font);
         painter.setPen(Qt::white);
         const QString text = QStringLiteral("cam%1  %2  #%3")
                                  .arg(camera)
                                  .arg(now.toString(QStringLiteral("HH:mm:ss.zzz")))
-                                 .arg(++m_frames[camera - 1]);
+                                 .arg(++m_frames[camera - 1], 6, 10, QLatin1Char('0'));
+        // Sized so the caption with a six-digit frame counter stays inside the picture.
+        QFont font = painter.font();
+        font.setPixelSize(std::max(8, std::min(m_height / 10, m_width / 16)));
+        painter.setFont(font);
         painter.drawText(image.rect().adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignBottom, text);
         painter.end();
         return tovi::test::EncodeRgb32Jpeg(image.constBits(), m_width, m_height, static_cast<int>(image.bytesPerLine()));
