@@ -96,6 +96,14 @@ bool RenameNoReplace(const QString& from, const QString& to)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
+    // Only a plain file is moved: a folder or a link in its place is never put at the target.
+    struct stat info {};
+    if (lstat(source.constData(), &info) != 0)
+        return false;
+    if (!S_ISREG(info.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
     if (MoveSameVolume(source.constData(), target.constData()))
         return true;
     if (errno != EXDEV)

@@ -433,6 +433,34 @@ TEST_F(CaptureTest, PlantedSymlinkAtTheTempFileNeverRedirectsAWrite)
     EXPECT_FALSE(Near(At(240, 320), kSky)) << "no file, no picture";
 }
 
+// No temporary file can be written: every download is lost, nothing is written elsewhere, the
+// worker keeps cycling until it is stopped.
+class NoTempFileTest : public CaptureTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NoTempFileTest, DownloadIsLostButTheWorkerGoesOn)
+{
+    const bool noFolder = GetParam();
+    if (noFolder)
+        m_env.tempFolder = [] { return std::optional<QString>(); };
+    else
+        fs::create_directory(TempFileOf(1)); // a folder where the file should be
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    worker->SetCapture(QStringLiteral("Gate"), m_program);
+    worker->m_bSaveNext = true;
+    ASSERT_TRUE(m_camera.WaitForRequests(3, 10s));
+    EXPECT_FALSE(worker->IsEnded());
+    ASSERT_TRUE(Stop(worker));
+    EXPECT_TRUE(ShowsText(m_surface->Copy(), kWhole)) << "no picture";
+    EXPECT_TRUE(worker->m_bSaveNext);
+    EXPECT_TRUE(NamesIn(m_dir / "program").empty());
+    EXPECT_EQ(NamesIn(m_dir.Path()), (std::vector<std::string>{"program", "tmp"}));
+    EXPECT_EQ(NamesIn(m_dir / "tmp").size(), noFolder ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, NoTempFileTest, ::testing::Values(false, true),
+    [](const auto& param) { return param.param ? std::string("NoPrivateFolder") : std::string("FolderInTheWay"); });
+
 TEST_F(CaptureTest, PictureIsDrawnAgainAfterSomethingCoveredIt)
 {
     m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));

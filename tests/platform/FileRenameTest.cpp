@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         std::error_code ec;
-        fs::remove(m_source, ec);
+        fs::remove_all(m_source, ec);
     }
     // Nothing but the expected names in the target folder (no half-made copies).
     std::vector<std::string> TargetNames() const
@@ -94,6 +94,18 @@ TEST_P(FileRenameTest, FailsWhenTheSourceIsMissing)
     errno = 0;
     EXPECT_FALSE(RenameNoReplace(Q(m_source), Q(m_target / "Gate_1.jpg")));
     EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(TargetNames().empty());
+}
+
+TEST_P(FileRenameTest, MovesOnlyPlainFiles)
+{
+    WriteBytes(m_root / "elsewhere", kOther);
+    fs::create_symlink(m_root / "elsewhere", m_source);
+    EXPECT_FALSE(RenameNoReplace(Q(m_source), Q(m_target / "Gate_1.jpg")));
+    fs::remove(m_source);
+    fs::create_directory(m_source);
+    EXPECT_FALSE(RenameNoReplace(Q(m_source), Q(m_target / "Gate_1.jpg")));
+    EXPECT_TRUE(fs::is_directory(m_source));
     EXPECT_TRUE(TargetNames().empty());
 }
 

@@ -87,11 +87,20 @@ TEST_F(WorkerPromptTest, WaitingWorkerIsReleasedByCancelAndWake)
 TEST_F(WorkerPromptTest, ViewerGoneBeforeTheBoxShowsNoBox)
 {
     auto viewer = std::make_unique<QWidget>();
-    WorkerPrompt prompt;
+    std::atomic<bool> queued{false};
+    WorkerPrompt prompt([&queued, real = WorkerPrompt::QueuedMessageBox()](QPointer<QWidget> owner,
+                            const QString& text, int type, std::function<void()> closed) {
+        real(std::move(owner), text, type, std::move(closed));
+        queued = true;
+    });
     std::atomic<bool> cancelled{false};
     QPointer<QWidget> owner(viewer.get());
     auto shown = std::async(std::launch::async, [&] { return prompt.Show(owner, QStringLiteral("x"), 16, cancelled); });
-    std::this_thread::sleep_for(50ms); // the box is queued, not yet shown
+    // The box waits in the UI thread's queue, which does not run until the viewer is gone.
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (!queued && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(queued);
     viewer.reset();
     ASSERT_TRUE(PumpUntil(shown));
     EXPECT_TRUE(shown.get());

@@ -1,0 +1,92 @@
+#include "capture/TempFile.h"
+
+#include "tests/support/store/TempDir.h"
+
+#include <QCryptographicHash>
+#include <QString>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace tovi {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::TempDir;
+
+QString Q(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+std::vector<std::uint8_t> Body(std::size_t size)
+{
+    std::vector<std::uint8_t> body(size);
+    for (std::size_t i = 0; i < size; ++i)
+        body[i] = static_cast<std::uint8_t>(i * 31 + i / 1024);
+    return body;
+}
+
+TempFile::Digest DigestOf(const std::vector<std::uint8_t>& bytes)
+{
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
+        QCryptographicHash::Blake2b_256);
+    TempFile::Digest out{};
+    std::copy_n(digest.constData(), out.size(), reinterpret_cast<char*>(out.data()));
+    return out;
+}
+
+class TempFileSizeTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(TempFileSizeTest, HoldsEveryPieceInOrderWithItsDigest)
+{
+    TempDir dir;
+    const std::vector<std::uint8_t> body = Body(GetParam());
+    TempFile file;
+    ASSERT_TRUE(file.Open(Q(dir / "1Temp.~pg")));
+    for (std::size_t offset = 0; offset < body.size(); offset += 1000)
+        EXPECT_TRUE(file.Write(body.data() + offset, std::min<std::size_t>(1000, body.size() - offset)));
+    file.Close();
+    EXPECT_TRUE(file.IsComplete());
+    EXPECT_EQ(file.Size(), body.size());
+    EXPECT_EQ(file.Result(), DigestOf(body));
+    EXPECT_EQ(ReadBytes(dir / "1Temp.~pg"), body);
+}
+
+// Empty, less than one gathered write, exactly one, and several with a remainder.
+INSTANTIATE_TEST_SUITE_P(Sizes, TempFileSizeTest,
+    ::testing::Values(std::size_t{0}, std::size_t{1000}, TempFile::kBufferSize, 3 * TempFile::kBufferSize + 17));
+
+TEST(TempFileTest, ReopeningEmptiesTheFile)
+{
+    TempDir dir;
+    TempFile file;
+    const std::vector<std::uint8_t> first = Body(5000);
+    ASSERT_TRUE(file.Open(Q(dir / "1Temp.~pg")));
+    file.Write(first.data(), first.size());
+    file.Close();
+    ASSERT_TRUE(file.Open(Q(dir / "1Temp.~pg")));
+    file.Write(first.data(), 10);
+    file.Close();
+    EXPECT_EQ(ReadBytes(dir / "1Temp.~pg"), std::vector<std::uint8_t>(first.begin(), first.begin() + 10));
+    EXPECT_EQ(file.Size(), 10u);
+}
+
+TEST(TempFileTest, FileThatCannotBeOpenedTakesNothing)
+{
+    TempDir dir;
+    fs::create_directory(dir / "1Temp.~pg"); // a folder where the file should be
+    TempFile file;
+    EXPECT_FALSE(file.Open(Q(dir / "1Temp.~pg")));
+    const std::vector<std::uint8_t> body = Body(10);
+    EXPECT_FALSE(file.Write(body.data(), body.size()));
+    file.Close();
+    EXPECT_FALSE(file.IsComplete());
+    EXPECT_TRUE(fs::is_directory(dir / "1Temp.~pg"));
+}
+
+} // namespace
+} // namespace tovi
