@@ -281,10 +281,12 @@ void CToviThread::DrawFrame()
     const int zoom = m_nZoom;
     const int panX = m_nPanX;
     const int panY = m_nPanY;
-    const bool complete = m_file.IsComplete();
+    // A file that could not be written holds no picture of this cycle: the download is lost.
+    if (!m_file.IsComplete())
+        return;
     const TempFile::Digest digest = m_file.Result();
     // The same bytes as the picture still showing, drawn the same way: nothing to do.
-    if (complete && m_lastDrawn.valid && m_lastDrawn.size == m_file.Size() && m_lastDrawn.digest == digest
+    if (m_lastDrawn.valid && m_lastDrawn.size == m_file.Size() && m_lastDrawn.digest == digest
         && m_lastDrawn.zoom == zoom && m_lastDrawn.panX == panX && m_lastDrawn.panY == panY
         && m_pDC->IsUntouched(m_watch, m_lastDrawn.destination))
         return;
@@ -314,7 +316,7 @@ void CToviThread::DrawFrame()
     const QRectF source(fit->source.x() * sx, fit->source.y() * sy, fit->source.width() * sx,
         fit->source.height() * sy);
     m_pDC->StretchCopy(picture->image, source, fit->destination, m_watch);
-    m_lastDrawn = LastDrawn{complete, digest, m_file.Size(), zoom, panX, panY, fit->destination};
+    m_lastDrawn = LastDrawn{true, digest, m_file.Size(), zoom, panX, panY, fit->destination};
 }
 
 void CToviThread::SaveFrame()
