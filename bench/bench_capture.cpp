@@ -258,8 +258,19 @@ int main(int argc, char** argv)
     }
     tovi::test::TempDir site;
     const QSize pictures[] = {QSize(640, 480), QSize(1920, 1080), QSize(2592, 1944)};
-    for (const QSize& size : pictures)
-        WriteFile(site / ("p" + std::to_string(size.width()) + ".jpg"), tovi::test::EncodeTestJpeg(size.width(), size.height()));
+    // Two kinds of picture: plasma with a camera's sensor noise, and a far grainier one whose
+    // entropy decoding dominates at every scale.
+    const struct {
+        const char* file;
+        const char* name;
+        int noise;
+    } kinds[] = {{"camera", "camera-like (plasma, light noise)", 3}, {"grainy", "grainy (plasma, heavy noise)", 24}};
+    for (const auto& kind : kinds) {
+        for (const QSize& size : pictures) {
+            WriteFile(site / (kind.file + std::to_string(size.width()) + ".jpg"),
+                tovi::test::EncodeTestJpeg(size.width(), size.height(), 1, 85, kind.noise));
+        }
+    }
     tovi::test::NginxFixture nginx(site.Path());
     if (!nginx.Running()) {
         std::printf("nginx did not start: %s\n", nginx.ErrorLog().c_str());
@@ -288,35 +299,40 @@ int main(int argc, char** argv)
     } removeAfter{temp->toStdString()};
 
     const QSize tiles[] = {QSize(240, 268), QSize(1920, 1080)};
-    for (const QSize& picture : pictures) {
-        for (const QSize& tile : tiles) {
-            const std::string url = nginx.Url("/p" + std::to_string(picture.width()) + ".jpg");
-            const int frames = tile.width() > 1000 ? 60 : 200;
-            // Three rounds in turn, the best of each kept: other load on the machine only slows.
-            WorkerRun worker;
-            double plain = 0;
-            LimitRun limit;
-            for (int round = 0; round < 3; ++round) {
-                const WorkerRun w = RunWorker(url, tile, frames, *temp, true);
-                if (w.fps > worker.fps)
-                    worker = w;
-                plain = std::max(plain, AtIdlePriority([&] { return RunPlain(url, tile, frames); }));
-                const LimitRun l = AtIdlePriority([&] { return RunLimit(url, tile, frames); });
-                if (l.fps > limit.fps)
-                    limit = l;
+    for (const auto& kind : kinds) {
+        const std::string prefix = kind.file;
+        std::printf("pictures: %s, 1920x1080 is %zu KB\n", kind.name,
+            static_cast<std::size_t>(std::filesystem::file_size(site / (prefix + "1920.jpg")) / 1024));
+        for (const QSize& picture : pictures) {
+            for (const QSize& tile : tiles) {
+                const std::string url = nginx.Url("/" + prefix + std::to_string(picture.width()) + ".jpg");
+                const int frames = tile.width() > 1000 ? 60 : 200;
+                // Three rounds in turn, the best of each kept: other load on the machine only slows.
+                WorkerRun worker;
+                double plain = 0;
+                LimitRun limit;
+                for (int round = 0; round < 3; ++round) {
+                    const WorkerRun w = RunWorker(url, tile, frames, *temp, true);
+                    if (w.fps > worker.fps)
+                        worker = w;
+                    plain = std::max(plain, AtIdlePriority([&] { return RunPlain(url, tile, frames); }));
+                    const LimitRun l = AtIdlePriority([&] { return RunLimit(url, tile, frames); });
+                    if (l.fps > limit.fps)
+                        limit = l;
+                }
+                std::printf("capture %dx%d into %dx%d: worker %.1f fps; plain %.1f fps; limit %.1f fps\n",
+                    picture.width(), picture.height(), tile.width(), tile.height(), worker.fps, plain, limit.fps);
+                std::printf("  limit steps: fetch %.2f ms, decode %.2f ms, draw %.2f ms; worker CPU %.2f ms per cycle\n",
+                    limit.fetchMs, limit.decodeMs, limit.drawMs, worker.cpuMsPerCycle);
+                std::fflush(stdout);
             }
-            std::printf("capture %dx%d into %dx%d: worker %.1f fps; plain %.1f fps; limit %.1f fps\n",
-                picture.width(), picture.height(), tile.width(), tile.height(), worker.fps, plain, limit.fps);
-            std::printf("  limit steps: fetch %.2f ms, decode %.2f ms, draw %.2f ms; worker CPU %.2f ms per cycle\n",
-                limit.fetchMs, limit.decodeMs, limit.drawMs, worker.cpuMsPerCycle);
-            std::fflush(stdout);
         }
     }
 
     // An unchanged picture against one that changes every cycle, from the same kind of server.
     {
-        const Bytes first = tovi::test::EncodeTestJpeg(1920, 1080, 1);
-        const Bytes second = tovi::test::EncodeTestJpeg(1920, 1080, 2);
+        const Bytes first = tovi::test::EncodeTestJpeg(1920, 1080, 1, 85, 3);
+        const Bytes second = tovi::test::EncodeTestJpeg(1920, 1080, 2, 85, 3);
         tovi::test::TestCameraServer camera;
         std::atomic<unsigned> served{0};
         camera.SetHandler([&](const tovi::test::RecordedRequest& request) {

@@ -89,11 +89,13 @@ std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSi
     QImage image(static_cast<int>(outW), static_cast<int>(outH), QImage::Format_RGB32);
     if (image.isNull())
         return std::nullopt;
-    // RGB32 is 0xffRRGGBB in native order; the decoder fills the pad byte with 0xff.
+    // RGB32 is 0xffRRGGBB in native order; the decoder fills the pad byte with 0xff. The fast
+    // IDCT and chroma upsampling cost a little accuracy that a live picture never shows, and
+    // save about a sixth of a full-size decode.
     const int pixelFormat = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
     if (tjDecompress2(handle.get(), data.data(), size, image.bits(), static_cast<int>(outW),
                       static_cast<int>(image.bytesPerLine()), static_cast<int>(outH), pixelFormat,
-                      TJFLAG_STOPONWARNING) != 0)
+                      TJFLAG_STOPONWARNING | TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE) != 0)
         return std::nullopt;
     return DecodedPicture{std::move(image), width, height};
 }

@@ -40,10 +40,10 @@ std::size_t FindMarker(const Bytes& jpeg, std::uint8_t code)
 
 } // namespace
 
-Bytes EncodeTestJpeg(int width, int height, unsigned seed, int quality)
+Bytes EncodeTestJpeg(int width, int height, unsigned seed, int quality, int noiseAmplitude)
 {
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> noise(-24, 24);
+    std::uniform_int_distribution<int> noise(-noiseAmplitude, noiseAmplitude);
     const double phase = seed * 0.7;
     Bytes rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     std::size_t i = 0;

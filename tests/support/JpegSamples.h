@@ -9,8 +9,9 @@ namespace tovi::test {
 using Bytes = std::vector<std::uint8_t>;
 
 /// A detailed picture (plasma plus noise, not flat, so it does not compress to nothing) of the
-/// given size as a baseline JPEG; seed varies it.
-Bytes EncodeTestJpeg(int width, int height, unsigned seed = 1, int quality = 85);
+/// given size as a baseline JPEG; seed varies it. noise is the amplitude of the per-pixel noise:
+/// 24 is far grainier than a camera's picture, 3 is about a camera's sensor noise.
+Bytes EncodeTestJpeg(int width, int height, unsigned seed = 1, int quality = 85, int noise = 24);
 /// Pixels in the memory order of QImage::Format_RGB32 on this machine, as a JPEG.
 Bytes EncodeRgb32Jpeg(const std::uint8_t* pixels, int width, int height, int bytesPerLine, int quality = 85);
 /// The first keep bytes of jpeg.
