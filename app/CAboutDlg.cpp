@@ -12,10 +12,10 @@
 // The link targets are fixed texts of the program, set by the same build options as the texts
 // that the string table shows.
 #ifndef TOVI_MAKER_EMAIL
-#define TOVI_MAKER_EMAIL "tovi@example.org"
+#error "TOVI_MAKER_EMAIL comes from the build (res/CMakeLists.txt)"
 #endif
 #ifndef TOVI_MAKER_WEB
-#define TOVI_MAKER_WEB "http://example.org/tovi"
+#error "TOVI_MAKER_WEB comes from the build (res/CMakeLists.txt)"
 #endif
 
 namespace tovi {

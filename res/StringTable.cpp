@@ -4,19 +4,18 @@
 #include <array>
 #include <string_view>
 
-// The maker's details come from the build (CMake options of res/); these defaults keep a
-// build without them complete.
+// The maker's details are CMake options of res/, with this project's neutral defaults there.
 #ifndef TOVI_MAKER_NAME
-#define TOVI_MAKER_NAME "Tovi+ developers"
+#error "TOVI_MAKER_NAME comes from the build (res/CMakeLists.txt)"
 #endif
 #ifndef TOVI_MAKER_EMAIL
-#define TOVI_MAKER_EMAIL "tovi@example.org"
+#error "TOVI_MAKER_EMAIL comes from the build (res/CMakeLists.txt)"
 #endif
 #ifndef TOVI_MAKER_WEB
-#define TOVI_MAKER_WEB "http://example.org/tovi"
+#error "TOVI_MAKER_WEB comes from the build (res/CMakeLists.txt)"
 #endif
 #ifndef TOVI_MAKER_YEARS
-#define TOVI_MAKER_YEARS "2025–2026"
+#error "TOVI_MAKER_YEARS comes from the build (res/CMakeLists.txt)"
 #endif
 
 namespace tovi {
