@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -406,7 +407,17 @@ TEST_F(CaptureTest, ThreeWorkersShareOneSurfaceEachInItsOwnTile)
         m_camera.Serve(path, ScriptedAnswer::Ok(JpegOf(QSize(640, 480), colours[i])));
         workers.push_back(StartWorker(m_camera.Url(path), i + 2, tiles[i]));
     }
-    ASSERT_TRUE(m_camera.WaitForRequests(12, 10s));
+    // Two requests of each tile: its first cycle has drawn. Tiles may run at very different
+    // speeds on a loaded machine (idle priority), so each one is waited for.
+    const auto everyTileDrew = [&] {
+        std::size_t counts[3] = {};
+        for (const auto& request : m_camera.Requests()) {
+            for (int i = 0; i < 3; ++i)
+                counts[i] += request.target == "/cam" + std::to_string(i) + ".jpg";
+        }
+        return std::all_of(std::begin(counts), std::end(counts), [](std::size_t n) { return n >= 2; });
+    };
+    ASSERT_TRUE(WaitFor(everyTileDrew, 20s));
     for (const auto& worker : workers)
         worker->m_bStop = true;
     for (const auto& worker : workers)

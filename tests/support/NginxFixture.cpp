@@ -106,10 +106,22 @@ std::string NginxFixture::ErrorLog() const
 
 std::size_t NginxFixture::RequestCount() const
 {
-    std::ifstream in(m_dir / "access.log");
-    std::size_t lines = 0;
-    for (std::string line; std::getline(in, line);)
-        ++lines;
+    const auto countLines = [this] {
+        std::ifstream in(m_dir / "access.log");
+        std::size_t lines = 0;
+        for (std::string line; std::getline(in, line);)
+            ++lines;
+        return lines;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    std::size_t lines = countLines();
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::size_t again = countLines();
+        if (again == lines)
+            break;
+        lines = again;
+    }
     return lines;
 }
 

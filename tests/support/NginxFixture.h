@@ -32,7 +32,8 @@ public:
     std::string Url(std::string_view path) const;
     /// What nginx wrote to its error log (for a failing test's message).
     std::string ErrorLog() const;
-    /// Requests nginx has logged so far.
+    /// Requests nginx has logged so far. nginx logs a request only after it has sent the
+    /// response, so this waits until the log has stopped growing (at most 2 s).
     std::size_t RequestCount() const;
 
 private:
