@@ -2,6 +2,7 @@
 
 // Helpers shared by the capture tests: pictures as JPEG bytes, files of a folder, bounded waits.
 
+#include "tests/support/WaitFor.h"
 #include "tests/support/store/TempDir.h"
 
 #include <QBuffer>
@@ -74,20 +75,6 @@ inline std::string ReadText(const std::filesystem::path& file)
     return std::string(bytes.begin(), bytes.end());
 }
 
-/// Waits, running the UI thread's queue, until done() or the limit; returns done().
-inline bool WaitFor(const std::function<bool()>& done,
-    std::chrono::milliseconds limit = std::chrono::milliseconds(10000))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return done();
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 /// Within a few levels of each other in every channel (JPEG is lossy).
 inline bool Near(const QColor& a, const QColor& b, int tolerance = 24)

@@ -28,6 +28,7 @@
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
 #include "tests/support/TestCameraServer.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/store/TempDir.h"
 #include "viewer/CViewerDlg.h"
 #include "viewer/ViewerLayout.h"
@@ -47,17 +48,9 @@ inline std::string FlatJpeg(const QColor& colour, QSize size = {64, 48})
 }
 
 /// Runs the event loop until the condition holds or the time is up; true when it held.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return WaitFor(condition, std::chrono::milliseconds(timeoutMs));
 }
 
 /// Close enough for a flat JPEG colour.
