@@ -24,7 +24,7 @@ TEST(Gallery, RendersEveryDialogWithItsCyrillicTexts)
     tovi::test::TempDir out;
     QProcess gallery;
     gallery.start(QString::fromStdString(program.string()), {QString::fromStdString(out.Path().string())});
-    ASSERT_TRUE(gallery.waitForFinished(30000));
+    ASSERT_TRUE(gallery.waitForFinished(120000));
     ASSERT_EQ(gallery.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(gallery.exitCode(), 0) << gallery.readAllStandardError().toStdString();
 

@@ -1,6 +1,8 @@
 // SIGTERM and SIGINT reach the UI thread as Qt signals, one per signal, and nothing else.
 #include "treewnd/SignalPipe.h"
 
+#include "tests/support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -12,13 +14,7 @@
 namespace tovi {
 namespace {
 
-void ProcessEventsUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using test::WaitFor;
 
 TEST(SignalPipe, EachSignalArrivesOnTheUiThread)
 {
@@ -30,7 +26,7 @@ TEST(SignalPipe, EachSignalArrivesOnTheUiThread)
     ASSERT_EQ(std::raise(SIGINT), 0);
     ASSERT_EQ(std::raise(SIGTERM), 0);
     EXPECT_TRUE(received.empty()) << "the handler itself only writes into the pipe";
-    ProcessEventsUntil([&] { return received.size() >= 3; });
+    WaitFor([&] { return received.size() >= 3; });
     EXPECT_EQ(received, (std::vector<int>{SIGTERM, SIGINT, SIGTERM}));
 }
 

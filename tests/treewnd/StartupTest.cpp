@@ -13,19 +13,12 @@
 #include <csignal>
 
 #include "dialogs/CPasswordDlg.h"
+#include "tests/support/WaitFor.h"
 #include "tests/treewnd/TreeWindowFixture.h"
 #include "treewnd/CameraTreeWidget.h"
 
 namespace tovi::test {
 namespace {
-
-void ProcessEventsUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 TEST_F(TreeWindowTest, FirstStartWithoutFilesWritesEmptyCameraFileAndOutlineOnly)
 {
@@ -186,7 +179,7 @@ TEST_P(EndOfRunTest, EveryWayOfEndingWritesTheSameFilesOnce)
     // A change in memory that only the shutdown can bring to the files.
     delete Item(*window, "C2");
     GetParam().end(*window);
-    ProcessEventsUntil([&] { return window->HasWritten(); });
+    WaitFor([&] { return window->HasWritten(); });
     EXPECT_FALSE(window->isVisible()) << GetParam().what;
     EXPECT_EQ(Bytes(OutlineFileName), Utf16Bytes(u"G\r\n\tC1\r\n")) << GetParam().what;
     EXPECT_EQ(Bytes(CameraFileName).size(), 3u * CameraRecord::Size) << GetParam().what;
@@ -224,7 +217,7 @@ TEST_F(TreeWindowTest, SignalDuringTheLoginPromptEndsWithoutMessageOrWriting)
     bool promptClosedBySignal = false;
     ScopedModalHandler modal([&](QDialog& dialog) {
         std::raise(SIGTERM);
-        ProcessEventsUntil([&] { return !dialog.isVisible(); });
+        WaitFor([&] { return !dialog.isVisible(); });
         promptClosedBySignal = !dialog.isVisible();
     });
     ScopedMessages messages;
@@ -262,7 +255,7 @@ TEST_F(TreeWindowTest, EndRequestClosesTheDialogsAboveTheTreeWindowFirst)
     });
     window->RunCommand(kCmdSettings);
     EXPECT_TRUE(settingsClosed);
-    ProcessEventsUntil([&] { return window->HasWritten(); });
+    WaitFor([&] { return window->HasWritten(); });
     EXPECT_TRUE(window->HasWritten());
     EXPECT_EQ(Bytes(CameraFileName).size(), CameraRecord::Size);
     EXPECT_FALSE(Exists(SettingsFileName)) << "a dialog closed by the end request saves nothing";

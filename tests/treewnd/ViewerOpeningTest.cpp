@@ -8,6 +8,7 @@
 
 #include "tests/support/JpegSamples.h"
 #include "tests/support/TestCameraServer.h"
+#include "tests/support/WaitFor.h"
 #include "tests/treewnd/TreeWindowFixture.h"
 #include "viewer/CViewerDlg.h"
 
@@ -149,11 +150,7 @@ TEST_F(ViewerOpeningTest, EndRequestWhileTheViewerRunsClosesItOnceThenEndsTheRun
     Select(*window, Item(*window, "Двор"));
     window->OnView();
     EXPECT_TRUE(closedInside);
-    QElapsedTimer timer;
-    timer.start();
-    while (!window->HasWritten() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(window->HasWritten());
+    EXPECT_TRUE(WaitFor([&] { return window->HasWritten(); }));
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(window->isVisible());
 }

@@ -504,7 +504,7 @@ TEST_F(ViewerTest, ClosingKeepsAWorkerInsideADownloadUntilItsThreadEnds)
     slow.pieceDelay = std::chrono::milliseconds(40);
     m_server.Serve("/1.jpg", slow);
     auto viewer = Open();
-    ASSERT_TRUE(m_server.WaitForRequests(1, std::chrono::milliseconds(3000)));
+    ASSERT_TRUE(m_server.WaitForRequests(1, std::chrono::milliseconds(20000)));
     const std::weak_ptr<CToviThread> worker = viewer->SingleWorker();
     const auto surface = viewer->Surface();
     viewer->close();

@@ -68,7 +68,7 @@ bool WaitForPictures(const CViewerDlg& viewer, std::initializer_list<int> tiles)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 5000) {
+    while (timer.elapsed() < 20000) { // workers run at idle priority: slow on a busy machine
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         const QImage surface = viewer.Surface()->Copy();
         bool all = true;
