@@ -2,7 +2,7 @@
 
 #include "platform/TempFolder.h"
 
-#include <QCryptographicHash>
+#include <xxhash.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +11,11 @@
 namespace tovi {
 
 TempFile::TempFile() = default;
+
+void TempFile::HashState::operator()(XXH3_state_s* state) const
+{
+    XXH3_freeState(state);
+}
 
 TempFile::~TempFile()
 {
@@ -22,7 +27,10 @@ bool TempFile::Open(const QString& path)
     Close();
     m_size = 0;
     m_bComplete = false;
-    m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Blake2b_256);
+    if (!m_hash)
+        m_hash.reset(XXH3_createState());
+    if (m_hash)
+        XXH3_128bits_reset(m_hash.get());
     m_pending.clear();
     m_pending.reserve(kBufferSize);
     m_fd = OpenForWriteNoFollow(path);
@@ -40,7 +48,8 @@ bool TempFile::Write(const std::uint8_t* data, std::size_t size)
         m_bComplete = false;
         return false;
     }
-    m_hash->addData(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    if (m_hash)
+        XXH3_128bits_update(m_hash.get(), data, size);
     m_size += size;
     m_pending.insert(m_pending.end(), data, data + size);
     return m_pending.size() < kBufferSize || Flush();
@@ -79,9 +88,9 @@ TempFile::Digest TempFile::Result() const
 {
     Digest digest{};
     if (m_hash) {
-        const QByteArray bytes = m_hash->result();
-        std::copy_n(bytes.constData(), std::min<qsizetype>(bytes.size(), static_cast<qsizetype>(digest.size())),
-            reinterpret_cast<char*>(digest.data()));
+        XXH128_canonical_t canonical;
+        XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(m_hash.get()));
+        std::copy_n(canonical.digest, digest.size(), digest.data());
     }
     return digest;
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-class QCryptographicHash;
+struct XXH3_state_s;
 
 namespace tovi {
 
@@ -15,7 +15,7 @@ namespace tovi {
 /// through a symlink, with a digest and size of what was written, and a size cap.
 class TempFile final {
 public:
-    using Digest = std::array<std::uint8_t, 32>;
+    using Digest = std::array<std::uint8_t, 16>;
 
     TempFile();
     ~TempFile();
@@ -46,7 +46,12 @@ private:
     std::vector<std::uint8_t> m_pending;
     bool m_bComplete = false;
     std::uint64_t m_size = 0;
-    std::unique_ptr<QCryptographicHash> m_hash;
+    // XXH3-128 of the body: fast enough to cost nothing beside the decode. It only decides
+    // whether a camera's own picture changed, so it need not stand up to a forging camera.
+    struct HashState {
+        void operator()(XXH3_state_s* state) const;
+    };
+    std::unique_ptr<XXH3_state_s, HashState> m_hash;
 };
 
 } // namespace tovi

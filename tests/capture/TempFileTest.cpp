@@ -2,12 +2,13 @@
 
 #include "tests/support/store/TempDir.h"
 
-#include <QCryptographicHash>
 #include <QString>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
 namespace tovi {
 namespace {
@@ -31,11 +32,11 @@ std::vector<std::uint8_t> Body(std::size_t size)
 
 TempFile::Digest DigestOf(const std::vector<std::uint8_t>& bytes)
 {
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
-        QCryptographicHash::Blake2b_256);
+    // The whole body at once, against the digest the file built piece by piece.
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits(bytes.data(), bytes.size()));
     TempFile::Digest out{};
-    std::copy_n(digest.constData(), out.size(), reinterpret_cast<char*>(out.data()));
+    std::copy_n(canonical.digest, out.size(), out.data());
     return out;
 }
 
