@@ -15,19 +15,12 @@
 #include "platform/ModalRun.h"
 #include "platform/StringTable.h"
 #include "tests/support/store/TempDir.h"
+#include "tests/support/UiEvents.h"
 
 namespace tovi {
 namespace {
 
-void Tap(QWidget& widget)
-{
-    const QPointF at(widget.rect().center());
-    const QPointF global = widget.mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &release);
-}
+using test::Tap;
 
 TEST(CHelpDlg, UrlIsFormedFromTheFolderAsItIs)
 {

@@ -17,6 +17,7 @@
 #include "res/Pictures.h"
 #include "store/StoreFiles.h"
 #include "tests/support/store/TempDir.h"
+#include "tests/support/UiEvents.h"
 #include "treewnd/CToviDlg.h"
 
 namespace tovi {
@@ -38,15 +39,7 @@ void ProcessEventsUntil(const std::function<bool()>& done, int ms = 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-void Click(QWidget& widget)
-{
-    const QPointF at(widget.rect().center());
-    const QPointF global = widget.mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &release);
-}
+using test::Tap;
 
 void TypeKey(QWidget& widget, Qt::Key key, const QString& text)
 {
@@ -118,10 +111,10 @@ TEST_F(SplashTest, FirstMousePressClosesItAndIsNotDelivered)
     QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
     CSplashWnd::ShowSplash(kBitmapSplash, 1500, &owner);
     ASSERT_NE(CSplashWnd::Current(), nullptr);
-    Click(button);
+    Tap(button);
     EXPECT_EQ(CSplashWnd::Current(), nullptr);
     EXPECT_EQ(clicks, 0) << "the press went to the splash only";
-    Click(button);
+    Tap(button);
     EXPECT_EQ(clicks, 1);
 }
 
@@ -167,7 +160,7 @@ TEST_F(SplashTest, WithoutItsPictureThereIsNoSplashAndEverythingPasses)
     target.show();
     CSplashWnd::ShowSplash(9999, 1500, &owner);
     EXPECT_EQ(CSplashWnd::Current(), nullptr);
-    Click(target);
+    Tap(target);
     EXPECT_EQ(target.presses, 1);
     EXPECT_EQ(target.releases, 1);
 }

@@ -20,6 +20,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
 #include "store/TemplateRecord.h"
+#include "tests/support/UiEvents.h"
 
 namespace tovi::test {
 
@@ -32,25 +33,6 @@ inline void TypeText(QWidget& widget, const QString& text)
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(&widget, &release);
     }
-}
-
-inline void PressKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QCoreApplication::sendEvent(&widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-    QCoreApplication::sendEvent(&widget, &release);
-}
-
-/// A tap (press and release of the left button) at pos of widget.
-inline void Tap(QWidget& widget, QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    const QPointF local(pos);
-    const QPointF global(widget.mapToGlobal(pos));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, modifiers);
-    QCoreApplication::sendEvent(&widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, modifiers);
-    QCoreApplication::sendEvent(&widget, &release);
 }
 
 /// The control with the template id; fails the test when it is missing.
