@@ -11,6 +11,7 @@
 #include "platform/JpegDecoder.h"
 #include "platform/TempFolder.h"
 #include "tests/support/JpegSamples.h"
+#include "tests/support/ResidentSize.h"
 #include "tests/support/NginxFixture.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/store/TempDir.h"
@@ -71,15 +72,6 @@ double ThreadCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-double ResidentMiB()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
 void WriteFile(const std::filesystem::path& file, const Bytes& bytes)
 {
     std::ofstream out(file, std::ios::binary);
@@ -125,7 +117,7 @@ WorkerRun RunWorker(const std::string& url, QSize tile, int frames, const QStrin
         }
         for (int count : shared->residentCounts)
             if (done == count)
-                shared->residentAt.push_back(ResidentMiB());
+                shared->residentAt.push_back(tovi::test::ResidentMiB());
     };
     auto worker = tovi::CToviThread::Create(nullptr, surface, QString::fromStdString(url), {}, {}, 1, 0, 0,
         tile.width(), tile.height(), env);

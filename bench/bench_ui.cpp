@@ -3,10 +3,9 @@
 // worker after 1,000 and 10,000 frames. Prints figures; the goals are p99 lateness under 20 ms
 // and no growth of the resident size.
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QRandomGenerator>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,8 +20,12 @@
 #include "capture/CToviThread.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
+#include "tests/support/JpegSamples.h"
+#include "tests/support/ResidentSize.h"
 #include "tests/support/TestCameraServer.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/store/TempDir.h"
+#include "tests/viewer/ViewerFixture.h"
 #include "viewer/CViewerDlg.h"
 
 using namespace tovi;
@@ -34,29 +37,16 @@ constexpr int kPictures = 8;         // served in turn, so every frame is decode
 constexpr int kLoadSeconds = 5;
 constexpr int kTickMs = 10;
 
-std::string DetailedJpeg(int seed, QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QRandomGenerator random(static_cast<quint32>(seed));
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb((x + seed * 31) & 255, (y * 2 + seed * 17) & 255, static_cast<int>(random.bounded(256)));
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 85);
-    return bytes.toStdString();
-}
-
 /// A loopback camera that serves its pictures in turn.
 class RotatingCamera {
 public:
     explicit RotatingCamera(int seed, QSize size)
     {
         for (int i = 0; i < kPictures; ++i)
-            m_pictures.push_back(DetailedJpeg(seed * 100 + i, size));
+            {
+            const Bytes jpeg = EncodeTestJpeg(size.width(), size.height(), static_cast<unsigned>(seed * 100 + i));
+            m_pictures.emplace_back(jpeg.begin(), jpeg.end());
+        }
         m_server.SetHandler([this](const RecordedRequest&) {
             const auto n = m_served.fetch_add(1);
             return ScriptedAnswer::Ok(m_pictures[n % m_pictures.size()]);
@@ -73,14 +63,6 @@ private:
     TestCameraServer m_server;
 };
 
-double ResidentMiB()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 double Percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -90,46 +72,31 @@ double Percentile(std::vector<double> values, double p)
     return values[index];
 }
 
-void RunEventsUntil(const std::function<bool()>& done, int timeoutMs)
+/// Runs the UI thread's own event loop for ms, as the program runs it.
+void RunEventLoopFor(int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
-struct World {
-    TempDir program;
-    TempDir temp;
-    CameraTable cameras;
-    std::int32_t current = 0;
-    std::array<std::int32_t, 3> layout{0, 1, 2};
-
-    std::unique_ptr<CViewerDlg> Open(QSize size)
-    {
-        ViewerEnvironment env;
-        env.stopWaitMs = 100;
-        const QString folder = QString::fromStdString(temp.Folder());
-        env.capture.tempFolder = [folder] { return std::optional<QString>(folder); };
-        auto viewer = std::make_unique<CViewerDlg>(
-            ViewerOwner{cameras, current, layout, QString::fromStdString(program.Folder())}, nullptr, env);
-        viewer->setWindowState(Qt::WindowNoState);
-        viewer->resize(size);
-        viewer->show();
-        return viewer;
-    }
-};
+/// The viewer of a world, at a fixed window size, with a short stop wait.
+std::unique_ptr<CViewerDlg> Open(ViewerWorld& world, QSize size)
+{
+    return OpenViewer(world, world.Env(100), size);
+}
 
 void LayoutUnderLoad(QSize window, QSize picture)
 {
-    World world;
+    ViewerWorld world;
+    world.layout = {0, 1, 2};
     std::vector<std::unique_ptr<RotatingCamera>> cameras;
     for (int i = 0; i < 3; ++i) {
         cameras.push_back(std::make_unique<RotatingCamera>(i + 1, picture));
         world.cameras.Append(CameraRecord::Camera(u"C" + std::u16string(1, static_cast<char16_t>(u'1' + i)),
             QString::fromStdString(cameras.back()->Address()).toStdU16String(), u"snap.jpg", u"", u""));
     }
-    auto viewer = world.Open(window);
+    auto viewer = Open(world, window);
     viewer->RunCommand(kCmdLayout21);
     const QString label = QStringLiteral("%1x%2 x3 in %3x%4").arg(picture.width()).arg(picture.height())
                               .arg(window.width()).arg(window.height());
@@ -150,7 +117,7 @@ void LayoutUnderLoad(QSize window, QSize picture)
         last = now;
     });
     tick.start();
-    RunEventsUntil([] { return false; }, kLoadSeconds * 1000);
+    RunEventLoopFor(kLoadSeconds * 1000);
     tick.stop();
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
 
@@ -166,15 +133,15 @@ void LayoutUnderLoad(QSize window, QSize picture)
 
 void MemoryOfOneTile()
 {
-    World world;
+    ViewerWorld world;
     RotatingCamera camera(7, QSize(640, 480));
     world.cameras.Append(CameraRecord::Camera(u"M", QString::fromStdString(camera.Address()).toStdU16String(), u"snap.jpg", u"", u""));
-    auto viewer = world.Open({800, 600});
+    auto viewer = Open(world, {800, 600});
     const auto runTo = [&](std::size_t frames) {
-        RunEventsUntil([&] {
+        WaitFor([&] {
             camera.ForgetRequests();
             return camera.Served() >= frames;
-        }, 600000);
+        }, std::chrono::minutes(10));
         camera.ForgetRequests();
         return ResidentMiB();
     };

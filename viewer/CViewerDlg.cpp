@@ -301,6 +301,19 @@ std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(int tileNumber, const Came
         tileNumber, tile.left(), tile.top(), tile.right() + 1, tile.bottom() + 1, env);
 }
 
+void CViewerDlg::SetStartButtons(bool single)
+{
+    // Every start leaves continue pressed and pause released; the bar buttons that only apply
+    // to the single view follow the layout (their pressed state is left as it is).
+    SetPressed(kCmdContinue, true);
+    SetPressed(kCmdPause, false);
+    SetPressed(kCmdSingleView, single);
+    SetPressed(kCmdLayout21, !single);
+    SetEnabled(kCmdZoomBar, single);
+    SetEnabled(kCmdSaveEvery, single);
+    SetEnabled(kCmdCameraList, single);
+}
+
 void CViewerDlg::StartSingleView()
 {
     if (m_bLayoutRunning) {
@@ -311,13 +324,7 @@ void CViewerDlg::StartSingleView()
     if (m_bSingleRunning)
         return;
 
-    SetPressed(kCmdContinue, true);
-    SetPressed(kCmdPause, false);
-    SetPressed(kCmdSingleView, true);
-    SetPressed(kCmdLayout21, false);
-    SetEnabled(kCmdZoomBar, true);
-    SetEnabled(kCmdSaveEvery, true);
-    SetEnabled(kCmdCameraList, true);
+    SetStartButtons(true);
 
     NewSurface();
     WorkerKeeper::Keep(std::move(m_pSingleWorker));
@@ -350,13 +357,7 @@ void CViewerDlg::StartLayout()
     if (m_bLayoutRunning)
         return;
 
-    SetPressed(kCmdContinue, true);
-    SetPressed(kCmdPause, false);
-    SetPressed(kCmdSingleView, false);
-    SetPressed(kCmdLayout21, true);
-    SetEnabled(kCmdZoomBar, false);
-    SetEnabled(kCmdSaveEvery, false);
-    SetEnabled(kCmdCameraList, false);
+    SetStartButtons(false);
     m_bZoomBarShown = true;
     OnZoomBar();
     m_bCameraListShown = true;

@@ -103,6 +103,8 @@ private:
     void ReportSaveFailure(int error);
     void Shutdown();
     QAction* Button(int command) const;
+    /// The bottom bar as a start of the single view (single) or of the 2+1 layout leaves it.
+    void SetStartButtons(bool single);
     void SetPressed(int command, bool pressed);
     void SetEnabled(int command, bool enabled);
 
