@@ -8,15 +8,7 @@
 #include "platform/StringTable.h"
 #include "res/Pictures.h"
 #include "res/StringTable.h"
-
-// The link targets are fixed texts of the program, set by the same build options as the texts
-// that the string table shows.
-#ifndef TOVI_MAKER_EMAIL
-#error "TOVI_MAKER_EMAIL comes from the build (res/CMakeLists.txt)"
-#endif
-#ifndef TOVI_MAKER_WEB
-#error "TOVI_MAKER_WEB comes from the build (res/CMakeLists.txt)"
-#endif
+#include "res/ToviMaker.h"
 
 namespace tovi {
 
@@ -54,12 +46,12 @@ CAboutDlg::~CAboutDlg() = default;
 
 QString CAboutDlg::EmailTarget()
 {
-    return QStringLiteral("mailto:") + QString::fromUtf8(TOVI_MAKER_EMAIL);
+    return QStringLiteral("mailto:") + QString::fromUtf8(maker::kEmail);
 }
 
 QString CAboutDlg::WebTarget()
 {
-    return QString::fromUtf8(TOVI_MAKER_WEB);
+    return QString::fromUtf8(maker::kWeb);
 }
 
 bool CAboutDlg::OnInitDialog()

@@ -4,19 +4,7 @@
 #include <array>
 #include <string_view>
 
-// The maker's details are CMake options of res/, with this project's neutral defaults there.
-#ifndef TOVI_MAKER_NAME
-#error "TOVI_MAKER_NAME comes from the build (res/CMakeLists.txt)"
-#endif
-#ifndef TOVI_MAKER_EMAIL
-#error "TOVI_MAKER_EMAIL comes from the build (res/CMakeLists.txt)"
-#endif
-#ifndef TOVI_MAKER_WEB
-#error "TOVI_MAKER_WEB comes from the build (res/CMakeLists.txt)"
-#endif
-#ifndef TOVI_MAKER_YEARS
-#error "TOVI_MAKER_YEARS comes from the build (res/CMakeLists.txt)"
-#endif
+#include "res/ToviMaker.h"
 
 namespace tovi {
 
@@ -75,12 +63,12 @@ QString StringById(int id)
     switch (id) {
     case str::AboutText:
         return QStringLiteral("Программа видеонаблюдения\nTovi+ (версия 1.0.2.0)\n")
-               + QString::fromUtf8(TOVI_MAKER_NAME) + QLatin1Char('\n')
-               + QString::fromUtf8(TOVI_MAKER_YEARS);
+               + QString::fromUtf8(maker::kName) + QLatin1Char('\n')
+               + QString::fromUtf8(maker::kYears);
     case str::AboutEmail:
-        return QString::fromUtf8(TOVI_MAKER_EMAIL);
+        return QString::fromUtf8(maker::kEmail);
     case str::AboutWeb:
-        return QString::fromUtf8(TOVI_MAKER_WEB);
+        return QString::fromUtf8(maker::kWeb);
     default:
         break;
     }

@@ -78,9 +78,9 @@ TEST(DemoFolder, RefusesBadArguments)
 {
     TempDir dir;
     const QString folder = QString::fromStdString(dir.Path().string());
-    for (const QStringList& args : {QStringList{folder, "0"}, QStringList{folder, "65536"}, QStringList{folder, "80x"},
-                                    QStringList{folder}, QStringList{folder + "/missing", "4242"}})
-        EXPECT_NE(RunTool(args), 0) << args.join(' ').toStdString();
+    for (const QStringList& args : {QStringList{folder, QStringLiteral("0")}, QStringList{folder, QStringLiteral("65536")}, QStringList{folder, QStringLiteral("80x")},
+                                    QStringList{folder}, QStringList{folder + QStringLiteral("/missing"), QStringLiteral("4242")}})
+        EXPECT_NE(RunTool(args), 0) << args.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 

@@ -109,7 +109,7 @@ protected:
         ASSERT_TRUE(temp);
         m_tempFolder = *temp;
         fs::create_directory(m_dir / "program");
-        m_program = Q(m_dir / "program") + "/";
+        m_program = Q(m_dir / "program") + QStringLiteral("/");
         m_env.tempFolder = [folder = m_tempFolder] { return std::optional<QString>(folder); };
         // 14:05:09 on 13 January 2007; every reading of the clock is one millisecond later.
         m_env.clock = [this] {

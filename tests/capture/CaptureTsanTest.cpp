@@ -60,7 +60,7 @@ protected:
         const auto temp = MakePrivateFolder(QString::fromStdString(m_dir.Path().string()), QStringLiteral("tmp"));
         ASSERT_TRUE(temp);
         fs::create_directory(m_dir / "program");
-        m_program = QString::fromStdString((m_dir / "program").string()) + "/";
+        m_program = QString::fromStdString((m_dir / "program").string()) + QStringLiteral("/");
         m_env.tempFolder = [folder = *temp] { return std::optional<QString>(folder); };
         m_env.clock = [this] {
             LocalTime time{2007, 1, 13, 14, 5, 9, 0};

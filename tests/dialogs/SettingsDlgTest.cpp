@@ -104,22 +104,22 @@ TEST_P(PrefixSearch, StartsAtTheSecondEntryAndWraps)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrefixSearch,
     ::testing::Values(
-        PrefixCase{"RenamedCameraFindsALongerName", {"<нет>", "Двор-2", "Улица"}, "Двор", 1},
-        PrefixCase{"IgnoresCase", {"<нет>", "ДВОР"}, "двор", 1},
-        PrefixCase{"WrapsToTheFirstEntry", {"1cam", "<нет>", "cam"}, "1c", 0},
-        PrefixCase{"NothingFound", {"<нет>", "a"}, "b", -1},
-        PrefixCase{"EmptyPrefixTakesTheSecond", {"<нет>", "a", "b"}, "", 1},
-        PrefixCase{"AloneTheNoneEntry", {"<нет>"}, "", 0},
-        PrefixCase{"SavedNoneEntry", {"<нет>", "a"}, "<нет>", 0},
-        PrefixCase{"EqualNamesTakeTheFirst", {"<нет>", "a", "a"}, "a", 1},
-        PrefixCase{"EmptyList", {}, "a", -1}),
+        PrefixCase{"RenamedCameraFindsALongerName", {QStringLiteral("<нет>"), QStringLiteral("Двор-2"), QStringLiteral("Улица")}, QStringLiteral("Двор"), 1},
+        PrefixCase{"IgnoresCase", {QStringLiteral("<нет>"), QStringLiteral("ДВОР")}, QStringLiteral("двор"), 1},
+        PrefixCase{"WrapsToTheFirstEntry", {QStringLiteral("1cam"), QStringLiteral("<нет>"), QStringLiteral("cam")}, QStringLiteral("1c"), 0},
+        PrefixCase{"NothingFound", {QStringLiteral("<нет>"), QStringLiteral("a")}, QStringLiteral("b"), -1},
+        PrefixCase{"EmptyPrefixTakesTheSecond", {QStringLiteral("<нет>"), QStringLiteral("a"), QStringLiteral("b")}, QString(), 1},
+        PrefixCase{"AloneTheNoneEntry", {QStringLiteral("<нет>")}, QString(), 0},
+        PrefixCase{"SavedNoneEntry", {QStringLiteral("<нет>"), QStringLiteral("a")}, QStringLiteral("<нет>"), 0},
+        PrefixCase{"EqualNamesTakeTheFirst", {QStringLiteral("<нет>"), QStringLiteral("a"), QStringLiteral("a")}, QStringLiteral("a"), 1},
+        PrefixCase{"EmptyList", {}, QStringLiteral("a"), -1}),
     [](const ::testing::TestParamInfo<PrefixCase>& p) { return std::string(p.param.label); });
 
 TEST(SortedList, EqualEntriesKeepTheirOrderAndCaseIsIgnored)
 {
-    EXPECT_EQ(SortedInsertPosition({"a", "B", "c"}, "b"), 2);
-    EXPECT_EQ(SortedInsertPosition({"a", "b"}, "A"), 1);
-    EXPECT_EQ(SortedInsertPosition({}, "x"), 0);
+    EXPECT_EQ(SortedInsertPosition({QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("c")}, QStringLiteral("b")), 2);
+    EXPECT_EQ(SortedInsertPosition({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("A")), 1);
+    EXPECT_EQ(SortedInsertPosition({}, QStringLiteral("x")), 0);
 }
 
 TEST_F(SettingsDlgTest, ThreeTimesNoneIsWrittenByteForByteWithSpareAndStateTwoKept)

@@ -39,7 +39,7 @@ TEST(TempFolderTest, CreatesAPrivateFolderAndAcceptsItAgain)
     TempDir dir;
     const auto folder = MakePrivateFolder(Q(dir.Path()), QStringLiteral("tovi"));
     ASSERT_TRUE(folder);
-    EXPECT_EQ(*folder, Q(dir / "tovi") + "/");
+    EXPECT_EQ(*folder, Q(dir / "tovi") + QStringLiteral("/"));
     EXPECT_TRUE(S_ISDIR(ModeOf(dir / "tovi")));
     EXPECT_EQ(ModeOf(dir / "tovi") & 0777, 0700u);
     EXPECT_EQ(MakePrivateFolder(Q(dir.Path()), QStringLiteral("tovi")), folder);
@@ -108,11 +108,11 @@ TEST(TempFolderTest, PrefersTheRuntimeFolderElseTheTempDirectory)
     ScopedEnv tmpdir("TMPDIR", temp.Path().string());
     {
         ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.Path().string());
-        EXPECT_EQ(PrivateTempFolder(), Q(runtime / "tovi") + "/");
+        EXPECT_EQ(PrivateTempFolder(), Q(runtime / "tovi") + QStringLiteral("/"));
     }
     {
         ScopedEnv xdg("XDG_RUNTIME_DIR", "");
-        EXPECT_EQ(PrivateTempFolder(), Q(temp / ("tovi-" + std::to_string(geteuid()))) + "/");
+        EXPECT_EQ(PrivateTempFolder(), Q(temp / ("tovi-" + std::to_string(geteuid()))) + QStringLiteral("/"));
     }
 }
 

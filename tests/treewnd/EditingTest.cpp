@@ -69,13 +69,13 @@ class PlacementTest : public EditingTest, public ::testing::WithParamInterface<P
 TEST_P(PlacementTest, NewItemGoesWhereTheSelectionAndCheckBoxSay)
 {
     const PlacementCase& c = GetParam();
-    Select(*window, *c.selected ? Item(*window, c.selected) : nullptr);
+    Select(*window, *c.selected ? Item(*window, QString::fromUtf8(c.selected)) : nullptr);
     const bool group = c.command == kCmdAddGroup;
-    ScopedModalHandler modal(group ? GroupAnswer("New", c.root)
-                                   : CameraAnswer({"New", "10.0.0.9:8080", "snap.jpg", "u", "p"}));
+    ScopedModalHandler modal(group ? GroupAnswer(QStringLiteral("New"), c.root)
+                                   : CameraAnswer({QStringLiteral("New"), QStringLiteral("10.0.0.9:8080"), QStringLiteral("snap.jpg"), QStringLiteral("u"), QStringLiteral("p")}));
     window->RunCommand(c.command);
 
-    QTreeWidgetItem* parent = *c.parent ? Item(*window, c.parent) : nullptr;
+    QTreeWidgetItem* parent = *c.parent ? Item(*window, QString::fromUtf8(c.parent)) : nullptr;
     const int count = parent ? parent->childCount() : window->Tree().topLevelItemCount();
     QTreeWidgetItem* last = parent ? parent->child(count - 1) : window->Tree().topLevelItem(count - 1);
     ASSERT_NE(last, nullptr) << c.what;
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EditingTest, CancelledEditorsChangeNothing)
 {
-    Select(*window, Item(*window, "G"));
+    Select(*window, Item(*window, QStringLiteral("G")));
     ScopedModalHandler modal([](QDialog& dialog) {
         Type(dialog, 1003, QStringLiteral("X"));
         PressCancel(dialog);
@@ -121,7 +121,7 @@ TEST_F(EditingTest, CancelledEditorsChangeNothing)
         window->RunCommand(command);
         EXPECT_EQ(RecordNames(), (std::vector<std::u16string>{u"G", u"C1", u"C2"})) << command;
         EXPECT_EQ(window->Tree().topLevelItemCount(), 2) << command;
-        EXPECT_EQ(Item(*window, "G")->childCount(), 1) << command;
+        EXPECT_EQ(Item(*window, QStringLiteral("G"))->childCount(), 1) << command;
     }
 }
 
@@ -142,7 +142,7 @@ TEST_F(EditingTest, AddingRefusesNamesOfEveryRecordAndTheGroupEditorGetsThem)
 
 TEST_F(EditingTest, RenamingAGroupKeepsItsPlaceAndChildren)
 {
-    Select(*window, Item(*window, "G"));
+    Select(*window, Item(*window, QStringLiteral("G")));
     QString shownName;
     ScopedModalHandler modal([&](QDialog& dialog) {
         shownName = FindControl<QLineEdit>(dialog, 1003)->text();
@@ -164,15 +164,15 @@ TEST_F(EditingTest, RenamingAGroupKeepsItsPlaceAndChildren)
 
 TEST_F(EditingTest, EditingACameraReplacesItsRecordAndMayTakeANameInUse)
 {
-    Select(*window, Item(*window, "C2"));
+    Select(*window, Item(*window, QStringLiteral("C2")));
     QStringList shown;
     ScopedModalHandler modal([&](QDialog& dialog) {
         for (const int id : {1003, 1005, 1055, 1010, 1014})
             shown << FindControl<QLineEdit>(dialog, id)->text();
-        CameraAnswer({"C1", "10.0.0.1", "other.jpg", "admin", "secret"})(dialog);
+        CameraAnswer({QStringLiteral("C1"), QStringLiteral("10.0.0.1"), QStringLiteral("other.jpg"), QStringLiteral("admin"), QStringLiteral("secret")})(dialog);
     });
     window->OnEdit();
-    EXPECT_EQ(shown, (QStringList{"C2", "10.0.0.2", "snap.jpg", "user", "pw"}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("C2"), QStringLiteral("10.0.0.2"), QStringLiteral("snap.jpg"), QStringLiteral("user"), QStringLiteral("pw")}));
     EXPECT_EQ(window->Tree().topLevelItem(1)->text(0), QStringLiteral("C1"));
     const CameraRecord& record = window->Cameras().At(2);
     EXPECT_TRUE(record.IsCamera());
@@ -185,12 +185,12 @@ TEST_F(EditingTest, EditingACameraReplacesItsRecordAndMayTakeANameInUse)
     Select(*window, window->Tree().topLevelItem(1));
     window->OnDelete();
     EXPECT_EQ(RecordNames(), (std::vector<std::u16string>{u"G"}));
-    EXPECT_NE(Item(*window, "G/C1"), nullptr);
+    EXPECT_NE(Item(*window, QStringLiteral("G/C1")), nullptr);
 
     // Editing the remaining item now finds no record: nothing happens, no editor opens.
     bool ran = false;
     ScopedModalHandler none([&](QDialog&) { ran = true; });
-    Select(*window, Item(*window, "G/C1"));
+    Select(*window, Item(*window, QStringLiteral("G/C1")));
     window->OnEdit();
     EXPECT_FALSE(ran);
     EXPECT_TRUE(yes.shown.size() == 1u);
@@ -213,24 +213,24 @@ TEST_F(EditingTest, DeleteAsksAndOnYesRemovesTheGroupItsItemsButNotTheirRecords)
 {
     {
         ScopedMessages no(IDNO);
-        Select(*window, Item(*window, "G"));
+        Select(*window, Item(*window, QStringLiteral("G")));
         window->OnDelete();
         ASSERT_EQ(no.shown.size(), 1u);
         EXPECT_EQ(no.shown[0].text, QStringLiteral("Удалить?"));
         EXPECT_EQ(no.shown[0].type, MB_YESNO_QUESTION);
         EXPECT_EQ(window->Cameras().Count(), 3);
-        EXPECT_NE(Item(*window, "G/C1"), nullptr);
+        EXPECT_NE(Item(*window, QStringLiteral("G/C1")), nullptr);
     }
     ScopedMessages yes(IDYES);
     window->OnDelete();
     EXPECT_EQ(RecordNames(), (std::vector<std::u16string>{u"C1", u"C2"}));
     EXPECT_EQ(window->Tree().topLevelItemCount(), 1);
-    EXPECT_EQ(Item(*window, "C2"), window->Tree().topLevelItem(0));
+    EXPECT_EQ(Item(*window, QStringLiteral("C2")), window->Tree().topLevelItem(0));
 
     // The hidden camera's record still counts: a new camera may not take its name.
     ScopedMessages refused;
     ScopedModalHandler modal([](QDialog& dialog) {
-        CameraAnswer({"C1", "10.0.0.7", "", "", ""})(dialog);
+        CameraAnswer({QStringLiteral("C1"), QStringLiteral("10.0.0.7"), QString(), QString(), QString()})(dialog);
         EXPECT_TRUE(dialog.isVisible());
     });
     window->OnAddCamera();
@@ -253,8 +253,8 @@ TEST_F(EditingTest, EditingNeverTouchesTheLayoutNames)
     window.reset();
     window = Start();
     ASSERT_TRUE(window);
-    Select(*window, Item(*window, "C2"));
-    ScopedModalHandler modal(CameraAnswer({"C3", "10.0.0.3", "", "", ""}));
+    Select(*window, Item(*window, QStringLiteral("C2")));
+    ScopedModalHandler modal(CameraAnswer({QStringLiteral("C3"), QStringLiteral("10.0.0.3"), QString(), QString(), QString()}));
     window->OnEdit();
     ScopedMessages yes(IDYES);
     window->OnDelete();

@@ -29,9 +29,9 @@ TEST_F(TreeWindowTest, FirstStartWithoutFilesWritesEmptyCameraFileAndOutlineOnly
     EXPECT_EQ(modalRuns, 0) << "no password is asked without a settings file";
     EXPECT_EQ(window->Tree().topLevelItemCount(), 0);
     EXPECT_EQ(window->Folder(), QString::fromStdString(dir.Folder()));
-    EXPECT_EQ(window->CameraFile(), QString::fromStdString(dir.Folder()) + "Tovi.cdb");
-    EXPECT_EQ(window->OutlineFile(), QString::fromStdString(dir.Folder()) + "Tovi.tdb");
-    EXPECT_EQ(window->SettingsFile(), QString::fromStdString(dir.Folder()) + "Tovi.pdb");
+    EXPECT_EQ(window->CameraFile(), QString::fromStdString(dir.Folder()) + QStringLiteral("Tovi.cdb"));
+    EXPECT_EQ(window->OutlineFile(), QString::fromStdString(dir.Folder()) + QStringLiteral("Tovi.tdb"));
+    EXPECT_EQ(window->SettingsFile(), QString::fromStdString(dir.Folder()) + QStringLiteral("Tovi.pdb"));
     EXPECT_EQ(window->size(), QSize(CToviDlg::kDefaultWidth, CToviDlg::kDefaultHeight));
     EXPECT_FALSE(Exists(CameraFileName));
 
@@ -54,7 +54,7 @@ TEST_F(TreeWindowTest, RestartShowsGroupsBoldWithGroupIconAndKeepsUnnamedRecords
     {
         auto window = Start();
         ASSERT_TRUE(window);
-        QTreeWidgetItem* office = Item(*window, "Офис");
+        QTreeWidgetItem* office = Item(*window, QStringLiteral("Офис"));
         ASSERT_TRUE(office);
         EXPECT_EQ(CameraTreeWidget::Image(office), 1);
         EXPECT_TRUE(CameraTreeWidget::IsBold(office));
@@ -62,7 +62,7 @@ TEST_F(TreeWindowTest, RestartShowsGroupsBoldWithGroupIconAndKeepsUnnamedRecords
         const qint64 groupIcon = office->icon(0).cacheKey();
         EXPECT_FALSE(office->icon(0).isNull());
         for (const char* camera : {"Офис/Вход", "Двор", "Никто"}) {
-            QTreeWidgetItem* item = Item(*window, camera);
+            QTreeWidgetItem* item = Item(*window, QString::fromUtf8(camera));
             ASSERT_TRUE(item) << camera;
             EXPECT_EQ(CameraTreeWidget::Image(item), 0) << camera;
             EXPECT_FALSE(CameraTreeWidget::IsBold(item)) << camera;
@@ -84,10 +84,10 @@ TEST_F(TreeWindowTest, SeveralRecordsOfOneNameLastDecidesIconAnyGroupMakesBold)
     WriteOutlineText(u"A\r\nB\r\n");
     auto window = Start();
     ASSERT_TRUE(window);
-    EXPECT_EQ(CameraTreeWidget::Image(Item(*window, "A")), 0);
-    EXPECT_TRUE(CameraTreeWidget::IsBold(Item(*window, "A")));
-    EXPECT_EQ(CameraTreeWidget::Image(Item(*window, "B")), 1);
-    EXPECT_TRUE(CameraTreeWidget::IsBold(Item(*window, "B")));
+    EXPECT_EQ(CameraTreeWidget::Image(Item(*window, QStringLiteral("A"))), 0);
+    EXPECT_TRUE(CameraTreeWidget::IsBold(Item(*window, QStringLiteral("A"))));
+    EXPECT_EQ(CameraTreeWidget::Image(Item(*window, QStringLiteral("B"))), 1);
+    EXPECT_TRUE(CameraTreeWidget::IsBold(Item(*window, QStringLiteral("B"))));
 }
 
 struct GateCase {
@@ -177,7 +177,7 @@ TEST_P(EndOfRunTest, EveryWayOfEndingWritesTheSameFilesOnce)
     auto window = Start(env);
     ASSERT_TRUE(window);
     // A change in memory that only the shutdown can bring to the files.
-    delete Item(*window, "C2");
+    delete Item(*window, QStringLiteral("C2"));
     GetParam().end(*window);
     WaitFor([&] { return window->HasWritten(); });
     EXPECT_FALSE(window->isVisible()) << GetParam().what;
@@ -298,7 +298,7 @@ TEST_F(TreeWindowTest, BottomBarHoldsBothMenusThenTheFourButtons)
     QStringList order;
     for (QToolButton* b : buttons)
         order << b->objectName();
-    EXPECT_EQ(order, (QStringList{"32823", "32825", "32828", "32771", "32871", "32801"}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("32823"), QStringLiteral("32825"), QStringLiteral("32828"), QStringLiteral("32771"), QStringLiteral("32871"), QStringLiteral("32801")}));
     for (const char* tool : {"32828", "32771", "32871", "32801"})
         EXPECT_FALSE(window->findChild<QToolButton*>(QString::fromUtf8(tool))->icon().isNull()) << tool;
 }
@@ -317,14 +317,14 @@ TEST_F(TreeWindowTest, HelpAndAboutRunWithTheProgramFolder)
 {
     TreeWindowEnvironment env = Env();
     QStringList opened;
-    env.openHelp = [&](QWidget* owner, const QString& folder) { opened << "help:" + folder; EXPECT_NE(owner, nullptr); };
-    env.openAbout = [&](QWidget*, const QString& folder) { opened << "about:" + folder; };
+    env.openHelp = [&](QWidget* owner, const QString& folder) { opened << QStringLiteral("help:") + folder; EXPECT_NE(owner, nullptr); };
+    env.openAbout = [&](QWidget*, const QString& folder) { opened << QStringLiteral("about:") + folder; };
     auto window = Start(env);
     ASSERT_TRUE(window);
     window->findChild<QToolButton*>(QStringLiteral("32801"))->click();
     window->findChild<QAction*>(QStringLiteral("32871"))->trigger();
     const QString folder = QString::fromStdString(dir.Folder());
-    EXPECT_EQ(opened, (QStringList{"help:" + folder, "about:" + folder}));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("help:") + folder, QStringLiteral("about:") + folder}));
 }
 
 TEST_F(TreeWindowTest, SettingsAreTakenOverOnlyAfterOk)
@@ -342,7 +342,7 @@ TEST_F(TreeWindowTest, SettingsAreTakenOverOnlyAfterOk)
         PressCancel(dialog);
     });
     window->OnSettings();
-    EXPECT_EQ(listed, (QStringList{"<нет>", "Вход", "Двор"})) << "groups are never listed";
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("<нет>"), QStringLiteral("Вход"), QStringLiteral("Двор")})) << "groups are never listed";
     EXPECT_EQ(window->Settings(), SettingsRecord());
     EXPECT_FALSE(Exists(SettingsFileName));
 

@@ -56,7 +56,7 @@ TEST_F(ViewerOpeningTest, DoubleTapOpensOnTheFirstCameraOfTheItemsName)
 {
     for (const char* path : {"Двор", "Офис/Двор"}) {
         openings.clear();
-        Select(*window, Item(*window, path));
+        Select(*window, Item(*window, QString::fromUtf8(path)));
         window->OnDblClk();
         ASSERT_EQ(openings.size(), 1u) << path << ": only the text counts, not the item's icon";
         EXPECT_EQ(openings[0].current, 1) << path;
@@ -66,7 +66,7 @@ TEST_F(ViewerOpeningTest, DoubleTapOpensOnTheFirstCameraOfTheItemsName)
 
 TEST_F(ViewerOpeningTest, DoubleTapOnAGroupOrNothingDoesNotOpen)
 {
-    Select(*window, Item(*window, "Офис"));
+    Select(*window, Item(*window, QStringLiteral("Офис")));
     window->OnDblClk();
     Select(*window, nullptr);
     window->OnDblClk();
@@ -76,7 +76,7 @@ TEST_F(ViewerOpeningTest, DoubleTapOnAGroupOrNothingDoesNotOpen)
 
 TEST_F(ViewerOpeningTest, ARealDoubleClickOnTheItemOpensTheViewer)
 {
-    QTreeWidgetItem* item = Item(*window, "Двор");
+    QTreeWidgetItem* item = Item(*window, QStringLiteral("Двор"));
     const QPoint centre = window->Tree().visualItemRect(item).center();
     QWidget* viewport = window->Tree().viewport();
     const QPointF global = viewport->mapToGlobal(QPointF(centre));
@@ -93,7 +93,7 @@ TEST_F(ViewerOpeningTest, ARealDoubleClickOnTheItemOpensTheViewer)
 
 TEST_F(ViewerOpeningTest, ViewCommandTakesTheLastCameraAndTheLayoutIgnoringCase)
 {
-    Select(*window, Item(*window, "Двор"));
+    Select(*window, Item(*window, QStringLiteral("Двор")));
     window->findChild<QToolButton*>(QStringLiteral("32828"))->click();
     ASSERT_EQ(openings.size(), 1u);
     EXPECT_EQ(openings[0].current, 3);
@@ -103,12 +103,12 @@ TEST_F(ViewerOpeningTest, ViewCommandTakesTheLastCameraAndTheLayoutIgnoringCase)
 
 TEST_F(ViewerOpeningTest, ViewCommandWithAGroupSelectedKeepsTheCurrentCamera)
 {
-    Select(*window, Item(*window, "Офис"));
+    Select(*window, Item(*window, QStringLiteral("Офис")));
     window->OnView();
     ASSERT_EQ(openings.size(), 1u);
     EXPECT_EQ(openings[0].current, 0) << "right after start-up: record 0, whatever it is";
 
-    Select(*window, Item(*window, "Офис/Вход"));
+    Select(*window, Item(*window, QStringLiteral("Офис/Вход")));
     window->OnView();
     Select(*window, nullptr);
     window->OnView();
@@ -119,14 +119,14 @@ TEST_F(ViewerOpeningTest, ViewCommandWithAGroupSelectedKeepsTheCurrentCamera)
 
 TEST_F(ViewerOpeningTest, AnIndexThatDesignatesNoRecordOpensNothing)
 {
-    Select(*window, Item(*window, "Двор"));
+    Select(*window, Item(*window, QStringLiteral("Двор")));
     window->OnView(); // current 3
     ASSERT_EQ(openings.size(), 1u);
     boxes.shown.clear();
     ScopedMessages yes(IDYES);
     window->OnDelete(); // removes records 0, 1 and 3: two records are left
     ASSERT_EQ(window->Cameras().Count(), 2);
-    Select(*window, Item(*window, "Офис"));
+    Select(*window, Item(*window, QStringLiteral("Офис")));
     window->OnView();
     EXPECT_EQ(openings.size(), 1u) << "index 3 lies beyond the table";
     EXPECT_EQ(window->CurrentCamera(), 3) << "indexes are not reset by deleting";
@@ -147,7 +147,7 @@ TEST_F(ViewerOpeningTest, EndRequestWhileTheViewerRunsClosesItOnceThenEndsTheRun
         window->RequestEnd();
         closedInside = !dialog.isVisible();
     });
-    Select(*window, Item(*window, "Двор"));
+    Select(*window, Item(*window, QStringLiteral("Двор")));
     window->OnView();
     EXPECT_TRUE(closedInside);
     EXPECT_TRUE(WaitFor([&] { return window->HasWritten(); }));
@@ -170,7 +170,7 @@ TEST_F(TreeWindowTest, DoubleTappedCameraIsTheOneTheViewerFetches)
     ASSERT_TRUE(window);
     bool fetched = false;
     ScopedModalHandler modal([&](QDialog&) { fetched = server.WaitForRequests(1, std::chrono::seconds(5)); });
-    Select(*window, Item(*window, "Двор"));
+    Select(*window, Item(*window, QStringLiteral("Двор")));
     window->OnDblClk();
     ASSERT_TRUE(fetched);
     EXPECT_EQ(server.Requests().front().target, "/yard.jpg");

@@ -90,9 +90,9 @@ TEST_F(ViewerTest, StartUpStartsTheSingleViewOnTheCurrentCamera)
 
     EXPECT_FALSE(viewer->ZoomBar()->isVisible());
     EXPECT_FALSE(viewer->CameraList()->isVisible());
-    EXPECT_EQ(viewer->CameraList()->objectName(), "1");
+    EXPECT_EQ(viewer->CameraList()->objectName(), QStringLiteral("1"));
     ASSERT_EQ(viewer->CameraList()->count(), 3);
-    EXPECT_EQ(viewer->CameraList()->itemText(2), "C3");
+    EXPECT_EQ(viewer->CameraList()->itemText(2), QStringLiteral("C3"));
     EXPECT_EQ(viewer->CameraList()->currentIndex(), 0);
 }
 
@@ -419,7 +419,7 @@ TEST_F(SnapshotTest, RunningViewSavesTheNextFrameWithMilliseconds)
     ASSERT_TRUE(WaitUntil([&] { return !viewer->SingleWorker()->m_bSaveNext; }));
     const auto files = SavedFrames();
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_TRUE(QRegularExpression("^C1_14-5-9-\\d+_2007113\\.jpg$").match(QString::fromStdString(files[0].filename().string())).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^C1_14-5-9-\\d+_2007113\\.jpg$")).match(QString::fromStdString(files[0].filename().string())).hasMatch())
         << files[0];
     const std::string body = FlatJpeg(kRed);
     EXPECT_EQ(ReadBytes(files[0]), std::vector<std::uint8_t>(body.begin(), body.end()));

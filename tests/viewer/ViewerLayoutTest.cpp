@@ -79,7 +79,7 @@ protected:
 
 TEST_F(CameraListTest, NamesAreTheCamerasInTableOrder)
 {
-    EXPECT_EQ(CameraListNames(m_cameras), (QStringList{"C1", "C2", "C3"}));
+    EXPECT_EQ(CameraListNames(m_cameras), (QStringList{QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")}));
 }
 
 TEST_F(CameraListTest, SelectionAndRecordMapBothWays)
