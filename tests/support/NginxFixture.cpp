@@ -66,8 +66,9 @@ std::string HashPassword(const std::string& password)
 
 } // namespace
 
-NginxFixture::NginxFixture(std::filesystem::path root, std::string user, std::string password)
+NginxFixture::NginxFixture(std::filesystem::path root, std::string user, std::string password, Extra extra)
     : m_root(std::move(root))
+    , m_extra(std::move(extra))
 {
     {
         std::ofstream htpasswd(m_dir / "htpasswd");
@@ -146,9 +147,11 @@ void NginxFixture::WriteConfig(std::uint16_t port) const
             "  types { image/jpeg jpg jpeg; text/html html; }\n"
             "  default_type application/octet-stream;\n"
             "  keepalive_timeout 30;\n"
+         << m_extra.http << "\n"
             "  server {\n"
             "    listen 127.0.0.1:" << port << ";\n"
             "    root " << m_root.string() << ";\n"
+         << m_extra.server << "\n"
             "    location /private/ {\n"
             "      auth_basic \"camera\";\n"
             "      auth_basic_user_file " << dir << "/htpasswd;\n"

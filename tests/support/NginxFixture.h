@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tests/support/store/TempDir.h"
 
@@ -17,7 +18,19 @@ namespace tovi::test {
 /// root and as a normal user. The destructor stops nginx and waits for it.
 class NginxFixture final {
 public:
-    NginxFixture(std::filesystem::path root, std::string user = "admin", std::string password = "secret");
+    /// Lines added to the configuration: `http` inside the http block, `server` inside the
+    /// server block (benchmarks add maps and locations of their own).
+    struct Extra {
+        std::string http;
+        std::string server;
+    };
+
+    NginxFixture(std::filesystem::path root, std::string user = "admin", std::string password = "secret",
+        Extra extra = {});
+    NginxFixture(std::filesystem::path root, Extra extra)
+        : NginxFixture(std::move(root), "admin", "secret", std::move(extra))
+    {
+    }
     ~NginxFixture();
     NginxFixture(const NginxFixture&) = delete;
     NginxFixture& operator=(const NginxFixture&) = delete;
@@ -43,6 +56,7 @@ private:
 
     TempDir m_dir;
     std::filesystem::path m_root;
+    Extra m_extra;
     pid_t m_pid = -1;
     std::uint16_t m_port = 0;
 };

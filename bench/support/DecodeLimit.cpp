@@ -1,0 +1,99 @@
+#include "bench/support/DecodeLimit.h"
+
+#include <algorithm>
+#include <ctime>
+#include <limits>
+
+#include <QSysInfo>
+
+#include <turbojpeg.h>
+
+#include "capture/FrameFit.h"
+
+namespace tovi::bench {
+namespace {
+
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+int Scaled(int size, JpegScale scale)
+{
+    return (size * scale.num + scale.denom - 1) / scale.denom;
+}
+
+} // namespace
+
+ScaledDecoder::ScaledDecoder()
+    : m_handle(tjInitDecompress())
+{
+}
+
+ScaledDecoder::~ScaledDecoder()
+{
+    if (m_handle)
+        tjDestroy(m_handle);
+}
+
+QSize ScaledDecoder::PictureSize(std::span<const std::uint8_t> jpeg)
+{
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (!m_handle || tjDecompressHeader3(m_handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width, &height,
+                         &subsampling, &colorspace) != 0)
+        return {};
+    return {width, height};
+}
+
+bool ScaledDecoder::Decode(std::span<const std::uint8_t> jpeg, JpegScale scale)
+{
+    const QSize picture = PictureSize(jpeg);
+    if (picture.isEmpty())
+        return false;
+    const QSize out(Scaled(picture.width(), scale), Scaled(picture.height(), scale));
+    if (m_image.size() != out)
+        m_image = QImage(out, QImage::Format_RGB32);
+    const int format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
+    return tjDecompress2(m_handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), m_image.bits(), out.width(),
+               static_cast<int>(m_image.bytesPerLine()), out.height(), format, TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE)
+        == 0;
+}
+
+DecodeLimit FastestCoveringDecode(const std::vector<std::vector<std::uint8_t>>& pictures, QSize cover, int rounds)
+{
+    DecodeLimit best{{1, 1}, std::numeric_limits<double>::infinity()};
+    if (pictures.empty())
+        return best;
+    ScaledDecoder decoder;
+    const QSize picture = decoder.PictureSize(pictures.front());
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    for (int i = 0; i < count; ++i) {
+        const JpegScale scale{factors[i].num, factors[i].denom};
+        // Above 1 a decode does all the work of a full one and more.
+        if (scale.num > scale.denom || Scaled(picture.width(), scale) < cover.width()
+            || Scaled(picture.height(), scale) < cover.height())
+            continue;
+        decoder.Decode(pictures.front(), scale); // the image buffer and caches
+        double fastestRound = std::numeric_limits<double>::infinity();
+        for (int round = 0; round < rounds; ++round) {
+            const double start = ThreadCpuMs();
+            for (const auto& jpeg : pictures)
+                decoder.Decode(jpeg, scale);
+            fastestRound = std::min(fastestRound, (ThreadCpuMs() - start) / static_cast<double>(pictures.size()));
+        }
+        if (fastestRound < best.ms)
+            best = {scale, fastestRound};
+    }
+    return best;
+}
+
+QSize TileCover(const QRect& tile, QSize picture)
+{
+    const std::optional<FrameFit> fit = FitFrame(tile, picture, 0, 0, 0);
+    return fit ? CoverSize(*fit, picture) : QSize();
+}
+
+} // namespace tovi::bench

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/JpegDecoder.h"
+
+namespace tovi::bench {
+
+/// A TurboJPEG decode at a scale chosen by the caller, into an image it keeps between calls;
+/// the fastest flags the library has (fast IDCT and chroma upsampling).
+class ScaledDecoder final {
+public:
+    ScaledDecoder();
+    ~ScaledDecoder();
+    ScaledDecoder(const ScaledDecoder&) = delete;
+    ScaledDecoder& operator=(const ScaledDecoder&) = delete;
+
+    /// The picture's own size, or an empty size when the header cannot be read.
+    QSize PictureSize(std::span<const std::uint8_t> jpeg);
+    bool Decode(std::span<const std::uint8_t> jpeg, JpegScale scale);
+    const QImage& Image() const { return m_image; }
+
+private:
+    void* m_handle = nullptr;
+    QImage m_image;
+};
+
+/// The decode limit of a frame: the fastest of every DCT scale up to 1 whose result still
+/// covers `cover`, in CPU time of one thread per decode, over the given pictures.
+struct DecodeLimit {
+    JpegScale scale;
+    double ms = 0;
+};
+DecodeLimit FastestCoveringDecode(const std::vector<std::vector<std::uint8_t>>& pictures, QSize cover, int rounds = 3);
+
+/// The cover a picture needs in a tile (whole picture, no zoom), as the worker works it out.
+QSize TileCover(const QRect& tile, QSize picture);
+
+} // namespace tovi::bench

@@ -1,0 +1,164 @@
+#include "bench/support/ToviChild.h"
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "bench/meter/ChildMeter.h"
+#include "capture/CToviThread.h"
+#include "platform/DrawingSurface.h"
+#include "store/CameraRecord.h"
+#include "store/CameraTable.h"
+#include "viewer/CViewerDlg.h"
+#include "viewer/ViewerLayout.h"
+
+namespace tovi::bench {
+namespace {
+
+// The settle time of the window before the layout starts.
+constexpr int kSettleMs = 500;
+constexpr int kStopWaitMs = 200;
+
+/// What the workers report, by tile number. Each worker gets a temporary folder of its own, so
+/// that the one file in it tells which tile the worker serves.
+struct Tally {
+    QString base;
+    std::atomic<int> workers{0};
+    std::array<std::atomic<std::uint64_t>, 5> frames{};
+};
+
+thread_local QString t_folder;
+thread_local int t_tile = 0;
+
+std::optional<QString> WorkerFolder(Tally& tally)
+{
+    const QString folder = tally.base + QStringLiteral("w%1/").arg(++tally.workers);
+    if (!QDir().mkpath(folder))
+        return std::nullopt;
+    t_folder = folder;
+    t_tile = 0;
+    return folder;
+}
+
+QString TempFileOf(int tile)
+{
+    return t_folder + QString::number(tile) + QStringLiteral("Temp.~pg");
+}
+
+/// A JPEG from its start marker to its end marker.
+bool HoldsWholeJpeg(const QString& file)
+{
+    const int fd = ::open(file.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info{};
+    unsigned char head[2]{}, tail[2]{};
+    const bool whole = ::fstat(fd, &info) == 0 && info.st_size >= 4 && ::pread(fd, head, 2, 0) == 2
+        && ::pread(fd, tail, 2, info.st_size - 2) == 2 && head[0] == 0xFF && head[1] == 0xD8 && tail[0] == 0xFF
+        && tail[1] == 0xD9;
+    ::close(fd);
+    return whole;
+}
+
+void CycleDone(Tally& tally)
+{
+    for (int tile = kTileSingle; t_tile == 0 && tile <= kTileBottom; ++tile) {
+        if (QFileInfo::exists(TempFileOf(tile)))
+            t_tile = tile;
+    }
+    if (t_tile != 0 && HoldsWholeJpeg(TempFileOf(t_tile)))
+        ++tally.frames[static_cast<std::size_t>(t_tile)];
+}
+
+/// Something other than one flat colour in the middle of the tile.
+bool ShowsPicture(const QImage& surface, const QRect& tile)
+{
+    const QRect middle(tile.center() - QPoint(8, 8), QSize(16, 16));
+    const QRgb first = surface.pixel(middle.topLeft());
+    for (int y = middle.top(); y <= middle.bottom(); ++y) {
+        for (int x = middle.left(); x <= middle.right(); ++x) {
+            if (surface.pixel(x, y) != first)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int RunToviChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    ChildMeter::AddOptions(parser);
+    parser.addOption({QStringLiteral("tovi-child"), QStringLiteral("run as the program's side")});
+    parser.addOption({QStringLiteral("temp"), QStringLiteral("folder for temporary files"), QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("address"), QStringLiteral("camera address"), QStringLiteral("host:port")});
+    parser.addOption({QStringLiteral("path"), QStringLiteral("a camera's picture path"), QStringLiteral("path")});
+    parser.process(app);
+    const QStringList paths = parser.values(QStringLiteral("path"));
+    if (paths.size() != 1 && paths.size() != 3)
+        return 2;
+    const bool layout = paths.size() == 3;
+
+    CameraTable cameras;
+    for (int i = 0; i < paths.size(); ++i) {
+        cameras.Append(CameraRecord::Camera(QStringLiteral("Камера %1").arg(i + 1).toStdU16String(),
+            parser.value(QStringLiteral("address")).toStdU16String(), paths[i].toStdU16String(), u"", u""));
+    }
+    std::int32_t current = 0;
+    std::array<std::int32_t, 3> layoutCameras{0, 1, 2};
+    auto tally = std::make_shared<Tally>();
+    tally->base = parser.value(QStringLiteral("temp"));
+    ViewerEnvironment env;
+    env.stopWaitMs = kStopWaitMs;
+    env.capture.tempFolder = [tally] { return WorkerFolder(*tally); };
+    env.capture.cycleDone = [tally] { CycleDone(*tally); };
+
+    CViewerDlg viewer(ViewerOwner{cameras, current, layoutCameras, tally->base}, nullptr, env);
+    const std::vector<int> tiles = layout ? std::vector<int>{kTileTopLeft, kTileTopRight, kTileBottom}
+                                          : std::vector<int>{kTileSingle};
+    ChildMeter meter(parser, [tally, tiles] {
+        std::vector<std::uint64_t> counts;
+        for (int tile : tiles)
+            counts.push_back(tally->frames[static_cast<std::size_t>(tile)].load());
+        return counts;
+    });
+    viewer.setWindowState(Qt::WindowNoState);
+    viewer.setGeometry(QRect(QPoint(0, 0), meter.Window()));
+    viewer.show();
+    QTimer::singleShot(kSettleMs, [&] {
+        if (layout)
+            viewer.RunCommand(kCmdLayout21);
+        const QSize area = viewer.DrawingArea().size();
+        std::vector<QRect> rects;
+        for (int tile : tiles)
+            rects.push_back(TileRect(tile, area));
+        meter.Start(QGuiApplication::platformName(), rects, [&viewer, rects] {
+            const QImage surface = viewer.Surface()->Copy();
+            for (std::size_t i = 0; i < rects.size(); ++i) {
+                if (!ShowsPicture(surface, rects[i]))
+                    std::printf("warning: tile %zu of the program shows no picture\n", i + 1);
+            }
+            std::fflush(stdout);
+        });
+    });
+    const int code = app.exec();
+    CToviThread::EndAll();
+    return code;
+}
+
+} // namespace tovi::bench
