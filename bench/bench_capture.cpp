@@ -1,19 +1,22 @@
 // Frame rate of one capture worker against nginx on loopback, beside two yardsticks measured in
-// the same run: a plain pipeline (a new connection per frame, full-size decode with QImageReader,
-// smooth scale, draw) and the limit of a sequential cycle (one reused libcurl handle, decode at
-// the scale the worker picks, the same draw). Also CPU per cycle for an unchanged and a changing
-// picture, and the resident size of one worker over many cycles.
+// the same run at the worker's own idle priority: a plain pipeline (a new connection per frame,
+// full-size decode with QImageReader, smooth scale, draw) and the limit of a sequential cycle
+// (one reused libcurl handle, decode at the fastest of all DCT scales that cover the tile, the
+// same draw). Also CPU per cycle (the whole process, every thread) for an unchanged and a
+// changing picture, and the resident size of one worker over many cycles.
 
+#include "bench/support/DecodeLimit.h"
+#include "bench/support/MemoryTempFolder.h"
+#include "bench/support/PictureCheck.h"
+#include "bench/support/RotatingSite.h"
 #include "capture/CToviThread.h"
 #include "capture/FrameFit.h"
 #include "platform/DrawingSurface.h"
 #include "platform/HttpClient.h"
 #include "platform/JpegDecoder.h"
-#include "platform/TempFolder.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/ResidentSize.h"
 #include "tests/support/NginxFixture.h"
-#include "tests/support/TestCameraServer.h"
 #include "tests/support/store/TempDir.h"
 
 #include <QBuffer>
@@ -31,11 +34,10 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include <curl/curl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -65,23 +67,20 @@ double Seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-double ThreadCpuSeconds()
+// The whole process: the worker's thread and any other that works for its frames.
+double ProcessCpuSeconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-void WriteFile(const std::filesystem::path& file, const Bytes& bytes)
-{
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 struct WorkerRun {
     double fps = 0;
     double cpuMsPerCycle = 0;
     std::vector<double> residentAt; // MiB after each of the asked cycle counts
+    bool showsPicture = false;      // at the end: the cycles did draw pictures
 };
 
 // One worker, one tile that is the whole surface, timed from the cycle after the warm-up.
@@ -93,6 +92,7 @@ WorkerRun RunWorker(const std::string& url, QSize tile, int frames, const QStrin
     auto surface = std::make_shared<tovi::DrawingSurface>(tile);
     struct Shared {
         std::atomic<int> cycles{0};
+        std::atomic<bool> finished{false}; // the last counted cycle is done, or the worker ended
         Clock::time_point start, end;
         double cpuStart = 0, cpuEnd = 0;
         std::vector<int> residentCounts;
@@ -110,21 +110,29 @@ WorkerRun RunWorker(const std::string& url, QSize tile, int frames, const QStrin
         const int done = ++shared->cycles;
         if (done == kWarmUp) {
             shared->start = Clock::now();
-            shared->cpuStart = ThreadCpuSeconds();
+            shared->cpuStart = ProcessCpuSeconds();
         } else if (done == kWarmUp + frames) {
             shared->end = Clock::now();
-            shared->cpuEnd = ThreadCpuSeconds();
+            shared->cpuEnd = ProcessCpuSeconds();
         }
         for (int count : shared->residentCounts)
             if (done == count)
                 shared->residentAt.push_back(tovi::test::ResidentMiB());
+        if (done == kWarmUp + frames) {
+            shared->finished = true;
+            shared->finished.notify_all();
+        }
     };
     auto worker = tovi::CToviThread::Create(nullptr, surface, QString::fromStdString(url), {}, {}, 1, 0, 0,
         tile.width(), tile.height(), env);
+    worker->SetEndedCallback([shared] {
+        shared->finished = true;
+        shared->finished.notify_all();
+    });
     if (!worker->Start())
         return {};
-    while (shared->cycles < kWarmUp + frames && !worker->IsEnded())
-        std::this_thread::sleep_for(1ms);
+    // Asleep until the worker is done: this thread's CPU counts too.
+    shared->finished.wait(false);
     worker->m_bStop = true;
     while (!worker->IsEnded())
         std::this_thread::sleep_for(1ms);
@@ -136,6 +144,7 @@ WorkerRun RunWorker(const std::string& url, QSize tile, int frames, const QStrin
     run.fps = frames / Seconds(shared->end - shared->start);
     run.cpuMsPerCycle = (shared->cpuEnd - shared->cpuStart) * 1000.0 / frames;
     run.residentAt = shared->residentAt;
+    run.showsPicture = tovi::bench::ShowsPicture(surface->Copy(), QRect(QPoint(0, 0), tile));
     return run;
 }
 
@@ -188,13 +197,13 @@ struct LimitRun {
     double fetchMs = 0, decodeMs = 0, drawMs = 0;
 };
 
-// One reused handle, decode at the worker's scale, the worker's draw; nothing else.
-LimitRun RunLimit(const std::string& url, QSize tile, int frames)
+// One reused handle, decode at the given scale, the worker's draw; nothing else.
+LimitRun RunLimit(const std::string& url, QSize tile, int frames, tovi::JpegScale scale)
 {
     QImage screen(tile, QImage::Format_RGB32);
     std::vector<std::uint8_t> body;
     CURL* curl = curl_easy_init();
-    QSize cover = tile;
+    tovi::bench::ScaledDecoder decoder;
     LimitRun run;
     Clock::duration fetch{}, decode{}, draw{};
     Clock::time_point start;
@@ -207,18 +216,18 @@ LimitRun RunLimit(const std::string& url, QSize tile, int frames)
         if (!Fetch(curl, url, body))
             break;
         const auto t1 = Clock::now();
-        auto picture = tovi::DecodeJpeg(body, cover);
+        const bool decoded = decoder.Decode(body, scale);
         const auto t2 = Clock::now();
-        if (!picture)
+        if (!decoded)
             break;
-        const QSize size(picture->width, picture->height);
+        const QImage& picture = decoder.Image();
+        const QSize size = decoder.PictureSize(body);
         const auto fit = tovi::FitFrame(QRect(QPoint(0, 0), tile), size, 0, 0, 0);
-        cover = tovi::CoverSize(*fit, size);
-        const double sx = double(picture->image.width()) / size.width();
-        const double sy = double(picture->image.height()) / size.height();
+        const double sx = double(picture.width()) / size.width();
+        const double sy = double(picture.height()) / size.height();
         QPainter painter(&screen);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(fit->destination), picture->image,
+        painter.drawImage(QRectF(fit->destination), picture,
             QRectF(fit->source.x() * sx, fit->source.y() * sy, fit->source.width() * sx, fit->source.height() * sy));
         painter.end();
         const auto t3 = Clock::now();
@@ -259,36 +268,25 @@ int main(int argc, char** argv)
     } kinds[] = {{"camera", "camera-like (plasma, light noise)", 3}, {"grainy", "grainy (plasma, heavy noise)", 24}};
     for (const auto& kind : kinds) {
         for (const QSize& size : pictures) {
-            WriteFile(site / (kind.file + std::to_string(size.width()) + ".jpg"),
+            tovi::test::WriteBytes(site / (kind.file + std::to_string(size.width()) + ".jpg"),
                 tovi::test::EncodeTestJpeg(size.width(), size.height(), 1, 85, kind.noise));
         }
     }
-    tovi::test::NginxFixture nginx(site.Path());
+    // The same site also serves rotating pictures, for the changing picture's CPU per cycle.
+    tovi::bench::RotatingSite rotating(site.Path());
+    tovi::test::NginxFixture nginx(site.Path(), tovi::bench::RotatingSite::NginxConfig());
     if (!nginx.Running()) {
         std::printf("nginx did not start: %s\n", nginx.ErrorLog().c_str());
         return 1;
     }
-    // The worker's temporary files go where they go on a desktop: a private folder in memory
-    // ($XDG_RUNTIME_DIR, else /dev/shm), or under TOVI_BENCH_TEMP when that is set.
-    tovi::test::TempDir work;
-    const QString parent = qEnvironmentVariableIsSet("TOVI_BENCH_TEMP") ? qEnvironmentVariable("TOVI_BENCH_TEMP")
-        : qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")                 ? qEnvironmentVariable("XDG_RUNTIME_DIR")
-                                                                       : QStringLiteral("/dev/shm");
-    const QString name = QStringLiteral("tovi-bench-%1").arg(getpid());
-    const auto temp = tovi::MakePrivateFolder(parent, name);
-    if (!temp) {
-        std::printf("no private folder under %s\n", qPrintable(parent));
+    // The worker's temporary files go where they go on a desktop: in memory.
+    const tovi::bench::MemoryTempFolder memoryTemp;
+    if (!memoryTemp.Path()) {
+        std::printf("no private folder under %s\n", qPrintable(memoryTemp.Parent()));
         return 1;
     }
+    const QString* temp = &*memoryTemp.Path();
     std::printf("temporary files in %s\n", qPrintable(*temp));
-    struct RemoveAfter {
-        std::filesystem::path folder;
-        ~RemoveAfter()
-        {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        }
-    } removeAfter{temp->toStdString()};
 
     const QSize tiles[] = {QSize(240, 268), QSize(1920, 1080)};
     for (const auto& kind : kinds) {
@@ -297,8 +295,11 @@ int main(int argc, char** argv)
             static_cast<std::size_t>(std::filesystem::file_size(site / (prefix + "1920.jpg")) / 1024));
         for (const QSize& picture : pictures) {
             for (const QSize& tile : tiles) {
-                const std::string url = nginx.Url("/" + prefix + std::to_string(picture.width()) + ".jpg");
+                const std::string file = prefix + std::to_string(picture.width()) + ".jpg";
+                const std::string url = nginx.Url("/" + file);
                 const int frames = tile.width() > 1000 ? 60 : 200;
+                const tovi::bench::DecodeLimit fastest = tovi::bench::FastestCoveringDecode(
+                    {tovi::test::ReadBytes(site / file)}, tovi::bench::TileCover(QRect(QPoint(0, 0), tile), picture));
                 // Three rounds in turn, the best of each kept: other load on the machine only slows.
                 WorkerRun worker;
                 double plain = 0;
@@ -308,47 +309,41 @@ int main(int argc, char** argv)
                     if (w.fps > worker.fps)
                         worker = w;
                     plain = std::max(plain, AtIdlePriority([&] { return RunPlain(url, tile, frames); }));
-                    const LimitRun l = AtIdlePriority([&] { return RunLimit(url, tile, frames); });
+                    const LimitRun l = AtIdlePriority([&] { return RunLimit(url, tile, frames, fastest.scale); });
                     if (l.fps > limit.fps)
                         limit = l;
                 }
                 std::printf("capture %dx%d into %dx%d: worker %.1f fps; plain %.1f fps; limit %.1f fps\n",
                     picture.width(), picture.height(), tile.width(), tile.height(), worker.fps, plain, limit.fps);
-                std::printf("  limit steps: fetch %.2f ms, decode %.2f ms, draw %.2f ms; worker CPU %.2f ms per cycle\n",
-                    limit.fetchMs, limit.decodeMs, limit.drawMs, worker.cpuMsPerCycle);
+                std::printf("  limit steps: fetch %.2f ms, decode %.2f ms at %d/%d, draw %.2f ms; worker CPU %.2f ms per cycle "
+                            "(whole process)\n",
+                    limit.fetchMs, limit.decodeMs, fastest.scale.num, fastest.scale.denom, limit.drawMs, worker.cpuMsPerCycle);
                 std::fflush(stdout);
             }
         }
     }
 
-    // An unchanged picture against one that changes every cycle, from the same kind of server.
+    // An unchanged picture against one that changes every cycle, from the same nginx.
     {
-        const Bytes first = tovi::test::EncodeTestJpeg(1920, 1080, 1, 85, 3);
-        const Bytes second = tovi::test::EncodeTestJpeg(1920, 1080, 2, 85, 3);
-        tovi::test::TestCameraServer camera;
-        std::atomic<unsigned> served{0};
-        camera.SetHandler([&](const tovi::test::RecordedRequest& request) {
-            const bool changing = request.target == "/changing.jpg";
-            const Bytes& body = changing && (served++ % 2 == 1) ? second : first;
-            return tovi::test::ScriptedAnswer::Ok(std::string(body.begin(), body.end()));
-        });
+        const QSize picture(1920, 1080);
+        rotating.Pictures(picture, 1);
+        const std::string same = nginx.Url("/" + tovi::bench::RotatingSite::UnchangedPath(picture, 1));
+        const std::string changing = nginx.Url("/" + tovi::bench::RotatingSite::ChangingPath(picture, 1));
         for (const QSize& tile : tiles) {
-            const WorkerRun same = RunWorker(camera.Url("/same.jpg"), tile, 100, *temp, false);
-            camera.ClearRequests();
-            const WorkerRun changing = RunWorker(camera.Url("/changing.jpg"), tile, 100, *temp, false);
-            camera.ClearRequests();
-            std::printf("cpu per cycle 1920x1080 into %dx%d: unchanged %.2f ms; changing %.2f ms (%.0f%%)\n",
-                tile.width(), tile.height(), same.cpuMsPerCycle, changing.cpuMsPerCycle,
-                100.0 * same.cpuMsPerCycle / changing.cpuMsPerCycle);
+            const WorkerRun unchangedRun = RunWorker(same, tile, 100, *temp, false);
+            const WorkerRun changingRun = RunWorker(changing, tile, 100, *temp, false);
+            std::printf("cpu per cycle 1920x1080 into %dx%d (whole process): unchanged %.2f ms; changing %.2f ms (%.0f%%)\n",
+                tile.width(), tile.height(), unchangedRun.cpuMsPerCycle, changingRun.cpuMsPerCycle,
+                100.0 * unchangedRun.cpuMsPerCycle / changingRun.cpuMsPerCycle);
         }
     }
 
     // Resident size of the process with one worker running.
     {
-        const WorkerRun run = RunWorker(nginx.Url("/p640.jpg"), QSize(240, 268), 10000 - kWarmUp, *temp, true, {1000, 10000});
+        const WorkerRun run = RunWorker(nginx.Url("/camera640.jpg"), QSize(240, 268), 10000 - kWarmUp, *temp, true, {1000, 10000});
         if (run.residentAt.size() == 2)
-            std::printf("resident with one worker (640x480 into 240x268): after 1000 cycles %.1f MiB; after 10000 cycles %.1f MiB\n",
-                run.residentAt[0], run.residentAt[1]);
+            std::printf("resident with one worker (640x480 into 240x268): after 1000 cycles %.1f MiB; after 10000 cycles %.1f MiB%s\n",
+                run.residentAt[0], run.residentAt[1], run.showsPicture ? "" : " (but no picture was drawn)");
     }
     tovi::CToviThread::EndAll();
     curl_global_cleanup();

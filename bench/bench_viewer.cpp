@@ -8,12 +8,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QSize>
 #include <QStringList>
+#include <QThread>
 
 #include <cstdio>
 #include <cstring>
@@ -129,6 +131,15 @@ ChildRun RunChild(const QString& program, const QStringList& args, const QProces
     child.kill();
     child.waitForFinished(10000);
     return run;
+}
+
+/// The first figure of /proc/loadavg: idle-priority threads get only what the rest leaves.
+QString LoadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromUtf8(file.readLine()).section(u' ', 0, 0);
 }
 
 struct Case {
@@ -273,8 +284,9 @@ int main(int argc, char** argv)
         std::printf("display: %s%s\n", qPrintable(display),
             xvfb && xvfb->Running() ? " (Xvfb started by bench_viewer)" : "");
     std::printf("window %dx%d; warm-up %d ms, then %d ms measured; CPU of each child's whole process; "
-                "nginx %s; temporary files in %s\n",
-        kWindow.width(), kWindow.height(), kWarmUpMs, kMeasureMs, nginx.Address().c_str(), qPrintable(*temp.Path()));
+                "nginx %s; temporary files in %s; %d cores, load average %s\n",
+        kWindow.width(), kWindow.height(), kWarmUpMs, kMeasureMs, nginx.Address().c_str(), qPrintable(*temp.Path()),
+        QThread::idealThreadCount(), qPrintable(LoadAverage()));
     std::fflush(stdout);
 
     const QString binFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
@@ -290,5 +302,6 @@ int main(int argc, char** argv)
             }
         }
     }
+    std::printf("load average at the end %s\n", qPrintable(LoadAverage()));
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "bench/meter/ChildMeter.h"
+#include "bench/support/PictureCheck.h"
 #include "capture/CToviThread.h"
 #include "platform/DrawingSurface.h"
 #include "store/CameraRecord.h"
@@ -81,20 +82,6 @@ void CycleDone(Tally& tally)
     }
     if (t_tile != 0 && HoldsWholeJpeg(TempFileOf(t_tile)))
         ++tally.frames[static_cast<std::size_t>(t_tile)];
-}
-
-/// Something other than one flat colour in the middle of the tile.
-bool ShowsPicture(const QImage& surface, const QRect& tile)
-{
-    const QRect middle(tile.center() - QPoint(8, 8), QSize(16, 16));
-    const QRgb first = surface.pixel(middle.topLeft());
-    for (int y = middle.top(); y <= middle.bottom(); ++y) {
-        for (int x = middle.left(); x <= middle.right(); ++x) {
-            if (surface.pixel(x, y) != first)
-                return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
