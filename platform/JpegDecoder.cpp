@@ -1,6 +1,7 @@
 #include "platform/JpegDecoder.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -40,6 +41,59 @@ bool IsProgressive(std::span<const std::uint8_t> data)
     return false;
 }
 
+// Whether the data ends before the decoder has read all of the picture: the decoder's own road
+// through the file (markers, then each scan's entropy data up to the next marker) never comes to
+// the end-of-image marker. Decided on the bytes, not on the decoder's messages, since it reports
+// only its first warning and fills a missing end in with grey, black or a blurred early pass.
+bool IsCutShort(std::span<const std::uint8_t> data)
+{
+    std::size_t i = 2;
+    const std::size_t n = data.size();
+    while (true) {
+        // Stray bytes before a marker and fill bytes are skipped, as the decoder does.
+        while (i < n && data[i] != 0xFF)
+            ++i;
+        while (i < n && data[i] == 0xFF)
+            ++i;
+        if (i >= n)
+            return true;
+        const std::uint8_t marker = data[i++];
+        if (marker == 0xD9)
+            return false;
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01 || marker == 0x00)
+            continue;
+        if (i + 2 > n)
+            return true;
+        const std::size_t length = static_cast<std::size_t>(data[i]) << 8 | data[i + 1];
+        if (length < 2)
+            return true;
+        i += length;
+        if (i > n)
+            return true;
+        if (marker != 0xDA)
+            continue;
+        // Entropy data: FF 00 is a stuffed byte and FF D0..D7 a restart marker; anything else
+        // after FF ends the scan.
+        while (i + 1 < n && !(data[i] == 0xFF && data[i + 1] != 0x00 && (data[i + 1] < 0xD0 || data[i + 1] > 0xD7)))
+            ++i;
+        if (i + 1 >= n)
+            return true;
+    }
+}
+
+// A failed decode that still gave every line of the picture: the decoder only warned (about
+// stray bytes, odd scan parameters, a restart-marker glitch and the like), and not about having
+// run out of data.
+bool IsHarmlessWarning(void* handle, std::span<const std::uint8_t> data)
+{
+    if (tjGetErrorCode(handle) != TJERR_WARNING)
+        return false;
+    const char* text = tjGetErrorStr2(handle);
+    if (text && std::strstr(text, "Premature end of JPEG file"))
+        return false;
+    return !IsCutShort(data);
+}
+
 } // namespace
 
 JpegScale ChooseJpegScale(QSize picture, QSize cover)
@@ -72,7 +126,9 @@ std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSi
         return std::nullopt;
     const auto size = static_cast<unsigned long>(data.size());
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), data.data(), size, &width, &height, &subsampling, &colorspace) != 0)
+    // A warning here (stray bytes before a marker) still gives the header; the decode decides.
+    if (tjDecompressHeader3(handle.get(), data.data(), size, &width, &height, &subsampling, &colorspace) != 0
+        && tjGetErrorCode(handle.get()) != TJERR_WARNING)
         return std::nullopt;
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels)
         return std::nullopt;
@@ -95,7 +151,8 @@ std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSi
     const int pixelFormat = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
     if (tjDecompress2(handle.get(), data.data(), size, image.bits(), static_cast<int>(outW),
                       static_cast<int>(image.bytesPerLine()), static_cast<int>(outH), pixelFormat,
-                      TJFLAG_STOPONWARNING | TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE) != 0)
+                      TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE) != 0
+        && !IsHarmlessWarning(handle.get(), data))
         return std::nullopt;
     return DecodedPicture{std::move(image), width, height};
 }

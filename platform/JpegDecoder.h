@@ -21,7 +21,8 @@ struct DecodedPicture {
 /// absolute values, as a mirrored destination may be negative; a zero side or QSize() means
 /// full size); the strongest DCT reduction 1/8..1 whose result still covers it in both
 /// directions is used. nullopt for empty/truncated/not-JPEG/too large (over 100 megapixels,
-/// or a decode needing over 256 MiB). Warnings of the decoder count as failures.
+/// or a decode needing over 256 MiB). A picture the decoder reads to its last line is given
+/// even when the decoder warns about it; one whose data ends before that is not.
 std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSize cover);
 /// Reads the file (bounded to 64 MiB), then as DecodeJpeg.
 std::optional<DecodedPicture> DecodeJpegFile(const std::string& path, QSize cover);

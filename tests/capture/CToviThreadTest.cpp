@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TempFolder.h"
 #include "tests/capture/CaptureTestKit.h"
+#include "tests/support/JpegSamples.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/store/TempDir.h"
 
@@ -556,6 +557,60 @@ TEST_F(CaptureTest, EndAllCutsShortHangingTransfersAndAWaitingPrompt)
     EXPECT_TRUE(hanging->IsEnded());
     EXPECT_TRUE(prompting->IsEnded());
 }
+
+// Pictures as some cameras send them: quirky but whole ones are drawn, cut-short ones are not.
+struct SampleCase {
+    test::JpegSample sample;
+    bool drawn = false;
+};
+
+void PrintTo(const SampleCase& c, std::ostream* out)
+{
+    *out << c.sample.name;
+}
+
+std::vector<SampleCase> SampleCases()
+{
+    std::vector<SampleCase> cases;
+    for (test::JpegSample& sample : test::QuirkyCompleteJpegs())
+        cases.push_back({std::move(sample), true});
+    for (test::JpegSample& sample : test::CutShortJpegs())
+        cases.push_back({std::move(sample), false});
+    return cases;
+}
+
+class CameraPictureTest : public CaptureTest, public ::testing::WithParamInterface<SampleCase> {};
+
+TEST_P(CameraPictureTest, WholePicturesAreDrawnCutShortOnesAreNot)
+{
+    const test::JpegSample& sample = GetParam().sample;
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(std::string(sample.bytes.begin(), sample.bytes.end())));
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(3, 10s));
+    ASSERT_TRUE(Stop(worker));
+
+    const QImage image = m_surface->Copy();
+    const QRect dest = DestinationOf(kWhole, QSize(sample.width, sample.height)).intersected(kWhole.adjusted(0, 20, 0, 0));
+    ASSERT_FALSE(dest.isEmpty());
+    // Points of the picture's area away from the loading text in the middle.
+    int lit = 0;
+    for (int i = 1; i <= 9; ++i) {
+        const QPoint p(dest.left() + dest.width() * i / 10, dest.top() + dest.height() / 10);
+        const QPoint q(dest.left() + dest.width() * i / 10, dest.top() + dest.height() * 9 / 10);
+        lit += image.pixelColor(p) != kBlack;
+        lit += image.pixelColor(q) != kBlack;
+    }
+    if (GetParam().drawn) {
+        EXPECT_GE(lit, 9) << "the picture covers its area";
+    } else {
+        EXPECT_EQ(lit, 0);
+        EXPECT_TRUE(ShowsText(image, kWhole)) << "the loading text is still there";
+    }
+    EXPECT_EQ(ReadText(TempFileOf(1)), std::string(sample.bytes.begin(), sample.bytes.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CameraPictureTest, ::testing::ValuesIn(SampleCases()),
+    [](const auto& param) { return param.param.sample.name; });
 
 // A camera that misbehaves: the worker must keep to its time-outs and caps.
 struct Hostile {

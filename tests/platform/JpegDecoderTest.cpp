@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <QColor>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include "tests/support/JpegSamples.h"
 #include "tests/support/store/TempDir.h"
@@ -91,6 +94,84 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"Huge", test::OversizedHeaderJpeg()},
                       BadCase{"Over100Megapixels", test::OversizedHeaderJpeg(10'001, 10'000)}),
     [](const ::testing::TestParamInfo<BadCase>& bad) { return std::string(bad.param.name); });
+
+// How the library itself takes a sample when told to stop at its first warning.
+enum class Strict { Clean, Warns, Fails };
+
+Strict StrictDecode(const Bytes& jpeg, int width, int height)
+{
+    std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitDecompress(), &tjDestroy);
+    std::vector<unsigned char> out(static_cast<std::size_t>(width) * height * 3);
+    if (tjDecompress2(handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()), out.data(), width, 0,
+                      height, TJPF_RGB, TJFLAG_STOPONWARNING) == 0)
+        return Strict::Clean;
+    return tjGetErrorCode(handle.get()) == TJERR_WARNING ? Strict::Warns : Strict::Fails;
+}
+
+} // namespace
+} // namespace tovi
+
+namespace tovi::test {
+void PrintTo(const JpegSample& sample, std::ostream* out)
+{
+    *out << sample.name;
+}
+} // namespace tovi::test
+
+namespace tovi {
+namespace {
+
+std::string SampleName(const ::testing::TestParamInfo<test::JpegSample>& sample)
+{
+    return sample.param.name;
+}
+
+class QuirkyJpegTest : public ::testing::TestWithParam<test::JpegSample> {};
+
+TEST_P(QuirkyJpegTest, IsShownInFull)
+{
+    const test::JpegSample& sample = GetParam();
+    ASSERT_EQ(StrictDecode(sample.bytes, sample.width, sample.height), Strict::Warns) << "the sample has its quirk";
+    for (const QSize cover : {QSize(), QSize(sample.width / 4, sample.height / 4)}) {
+        const auto picture = DecodeJpeg(sample.bytes, cover);
+        ASSERT_TRUE(picture.has_value()) << cover.width();
+        EXPECT_EQ(picture->width, sample.width);
+        EXPECT_EQ(picture->height, sample.height);
+        EXPECT_FALSE(picture->image.isNull());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, QuirkyJpegTest, ::testing::ValuesIn(test::QuirkyCompleteJpegs()), SampleName);
+
+class CutShortJpegTest : public ::testing::TestWithParam<test::JpegSample> {};
+
+TEST_P(CutShortJpegTest, GivesNoPicture)
+{
+    const test::JpegSample& sample = GetParam();
+    // The library reads its header and warns, filling the rest in; it does not refuse it outright.
+    ASSERT_EQ(StrictDecode(sample.bytes, sample.width, sample.height), Strict::Warns);
+    EXPECT_FALSE(DecodeJpeg(sample.bytes, QSize()).has_value());
+    EXPECT_FALSE(DecodeJpeg(sample.bytes, QSize(sample.width / 4, sample.height / 4)).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CutShortJpegTest, ::testing::ValuesIn(test::CutShortJpegs()), SampleName);
+
+TEST(JpegDecoderTest, RestartMarkedPictureIsSoundBeforeItsGlitch)
+{
+    const Bytes jpeg = test::RestartMarkedJpeg(64, 6);
+    EXPECT_EQ(StrictDecode(jpeg, 64, 96), Strict::Clean);
+    const auto picture = DecodeJpeg(jpeg, QSize());
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->image.size(), QSize(64, 96));
+    // Each strip was coded on its own from its own picture: the seams are where they belong.
+    const auto strip = DecodeJpeg(test::EncodeTestJpeg(64, 16, 6), QSize());
+    ASSERT_TRUE(strip.has_value());
+    const QColor whole = picture->image.pixelColor(40, 88);
+    const QColor own = strip->image.pixelColor(40, 8);
+    EXPECT_NEAR(whole.red(), own.red(), 12);
+    EXPECT_NEAR(whole.green(), own.green(), 12);
+    EXPECT_NEAR(whole.blue(), own.blue(), 12);
+}
 
 TEST(JpegDecoderTest, DecodesAFileAndRefusesMissingOrOversizedFiles)
 {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tovi::test {
@@ -20,5 +21,23 @@ Bytes TruncatedJpeg(const Bytes& jpeg, std::size_t keep);
 Bytes HeaderOnlyJpeg(const Bytes& jpeg);
 /// A small JPEG whose frame header claims width x height (default 65500 x 65500).
 Bytes OversizedHeaderJpeg(int width = 65500, int height = 65500);
+
+/// A baseline 4:2:0 JPEG of width x (16 x strips) with a restart marker after every row of
+/// blocks (width a multiple of 16), put together from strips encoded one by one.
+Bytes RestartMarkedJpeg(int width, int strips);
+/// jpeg as a progressive JPEG of the same picture (first a low-detail pass, then refinements).
+Bytes EncodeProgressiveTestJpeg(int width, int height);
+
+struct JpegSample {
+    std::string name;
+    Bytes bytes;
+    int width = 0;
+    int height = 0;
+};
+/// Complete pictures that the decoder reads to their last line but warns about, the way some
+/// cameras send them: each is an encoded picture with a few bytes edited.
+std::vector<JpegSample> QuirkyCompleteJpegs();
+/// Pictures whose data ends before their last line, some of them also quirky.
+std::vector<JpegSample> CutShortJpegs();
 
 } // namespace tovi::test
