@@ -134,6 +134,8 @@ HttpClient::HttpClient()
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    // Very old embedded servers send the picture without a status line; the decode decides.
+    curl_easy_setopt(curl, CURLOPT_HTTP09_ALLOWED, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnWrite);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -187,7 +189,9 @@ HttpOutcome HttpClient::Get(const HttpRequest& request, const BodySink& sink)
     if (status != 401)
         RememberScheme(hostPort);
 
-    return result == CURLE_OK || status > 0 ? HttpOutcome::Response : HttpOutcome::NoResponse;
+    // Bytes without a status line are an answer too, also when their transfer breaks.
+    return result == CURLE_OK || status > 0 || transfer.delivered > 0 ? HttpOutcome::Response
+                                                                       : HttpOutcome::NoResponse;
 }
 
 void HttpClient::RememberScheme(const std::string& hostPort)

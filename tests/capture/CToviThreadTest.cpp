@@ -247,6 +247,27 @@ TEST_P(NoPictureTest, ErrorPageOrEmptyBodyDrawsNothingAndKeepsCycling)
 INSTANTIATE_TEST_SUITE_P(Bodies, NoPictureTest, ::testing::Values(0, 1),
     [](const auto& param) { return param.param == 0 ? std::string("ErrorPage") : std::string("EmptyBody"); });
 
+TEST_F(CaptureTest, PictureWithoutAStatusLineIsDrawnAndAnErrorPageIsNot)
+{
+    ScriptedAnswer bare = ScriptedAnswer::Ok(m_picture);
+    bare.noStatusLine = true;
+    m_camera.Serve("/snap.jpg", bare);
+    ScriptedAnswer page = ScriptedAnswer::Ok("<html>camera busy</html>");
+    page.noStatusLine = true;
+    m_camera.Serve("/page.html", page);
+    auto drawing = StartWorker(m_camera.Url("/snap.jpg"), 2, QRect(0, 0, 240, 320));
+    auto waiting = StartWorker(m_camera.Url("/page.html"), 3, QRect(240, 0, 240, 320));
+    ASSERT_TRUE(m_camera.WaitForRequests(6, 10s));
+    EXPECT_FALSE(drawing->IsEnded()) << "no failed request";
+    EXPECT_FALSE(waiting->IsEnded()) << "no failed request";
+    ASSERT_TRUE(Stop(drawing));
+    ASSERT_TRUE(Stop(waiting));
+    EXPECT_TRUE(Near(At(120, 160), kSky));
+    EXPECT_TRUE(ShowsText(m_surface->Copy(), QRect(240, 0, 240, 320))) << "the loading text is still there";
+    EXPECT_EQ(ReadText(TempFileOf(2)), m_picture);
+    EXPECT_EQ(ReadText(TempFileOf(3)), page.body);
+}
+
 TEST_F(CaptureTest, FailedRequestShowsTheErrorTextEndsTheWorkerAndSavesTheEmptyFile)
 {
     std::uint16_t closedPort = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -139,6 +140,56 @@ TEST_P(HttpClientStatusTest, AnErrorStatusIsAResponseWithItsBody)
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, HttpClientStatusTest, ::testing::Values(401, 403, 404, 500));
+
+struct BareCase {
+    const char* name;
+    std::string body;
+    std::size_t piece = 0;
+    std::optional<std::size_t> resetAfter;
+    std::size_t least = 0; // bytes that must arrive (all of them unless reset)
+};
+
+void PrintTo(const BareCase& bare, std::ostream* out)
+{
+    *out << bare.name;
+}
+
+class HttpClientBareTest : public HttpClientTest, public ::testing::WithParamInterface<BareCase> {};
+
+// An old embedded server that answers with the picture bytes only: no status line, no headers.
+TEST_P(HttpClientBareTest, AnAnswerWithoutAStatusLineIsAResponseWithItsBytes)
+{
+    const BareCase& bare = GetParam();
+    ScriptedAnswer answer = ScriptedAnswer::Ok(bare.body);
+    answer.noStatusLine = true;
+    answer.pieceSize = bare.piece;
+    answer.pieceDelay = bare.piece > 0 ? 5ms : 0ms;
+    answer.resetAfter = bare.resetAfter;
+    m_server.Serve("/a.jpg", answer);
+    m_server.Serve("/b.jpg", ScriptedAnswer::Ok("next"));
+    Received received;
+    ASSERT_EQ(Fetch(RequestTo(m_server, "/a.jpg"), received), HttpOutcome::Response);
+    EXPECT_GE(received.body.size(), bare.least);
+    EXPECT_EQ(received.body, bare.body.substr(0, received.body.size()));
+    EXPECT_LE(received.largestPiece, 1024u);
+    // The client goes on to the next request as usual.
+    Received next;
+    ASSERT_EQ(Fetch(RequestTo(m_server, "/b.jpg"), next), HttpOutcome::Response);
+    EXPECT_EQ(next.body, "next");
+}
+
+const std::string kBareJpeg = [] {
+    const test::Bytes jpeg = test::EncodeTestJpeg(64, 48);
+    return std::string(jpeg.begin(), jpeg.end());
+}();
+
+INSTANTIATE_TEST_SUITE_P(Bodies, HttpClientBareTest, ::testing::Values(
+    BareCase{"Picture", kBareJpeg, 0, std::nullopt, kBareJpeg.size()},
+    BareCase{"PictureInSmallPieces", kBareJpeg, 7, std::nullopt, kBareJpeg.size()},
+    BareCase{"Text", "no picture here", 0, std::nullopt, 15},
+    BareCase{"LargeBody", RandomBytes(300'000).replace(0, 2, "\xff\xd8"), 4000, std::nullopt, 300'000},
+    BareCase{"ResetMidBody", RandomBytes(10'000).replace(0, 2, "\xff\xd8"), 1000, 3000, 1000}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(HttpClientTest, ConnectionRefusedIsNoResponse)
 {

@@ -404,7 +404,7 @@ void TestCameraServer::RunConnection(Connection& connection, int number)
         const bool asked = request->version == "HTTP/1.1" ? !ContainsNoCase(connectionHeader, "close")
                                                           : ContainsNoCase(connectionHeader, "keep-alive");
         const bool keepAlive = asked && answer.sendContentLength && !answer.endlessBody && !answer.closeAfter
-            && !answer.resetAfter;
+            && !answer.resetAfter && !answer.noStatusLine;
 
         std::string head = "HTTP/1.0 " + std::to_string(answer.status) + " " + Reason(answer.status) + "\r\n";
         for (const auto& [name, value] : answer.headers)
@@ -412,7 +412,9 @@ void TestCameraServer::RunConnection(Connection& connection, int number)
         if (answer.sendContentLength && !answer.endlessBody)
             head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
         head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-        if (!Pause(answer.headerDelay) || !Send(connection, head))
+        if (answer.noStatusLine)
+            head.clear();
+        if (!Pause(answer.headerDelay) || (!head.empty() && !Send(connection, head)))
             return CloseConnection(connection, false);
 
         const std::string filler = answer.body.empty() ? std::string(16 * 1024, 'x') : answer.body;

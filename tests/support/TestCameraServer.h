@@ -49,6 +49,7 @@ struct ScriptedAnswer {
     bool neverAnswer = false;                 ///< read the request, then send nothing
     bool endlessBody = false;                 ///< repeat body (or filler) until the client goes
     bool closeAfter = false;                  ///< close even if keep-alive was asked
+    bool noStatusLine = false;                ///< HTTP/0.9 style: the body bytes only, then close
 
     static ScriptedAnswer Ok(std::string body, std::string contentType = "image/jpeg");
     static ScriptedAnswer Status(int status, std::string body);
