@@ -199,7 +199,7 @@ void CToviThread::CaptureLoop()
     // nothing is written anywhere else.
     if (!m_szTempPath.isEmpty())
         m_strTempFile = TempFileName(m_szTempPath, m_nTile);
-    m_http = std::make_unique<HttpClient>();
+    m_http = std::make_unique<HttpClient>(m_env.httpLimits);
     DrawTileText(QStringLiteral("Загрузка..."), false);
     m_nZoom = 0;
     m_nPanX = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/HttpClient.h"
 #include "platform/LocalTime.h"
 #include "platform/WorkerPrompt.h"
 
@@ -20,6 +21,8 @@ struct CaptureEnvironment {
     std::function<LocalTime()> clock;
     /// Shows the bad-address box and waits for it (real: a box on the UI thread).
     std::shared_ptr<WorkerPrompt> prompt;
+    /// Time-outs and the body cap of every download (tests shorten them).
+    HttpLimits httpLimits;
     /// Tests: the thread cannot be created.
     bool failThreadCreation = false;
     /// Tests and benchmarks: called on the worker's thread after every cycle.

@@ -17,9 +17,6 @@ constexpr std::size_t kPieceSize = 1024;
 constexpr long kMaxRedirects = 5;
 
 std::atomic<bool> g_abort{false};
-std::atomic<long long> g_connectTimeoutMs{HttpLimits{}.connectTimeout.count()};
-std::atomic<long long> g_stallTimeS{HttpLimits{}.stallTime.count()};
-std::atomic<std::size_t> g_bodyCap{HttpLimits{}.bodyCap};
 
 // Every socket libcurl opens, so that AbortAll can wake a transfer blocked in poll at once
 // instead of at its next progress call. Closing happens under the same lock, so a socket
@@ -112,7 +109,8 @@ int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 } // namespace
 
-HttpClient::HttpClient()
+HttpClient::HttpClient(const HttpLimits& limits)
+    : m_limits(limits)
 {
     InitCurlOnce();
     CURL* curl = curl_easy_init();
@@ -163,7 +161,7 @@ HttpOutcome HttpClient::Get(const HttpRequest& request, const BodySink& sink)
 
     Transfer transfer;
     transfer.sink = &sink;
-    transfer.cap = g_bodyCap.load();
+    transfer.cap = m_limits.bodyCap;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     // The handle remembers the scheme a camera asked for and answers it straight away on
     // later requests (Basic sent at once, Digest with its nonce and a new count), so only the
@@ -171,8 +169,11 @@ HttpOutcome HttpClient::Get(const HttpRequest& request, const BodySink& sink)
     curl_easy_setopt(curl, CURLOPT_HTTPAUTH, known != m_schemes.end() ? known->second : CURLAUTH_ANY);
     curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(g_connectTimeoutMs.load()));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(g_stallTimeS.load()));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_limits.connectTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.stallTime.count()));
+    // A camera that drips just fast enough to pass the stall check would otherwise hold its
+    // tile until the cap, which at a byte a second takes years.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_limits.totalTime.count()));
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
@@ -217,22 +218,6 @@ void HttpClient::AbortAll()
 void HttpClient::ResetAbortForTests()
 {
     g_abort.store(false);
-}
-
-void HttpClient::SetLimits(const HttpLimits& limits)
-{
-    g_connectTimeoutMs.store(limits.connectTimeout.count());
-    g_stallTimeS.store(limits.stallTime.count());
-    g_bodyCap.store(limits.bodyCap);
-}
-
-HttpLimits HttpClient::Limits()
-{
-    HttpLimits limits;
-    limits.connectTimeout = std::chrono::milliseconds(g_connectTimeoutMs.load());
-    limits.stallTime = std::chrono::seconds(g_stallTimeS.load());
-    limits.bodyCap = g_bodyCap.load();
-    return limits;
 }
 
 } // namespace tovi

@@ -26,12 +26,14 @@ struct HttpLimits {
     std::chrono::milliseconds connectTimeout{20000};
     std::chrono::seconds stallTime{20};              ///< under 1 byte/s for this long ends a transfer
     std::size_t bodyCap = std::size_t{64} << 20;     ///< bytes of one body
+    /// one whole download; past it the transfer ends like a broken one (the bytes so far stay)
+    std::chrono::milliseconds totalTime{60000};
 };
 
 /// One per worker, reused across cycles (keeps the connection alive).
 class HttpClient final {
 public:
-    HttpClient();
+    explicit HttpClient(const HttpLimits& limits = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -46,14 +48,12 @@ public:
     static void AbortAll();
     static void ResetAbortForTests();
 
-    /// Limits used by every later Get of every client; tests shorten them.
-    static void SetLimits(const HttpLimits& limits);
-    static HttpLimits Limits();
-    static void ResetLimitsForTests() { SetLimits(HttpLimits{}); }
+    const HttpLimits& Limits() const { return m_limits; }
 
 private:
     void RememberScheme(const std::string& hostPort);
 
+    HttpLimits m_limits;
     void* m_curl = nullptr;    // CURL*, kept: it holds the live connection and the auth state
     void* m_headers = nullptr; // curl_slist* of the fixed request headers
     /// host:port -> the schemes still offered to a camera that has answered Digest: Basic, which

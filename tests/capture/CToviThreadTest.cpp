@@ -118,11 +118,9 @@ protected:
             time.milliseconds = 123 + m_tick++;
             return time;
         };
-        HttpLimits limits;
-        limits.connectTimeout = 2000ms;
-        limits.stallTime = 2s;
-        limits.bodyCap = std::size_t{4} << 20;
-        HttpClient::SetLimits(limits);
+        m_env.httpLimits.connectTimeout = 2000ms;
+        m_env.httpLimits.stallTime = 2s;
+        m_env.httpLimits.bodyCap = std::size_t{4} << 20;
         m_previousHandler = SetMessageHandler([this](const ShownMessage& message) {
             m_shown.push_back(message);
             return IDOK;
@@ -134,7 +132,6 @@ protected:
     {
         CToviThread::EndAll();
         HttpClient::ResetAbortForTests();
-        HttpClient::ResetLimitsForTests();
         SetMessageHandler(m_previousHandler);
     }
 
@@ -579,6 +576,26 @@ TEST_F(CaptureTest, EndAllCutsShortHangingTransfersAndAWaitingPrompt)
     EXPECT_TRUE(prompting->IsEnded());
 }
 
+// A camera that drips two bytes a second never trips the stall check; the download's overall limit
+// ends each download like a broken transfer, so the worker goes on cycling instead of hanging.
+TEST_F(CaptureTest, ADrippingCameraIsCutOffAtTheOverallLimitAndTheWorkerGoesOn)
+{
+    m_env.httpLimits.stallTime = 1s;
+    m_env.httpLimits.totalTime = 1500ms;
+    ScriptedAnswer drip = ScriptedAnswer::Ok(m_picture);
+    drip.pieceSize = 1;
+    drip.pieceDelay = 500ms;
+    m_camera.Serve("/snap.jpg", drip);
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(3, 60s)) << "each download ends and the next one starts";
+    EXPECT_FALSE(worker->IsEnded()) << "a broken transfer is not a failed request";
+    ASSERT_TRUE(Stop(worker));
+    EXPECT_TRUE(ShowsText(m_surface->Copy(), kWhole)) << "the loading text is still there";
+    const std::string kept = ReadText(TempFileOf(1));
+    EXPECT_LT(kept.size(), m_picture.size());
+    EXPECT_EQ(kept, m_picture.substr(0, kept.size()));
+}
+
 // Pictures as some cameras send them: quirky but whole ones are drawn, cut-short ones are not.
 struct SampleCase {
     test::JpegSample sample;
@@ -664,11 +681,9 @@ constexpr std::size_t kTestCap = 256 * 1024;
 
 TEST_P(HostileCameraTest, NeitherHangsNorGrows)
 {
-    HttpLimits limits;
-    limits.connectTimeout = 1000ms;
-    limits.stallTime = 1s;
-    limits.bodyCap = kTestCap;
-    HttpClient::SetLimits(limits);
+    m_env.httpLimits.connectTimeout = 1000ms;
+    m_env.httpLimits.stallTime = 1s;
+    m_env.httpLimits.bodyCap = kTestCap;
     m_camera.Serve("/snap.jpg", GetParam().answer(test::NoisyJpeg(QSize(320, 240), 7)));
     auto worker = StartWorker(m_camera.Url("/snap.jpg"));
     ASSERT_TRUE(m_camera.WaitForRequests(1, 10s));

@@ -57,18 +57,15 @@ protected:
     {
         // Tests speak to 127.0.0.1 only; a proxy from the environment must not take them elsewhere.
         ::setenv("no_proxy", "*", 1);
-        HttpClient::ResetLimitsForTests();
         HttpClient::ResetAbortForTests();
     }
-    void TearDown() override
-    {
-        HttpClient::ResetLimitsForTests();
-        HttpClient::ResetAbortForTests();
-    }
+    void TearDown() override { HttpClient::ResetAbortForTests(); }
 
-    HttpOutcome Fetch(const HttpRequest& request, Received& received)
+    HttpOutcome Fetch(const HttpRequest& request, Received& received) { return Fetch(m_client, request, received); }
+
+    static HttpOutcome Fetch(HttpClient& client, const HttpRequest& request, Received& received)
     {
-        return m_client.Get(request, [&](const std::uint8_t* data, std::size_t size) {
+        return client.Get(request, [&](const std::uint8_t* data, std::size_t size) {
             received.body.append(reinterpret_cast<const char*>(data), size);
             ++received.pieces;
             received.largestPiece = std::max(received.largestPiece, size);
@@ -237,7 +234,7 @@ TEST_F(HttpClientTest, AResetMidBodyIsAResponseWithTheBytesSoFar)
 
 TEST_F(HttpClientTest, ServersThatNeverAnswerOrDripEndWithinTheStallTime)
 {
-    HttpClient::SetLimits(HttpLimits{2000ms, 2s, HttpLimits{}.bodyCap});
+    HttpClient client(HttpLimits{2000ms, 2s, HttpLimits{}.bodyCap});
     ScriptedAnswer silent;
     silent.neverAnswer = true;
     m_server.Serve("/silent.jpg", silent);
@@ -250,7 +247,7 @@ TEST_F(HttpClientTest, ServersThatNeverAnswerOrDripEndWithinTheStallTime)
     for (const Case& c : {Case{"/silent.jpg", HttpOutcome::NoResponse}, Case{"/drip.jpg", HttpOutcome::Response}}) {
         Received received;
         const auto start = Clock::now();
-        EXPECT_EQ(Fetch(RequestTo(m_server, c.object), received), c.outcome) << c.object;
+        EXPECT_EQ(Fetch(client, RequestTo(m_server, c.object), received), c.outcome) << c.object;
         EXPECT_LT(Clock::now() - start, 8s) << c.object;
         EXPECT_LT(received.body.size(), 5u) << c.object;
     }
@@ -258,15 +255,40 @@ TEST_F(HttpClientTest, ServersThatNeverAnswerOrDripEndWithinTheStallTime)
 
 TEST_F(HttpClientTest, AnEndlessBodyStopsAtTheCap)
 {
-    EXPECT_EQ(HttpClient::Limits().bodyCap, std::size_t{64} << 20); // the default
-    HttpClient::SetLimits(HttpLimits{20s, 20s, 100'000});
+    EXPECT_EQ(m_client.Limits().bodyCap, std::size_t{64} << 20); // the default
+    HttpClient client(HttpLimits{20s, 20s, 100'000});
     ScriptedAnswer endless = ScriptedAnswer::Ok("0123456789abcdef");
     endless.endlessBody = true;
     m_server.Serve("/endless.jpg", endless);
     Received received;
-    EXPECT_EQ(Fetch(RequestTo(m_server, "/endless.jpg"), received), HttpOutcome::Response);
+    EXPECT_EQ(Fetch(client, RequestTo(m_server, "/endless.jpg"), received), HttpOutcome::Response);
     EXPECT_EQ(received.body.size(), 100'000u);
     EXPECT_LE(received.largestPiece, 1024u);
+}
+
+// Two bytes a second pass the stall check for ever; the download's overall limit ends it like a
+// broken transfer: a response with the bytes so far, and the client is ready for the next one.
+TEST_F(HttpClientTest, ADripThatNeverEndsStopsAtTheOverallLimit)
+{
+    EXPECT_EQ(m_client.Limits().totalTime, 60s); // the default
+    HttpLimits limits;
+    limits.stallTime = 1s;
+    limits.totalTime = 2500ms;
+    HttpClient client(limits);
+    const std::string body = RandomBytes(600);
+    ScriptedAnswer drip = ScriptedAnswer::Ok(body);
+    drip.pieceSize = 1;
+    drip.pieceDelay = 500ms;
+    m_server.Serve("/drip.jpg", drip);
+    m_server.Serve("/next.jpg", ScriptedAnswer::Ok("next"));
+    Received received;
+    EXPECT_EQ(Fetch(client, RequestTo(m_server, "/drip.jpg"), received), HttpOutcome::Response);
+    EXPECT_GE(received.body.size(), 1u);
+    EXPECT_LT(received.body.size(), body.size());
+    EXPECT_EQ(received.body, body.substr(0, received.body.size()));
+    Received next;
+    EXPECT_EQ(Fetch(client, RequestTo(m_server, "/next.jpg"), next), HttpOutcome::Response);
+    EXPECT_EQ(next.body, "next");
 }
 
 TEST_F(HttpClientTest, KeepsTheConnectionAliveAcrossGets)
