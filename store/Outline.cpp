@@ -94,9 +94,14 @@ void ReadOutline(const std::filesystem::path& file, OutlineTree& tree)
 
 std::vector<std::uint8_t> OutlineBytes(const OutlineTree& tree)
 {
+    // A first text that starts with U+FEFF would be taken for a byte-order mark and lose that
+    // character. Then every line carries one tab more: readers count depth from the first
+    // line's tabs, so the tree reads back the same, and the file starts with a tab, never a mark.
+    const OutlineTree::Item first = tree.FirstRoot();
+    const int baseTabs = first != 0 && tree.Text(first).starts_with(ByteOrderMark) ? 1 : 0;
     std::vector<std::uint8_t> content;
-    for (OutlineTree::Item item = tree.FirstRoot(); item != 0; item = NextItem(tree, item)) {
-        for (int tab = ItemDepth(tree, item); tab > 0; --tab)
+    for (OutlineTree::Item item = first; item != 0; item = NextItem(tree, item)) {
+        for (int tab = baseTabs + ItemDepth(tree, item); tab > 0; --tab)
             AppendUnit(content, Tab);
         for (const char16_t unit : tree.Text(item))
             AppendUnit(content, unit);

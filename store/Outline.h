@@ -15,7 +15,8 @@ namespace tovi {
 void ReadOutline(const std::filesystem::path& file, OutlineTree& tree);
 
 /// Replaces the file with the tree in pre-order: depth tabs, text, CR LF per item (UTF-16LE).
-/// A failure leaves the old file whole.
+/// When the first text starts with U+FEFF every line gets one more tab, so no reader takes that
+/// character for a byte-order mark. A failure leaves the old file whole.
 std::error_code WriteOutline(const std::filesystem::path& file, const OutlineTree& tree);
 /// The outline file's content for tree.
 std::vector<std::uint8_t> OutlineBytes(const OutlineTree& tree);

@@ -98,6 +98,45 @@ TEST(Outline, AnItemWhoseTextStartsWithATabComesBackOneLevelDeeperWithoutIt)
     EXPECT_EQ(Shape(again), u"0:g|1:cam|");
 }
 
+// Texts of every kind the writer can put on a line (leading tabs, CR and LF are line syntax).
+class OutlineRoundTrip : public testing::TestWithParam<std::u16string> {};
+
+TEST_P(OutlineRoundTrip, EveryTextComesBackWhereverItStands)
+{
+    const std::u16string& text = GetParam();
+    // The text as the first item (where a reader looks for a byte-order mark), as a nested item
+    // and as a later top-level item.
+    PlainTree tree;
+    const Item first = tree.Insert(text, 1, 1, 0);
+    tree.Insert(text, 0, 0, first);
+    tree.Insert(u"b", 0, 0, 0);
+    tree.Insert(text, 0, 0, 0);
+    TempDir dir;
+    ASSERT_FALSE(WriteOutline(dir / "Tovi.tdb", tree));
+
+    PlainTree again;
+    ReadOutline(dir / "Tovi.tdb", again);
+    EXPECT_EQ(Shape(again), Shape(tree));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, OutlineRoundTrip, testing::Values(
+    std::u16string(u"\uFEFF"), std::u16string(u"\uFEFFКамера"), std::u16string(u"\uFEFF\uFEFF"),
+    std::u16string(u"\uFFFEx"), std::u16string(u"x\uFEFF"), std::u16string(u""), std::u16string(u" a b "),
+    std::u16string(u"a\tb"), std::u16string(u"\U0001F4F7"), std::u16string(1, u'\xD800'),
+    std::u16string(u"Двор-21-символ-ровно!")));
+
+TEST(Outline, AFirstTextStartingWithU_FEFFShiftsEveryLineByOneTabInstead)
+{
+    TempDir dir;
+    PlainTree tree;
+    const Item group = tree.Insert(u"\uFEFFg", 1, 1, 0);
+    tree.Insert(u"c", 0, 0, group);
+    tree.Insert(u"\uFEFFd", 0, 0, 0);
+    ASSERT_FALSE(WriteOutline(dir / "Tovi.tdb", tree));
+    // No mark at the start; the base depth of one tab is what every reader subtracts.
+    EXPECT_EQ(ReadBytes(dir / "Tovi.tdb"), Utf16Le(u"\t\uFEFFg\r\n\t\tc\r\n\t\uFEFFd\r\n"));
+}
+
 TEST(Outline, EmptyTreeIsAZeroByteFileAndBack)
 {
     TempDir dir;
