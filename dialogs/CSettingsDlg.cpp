@@ -6,6 +6,7 @@
 #include "dialogs/CPasswordDlg.h"
 #include "dialogs/CSoftKeyBar.h"
 #include "dialogs/SortedList.h"
+#include "platform/ErrorText.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
 #include "platform/StringTable.h"
@@ -124,10 +125,7 @@ void CSettingsDlg::OnOK()
     m_settings.SetBottomCamera(Selected(*m_pBottomList));
     if (const std::error_code error = WriteSettingsFile(m_settingsFile, m_settings)) {
         const QString file = QString::fromStdU16String(m_settingsFile.u16string());
-        ShowMessageBox(this,
-                       FormatText(QStringLiteral("Не удалось записать файл %s:\n%s"),
-                                  {file, QString::fromStdString(error.message())}),
-                       MB_ICONHAND);
+        ShowMessageBox(this, WriteFailedText(file, error), MB_ICONHAND);
         return;
     }
     EndDialog(IDOK);

@@ -44,6 +44,14 @@ constexpr std::array kTable{
     Entry{str::Close, u"Закрыть"},
     Entry{str::About, u"О программе..."},
     Entry{str::SaveSequence, u"Сохранить последовательность кадров"},
+    Entry{str::WriteFailed, u"Не удалось записать файл %s: %s"},
+    Entry{str::NoSpace, u"нет места на диске"},
+    Entry{str::ReadOnlyFileSystem, u"файловая система доступна только для чтения"},
+    Entry{str::NoPermission, u"нет прав на запись"},
+    Entry{str::FolderInPlace, u"на месте файла находится папка"},
+    Entry{str::QuotaExceeded, u"превышена дисковая квота"},
+    Entry{str::FileTooLarge, u"превышен допустимый размер файла"},
+    Entry{str::InputOutputError, u"ошибка ввода-вывода"},
 };
 
 static_assert(std::is_sorted(kTable.begin(), kTable.end(),

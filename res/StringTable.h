@@ -35,6 +35,16 @@ inline constexpr int Close = 32867;             // "Закрыть"
 inline constexpr int About = 32871;             // "О программе..."
 inline constexpr int SaveSequence = 32872;      // "Сохранить последовательность кадров"
 
+// Failed writes: the report and the reasons a user can meet (system texts for the rest).
+inline constexpr int WriteFailed = 32900;        // "Не удалось записать файл %s: %s"
+inline constexpr int NoSpace = 32901;            // "нет места на диске"
+inline constexpr int ReadOnlyFileSystem = 32902; // "файловая система доступна только для чтения"
+inline constexpr int NoPermission = 32903;       // "нет прав на запись"
+inline constexpr int FolderInPlace = 32904;      // "на месте файла находится папка"
+inline constexpr int QuotaExceeded = 32905;      // "превышена дисковая квота"
+inline constexpr int FileTooLarge = 32906;       // "превышен допустимый размер файла"
+inline constexpr int InputOutputError = 32907;   // "ошибка ввода-вывода"
+
 } // namespace tovi::str
 
 namespace tovi {

@@ -70,4 +70,10 @@ std::vector<TemplateEntry> ReadTemplateFile(const std::filesystem::path& folder)
     return entries;
 }
 
+void RemoveStoreLeftovers(const std::filesystem::path& folder)
+{
+    for (const char* name : {CameraFileName, SettingsFileName, OutlineFileName})
+        RemoveAtomicLeftovers(folder / name);
+}
+
 } // namespace tovi

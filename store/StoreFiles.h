@@ -33,6 +33,10 @@ std::error_code WriteCameraFile(const std::filesystem::path& file, const CameraT
 /// The camera file's content for table: every record whole, in table order.
 std::vector<std::uint8_t> CameraFileBytes(const CameraTable& table);
 
+/// Removes what interrupted writes of the camera, settings and outline files left in folder
+/// (their hidden temporary files), and nothing else.
+void RemoveStoreLeftovers(const std::filesystem::path& folder);
+
 /// The templates of folder / "Tovi.PAT" in file order; empty when the file cannot be read.
 std::vector<TemplateEntry> ReadTemplateFile(const std::filesystem::path& folder);
 

@@ -16,6 +16,7 @@
 #include "dialogs/CGroupDlg.h"
 #include "dialogs/CPasswordDlg.h"
 #include "dialogs/CSettingsDlg.h"
+#include "platform/ErrorText.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
 #include "platform/StringTable.h"
@@ -116,6 +117,7 @@ bool CToviDlg::OnInitDialog()
     m_strSettingsFile = m_strFolder + QLatin1String(SettingsFileName);
     m_strOutlineFile = m_strFolder + QLatin1String(OutlineFileName);
     m_strCameraFile = m_strFolder + QLatin1String(CameraFileName);
+    RemoveStoreLeftovers(ToPath(m_strFolder));
     m_nCurrentCamera = 0;
     m_nLayoutCameras = {0, 0, 0};
 
@@ -174,9 +176,15 @@ void CToviDlg::DestroyWindow()
     if (m_state == State::Running && !m_bWritten) {
         m_bWritten = true;
         TreeWidgetOutline outline(*m_tree);
-        // Failures are not reported: a file that cannot be replaced keeps its old content.
-        WriteCameraFile(ToPath(m_strCameraFile), m_cameras);
-        WriteOutline(ToPath(m_strOutlineFile), outline);
+        // A file that cannot be replaced keeps its old content; the user learns what was not
+        // saved before the program ends.
+        QStringList failures;
+        if (const std::error_code error = WriteCameraFile(ToPath(m_strCameraFile), m_cameras))
+            failures.append(WriteFailedText(m_strCameraFile, error));
+        if (const std::error_code error = WriteOutline(ToPath(m_strOutlineFile), outline))
+            failures.append(WriteFailedText(m_strOutlineFile, error));
+        if (!failures.isEmpty())
+            ShowMessageBox(this, failures.join(QLatin1Char('\n')), MB_ICONHAND);
     }
     if (m_state != State::Constructed)
         m_state = State::Destroyed;

@@ -278,5 +278,24 @@ TEST_F(SettingsDlgTest, UnwritableFileIsReportedAndTheDialogStaysOpen)
     EXPECT_FALSE(m_log.shown[0].text.contains(QStringLiteral("Xq7-прежний")));
 }
 
+TEST_F(SettingsDlgTest, AFolderInTheFilesPlaceIsReportedInRussianAndStaysAFolder)
+{
+    const std::filesystem::path file = m_folder / "Tovi.pdb";
+    std::filesystem::create_directory(file);
+    CSettingsDlg dialog;
+    dialog.SetSettings(EarlierRecord(0));
+    dialog.SetSettingsFile(file);
+    ScopedModalHandler handler([&](QDialog& d) {
+        test::PressSoftKey(d, 32864);
+        test::PressSoftKey(d, 32863);
+    });
+    EXPECT_EQ(RunModal(dialog), IDCANCEL);
+    ASSERT_EQ(m_log.shown.size(), 1u);
+    EXPECT_EQ(m_log.shown[0].type, MB_ICONHAND);
+    EXPECT_EQ(m_log.shown[0].text, QStringLiteral("Не удалось записать файл %1: на месте файла находится папка")
+                                       .arg(QString::fromStdString(file.string())));
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+}
+
 } // namespace
 } // namespace tovi

@@ -40,7 +40,12 @@ INSTANTIATE_TEST_SUITE_P(
         NumberedText{32835, u"Неверный пароль!\nВход запрещен!"}, NumberedText{32863, u"Отмена"},
         NumberedText{32864, u"Ок"}, NumberedText{32867, u"Закрыть"},
         NumberedText{32871, u"О программе..."},
-        NumberedText{32872, u"Сохранить последовательность кадров"}));
+        NumberedText{32872, u"Сохранить последовательность кадров"},
+        NumberedText{32900, u"Не удалось записать файл %s: %s"}, NumberedText{32901, u"нет места на диске"},
+        NumberedText{32902, u"файловая система доступна только для чтения"},
+        NumberedText{32903, u"нет прав на запись"}, NumberedText{32904, u"на месте файла находится папка"},
+        NumberedText{32905, u"превышена дисковая квота"},
+        NumberedText{32906, u"превышен допустимый размер файла"}, NumberedText{32907, u"ошибка ввода-вывода"}));
 
 TEST(StringTable, AboutTextHasFourLinesAndTheMakersAddresses)
 {

@@ -7,19 +7,24 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "store/Outline.h"
 #include "store/PlainTree.h"
 #include "store/StoreFiles.h"
+#include "tests/support/store/FileSizeLimit.h"
 #include "tests/support/store/TempDir.h"
 
 namespace tovi {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FileSizeLimit;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
@@ -89,33 +94,6 @@ mode_t ModeOf(const fs::path& file)
     EXPECT_EQ(::lstat(file.c_str(), &info), 0);
     return info.st_mode & 07777;
 }
-
-// A real write failure part-way: the kernel refuses to grow any file of this process past the
-// limit (EFBIG), as a full disk would.
-class FileSizeLimit final {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        m_ok = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool Ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = SIG_DFL;
-    bool m_ok = false;
-};
 
 class AtomicWrite : public testing::TestWithParam<WriterCase> {
 protected:
@@ -208,6 +186,69 @@ TEST_P(AtomicWrite, AFileThatCannotBeCreatedIsReportedAndNothingAppears)
     EXPECT_EQ(FolderEntries(m_dir.Path()), std::vector<fs::path>{GetParam().fileName});
 }
 
+// A write killed after it created its temporary file, in a child process: a real leftover.
+fs::path KilledWriteLeftover(const fs::path& target)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::vector<std::uint8_t> content(100, 7);
+        WriteFileAtomically(target, content, {.created = [](const fs::path&) { ::raise(SIGKILL); }});
+        ::_exit(0);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    return AtomicTempName(target, 0);
+}
+
+enum class Kind { File, Folder, Link };
+
+struct NameCase {
+    std::string suffix; // after the target's file name
+    Kind kind;
+    bool removed;
+};
+
+TEST_P(AtomicWrite, LeftoversOfKilledWritesGoBeforeTheNextWriteAndNothingElseDoes)
+{
+    const std::string name = GetParam().fileName;
+    const fs::path leftover = KilledWriteLeftover(Target());
+    ASSERT_TRUE(fs::is_regular_file(leftover));
+    EXPECT_EQ(ModeOf(leftover), 0600u);
+
+    TempDir elsewhere;
+    const fs::path victim = elsewhere / "victim";
+    WriteBytes(victim, OldContent());
+    const NameCase cases[] = {
+        {".tmp-0badf00d", Kind::File, true}, {".tmp-00000000", Kind::File, true},
+        {".tmp-0BADF00D", Kind::File, false}, {".tmp-0badf00", Kind::File, false},
+        {".tmp-0badf00d1", Kind::File, false}, {".tmp-0badf00g", Kind::File, false},
+        {".tmpx", Kind::File, false}, {".tmp.jpg", Kind::File, false},
+        {".tmp-11111111", Kind::Folder, false}, {".tmp-22222222", Kind::Link, false},
+    };
+    for (const NameCase& c : cases) {
+        const fs::path path = m_dir / ("." + name + c.suffix);
+        if (c.kind == Kind::File)
+            WriteBytes(path, OldContent());
+        else if (c.kind == Kind::Folder)
+            fs::create_directory(path);
+        else
+            fs::create_symlink(victim, path);
+    }
+    // Names like the store's but not of its own naming.
+    WriteBytes(m_dir / (name + ".tmp"), OldContent());
+    WriteBytes(m_dir / ".Other.tmp", OldContent());
+
+    ASSERT_FALSE(GetParam().write(Target()));
+    EXPECT_FALSE(fs::exists(leftover));
+    for (const NameCase& c : cases)
+        EXPECT_EQ(fs::exists(fs::symlink_status(m_dir / ("." + name + c.suffix))), !c.removed) << c.suffix;
+    EXPECT_TRUE(fs::exists(m_dir / (name + ".tmp")));
+    EXPECT_TRUE(fs::exists(m_dir / ".Other.tmp"));
+    EXPECT_EQ(ReadBytes(victim), OldContent());
+    EXPECT_EQ(ReadBytes(Target()).size(), NewSize());
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, AtomicWrite, testing::ValuesIn(Writers),
                          [](const auto& param) { return std::string(param.param.label); });
 
@@ -218,6 +259,51 @@ TEST(AtomicTempName, StaysInTheTargetsFolderAndVariesAfterTheFirstAttempt)
     const fs::path second = AtomicTempName(target, 1);
     EXPECT_EQ(second.parent_path(), "/some/folder");
     EXPECT_NE(second, AtomicTempName(target, 0));
+}
+
+} // namespace
+} // namespace tovi
+
+namespace tovi {
+namespace {
+
+TEST(AtomicLeftovers, TheTemporaryFileIsOwnerOnlyAndHeldFromItsCreation)
+{
+    TempDir dir;
+    const fs::path target = dir / "Tovi.tdb";
+    const mode_t oldMask = ::umask(0);
+    std::vector<std::string> problems;
+    const std::vector<std::uint8_t> content(500, 3);
+    const std::error_code error = WriteFileAtomically(target, content, {.created = [&](const fs::path& temp) {
+        if (ModeOf(temp) != 0600)
+            problems.push_back("created with mode " + std::to_string(ModeOf(temp)));
+        // Another program's clean-up while this write runs must leave the file alone.
+        RemoveAtomicLeftovers(target);
+        if (!fs::exists(temp))
+            problems.push_back("removed while written");
+    }});
+    ::umask(oldMask);
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(ReadBytes(target), content);
+    EXPECT_EQ(ModeOf(target), 0666u); // the final mode still follows the umask
+}
+
+TEST(AtomicLeftovers, AFileThatAWriteStillLocksStaysUntilItIsReleased)
+{
+    TempDir dir;
+    const fs::path target = dir / "Tovi.cdb";
+    const fs::path temp = AtomicTempName(target, 0);
+    WriteBytes(temp, {1, 2, 3});
+    // Another open file description, as another program's write would hold.
+    const int held = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    RemoveAtomicLeftovers(target);
+    EXPECT_TRUE(fs::exists(temp));
+    ::close(held);
+    RemoveAtomicLeftovers(target);
+    EXPECT_FALSE(fs::exists(temp));
 }
 
 } // namespace

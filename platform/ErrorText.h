@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <system_error>
+
+namespace tovi {
+
+/// Why a file operation failed, as the user reads it: a Russian text for the failures a user
+/// meets and can put right (no space, read-only file system, no permission, a folder in the
+/// file's place, quota, file size limit, I/O error), the system's own text for the rest.
+QString SystemErrorText(std::error_code error);
+
+/// The report of a file that could not be written: "Не удалось записать файл <file>: <reason>".
+QString WriteFailedText(const QString& file, std::error_code error);
+
+} // namespace tovi
