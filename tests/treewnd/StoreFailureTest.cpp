@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 
-#include "store/AtomicFile.h"
 #include "tests/support/store/FileSizeLimit.h"
 #include "tests/treewnd/TreeWindowFixture.h"
 
