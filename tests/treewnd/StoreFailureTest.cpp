@@ -34,7 +34,7 @@ TEST_P(ExitWriteTest, AFailedWriteIsToldBeforeTheEndAndTheOldFileStaysWhole)
     const auto oldOutline = Bytes(OutlineFileName);
     auto window = Start();
     ASSERT_TRUE(window);
-    delete Item(*window, "C2"); // a change only the end of the run can save
+    delete Item(*window, QStringLiteral("C2")); // a change only the end of the run can save
     if (c.spoil)
         c.spoil(dir);
 
