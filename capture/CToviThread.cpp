@@ -315,7 +315,8 @@ void CToviThread::DrawFrame()
     const double sy = static_cast<double>(picture->image.height()) / size.height();
     const QRectF source(fit->source.x() * sx, fit->source.y() * sy, fit->source.width() * sx,
         fit->source.height() * sy);
-    m_pDC->StretchCopy(picture->image, source, fit->destination, m_watch);
+    // The fit may be wider than the tile (a wide picture); nothing is drawn outside the tile.
+    m_pDC->StretchCopy(picture->image, source, fit->destination, m_rcTile, m_watch);
     m_lastDrawn = LastDrawn{true, digest, m_file.Size(), zoom, panX, panY, fit->destination};
 }
 

@@ -1,8 +1,11 @@
 #include "platform/DrawingSurface.h"
 
-#include <QPainter>
-
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include <QPainter>
 
 namespace tovi {
 
@@ -56,25 +59,26 @@ void DrawingSurface::TouchPixel(const QPoint& pixel)
             watch.untouched = false;
 }
 
-void DrawingSurface::Changed()
+bool DrawingSurface::AddChanged(const QRect& area)
 {
-    bool notify = false;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_bPaintPending && !m_bDetached) {
-            m_bPaintPending = true;
-            notify = true;
-        }
-    }
-    if (!notify)
-        return;
+    const QRect visible = area & m_image.rect();
+    if (visible.isEmpty() || m_bDetached)
+        return false;
+    const bool due = m_changed.isEmpty();
+    m_changed += visible;
+    return due;
+}
+
+void DrawingSurface::Notify()
+{
     std::lock_guard lock(m_callbackMutex);
-    if (m_changed)
-        m_changed();
+    if (m_changedCallback)
+        m_changedCallback();
 }
 
 void DrawingSurface::FillBlack(const QRect& rect)
 {
+    bool due = false;
     {
         std::lock_guard lock(m_mutex);
         if (m_bDetached || m_image.isNull())
@@ -82,8 +86,10 @@ void DrawingSurface::FillBlack(const QRect& rect)
         QPainter painter(&m_image);
         painter.fillRect(rect, Qt::black);
         Touch(rect, kNoWatch);
+        due = AddChanged(rect);
     }
-    Changed();
+    if (due)
+        Notify();
 }
 
 void DrawingSurface::DrawStatusMark(const QRect& tile, const QColor& colour)
@@ -97,72 +103,118 @@ void DrawingSurface::DrawStatusMark(const QRect& tile, const QColor& colour)
         mark = &custom;
     }
     const QRect box(tile.left() + kMarkInset, tile.top() + kMarkInset, kMarkBox, kMarkBox);
+    bool due = false;
     {
         std::lock_guard lock(m_mutex);
         if (m_bDetached || m_image.isNull())
             return;
-        const QRect visible = box.intersected(m_image.rect());
+        const QRect visible = box & tile & m_image.rect();
+        bool changed = false;
         for (int y = visible.top(); y <= visible.bottom(); ++y) {
             const auto* from = reinterpret_cast<const QRgb*>(mark->constScanLine(y - box.top()));
             auto* to = reinterpret_cast<QRgb*>(m_image.scanLine(y));
             for (int x = visible.left(); x <= visible.right(); ++x) {
                 const QRgb pixel = from[x - box.left()];
-                if (qAlpha(pixel) == 255) {
+                // A mark of the colour already shown changes nothing and needs no repaint: a
+                // download draws one per kilobyte.
+                if (qAlpha(pixel) == 255 && to[x] != pixel) {
                     to[x] = pixel;
+                    changed = true;
                     // A picture that only shares the box's empty corners is not drawn over.
                     TouchPixel(QPoint(x, y));
                 }
             }
         }
+        if (changed)
+            due = AddChanged(visible);
     }
-    Changed();
+    if (due)
+        Notify();
 }
 
 void DrawingSurface::DrawTileText(const QRect& tile, const QString& text, bool fillFirst)
 {
+    bool due = false;
     {
         std::lock_guard lock(m_mutex);
         if (m_bDetached || m_image.isNull())
             return;
         QPainter painter(&m_image);
+        painter.setClipRect(tile);
         if (fillFirst)
             painter.fillRect(tile, Qt::black);
         painter.setPen(Qt::white);
         painter.setBackgroundMode(Qt::TransparentMode);
         painter.drawText(tile, Qt::AlignCenter | Qt::TextSingleLine, text);
         Touch(tile, kNoWatch);
+        due = AddChanged(tile);
     }
-    Changed();
+    if (due)
+        Notify();
+}
+
+void DrawingSurface::Stretch(const QImage& picture, const QRectF& source, const QRect& destination,
+    const QRect& visible)
+{
+    const QRectF part = source & QRectF(picture.rect());
+    if (part.isEmpty())
+        return;
+    // A picture decoded at the destination's size needs no resampling: its rows are copied.
+    const QRect whole = part.toRect();
+    if (QRectF(whole) == part && whole.size() == destination.size() && picture.format() == m_image.format()) {
+        const qsizetype fromLine = picture.bytesPerLine();
+        const qsizetype toLine = m_image.bytesPerLine();
+        const uchar* from = picture.constBits() + (whole.top() + visible.top() - destination.top()) * fromLine
+            + (whole.left() + visible.left() - destination.left()) * 4;
+        uchar* to = m_image.bits() + visible.top() * toLine + visible.left() * 4;
+        for (int y = 0; y < visible.height(); ++y)
+            std::memcpy(to + y * toLine, from + y * fromLine, static_cast<std::size_t>(visible.width()) * 4);
+        return;
+    }
+    QPainter painter(&m_image);
+    painter.setClipRect(visible);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(destination), picture, part);
 }
 
 void DrawingSurface::StretchCopy(const QImage& picture, const QRectF& source, const QRect& destination,
-    WatchId watch)
+    const QRect& clip, WatchId watch)
 {
+    bool due = false;
     {
         std::lock_guard lock(m_mutex);
         if (m_bDetached || m_image.isNull())
             return;
-        QPainter painter(&m_image);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(destination), picture, source);
-        Touch(destination, watch);
+        const QRect visible = destination & clip & m_image.rect();
+        if (!visible.isEmpty() && !picture.isNull())
+            Stretch(picture, source, destination, visible);
+        Touch(visible, watch);
         if (watch >= 0 && static_cast<std::size_t>(watch) < m_watches.size())
             m_watches[static_cast<std::size_t>(watch)] = Watch{destination, true};
+        due = AddChanged(visible);
     }
-    Changed();
+    if (due)
+        Notify();
 }
 
 void DrawingSurface::StretchCopy(const QImage& picture, const QRect& source, const QRect& destination,
     WatchId watch)
 {
-    StretchCopy(picture, QRectF(source), destination, watch);
+    StretchCopy(picture, QRectF(source), destination, destination, watch);
 }
 
 void DrawingSurface::PaintTo(QPainter& painter) const
 {
     std::lock_guard lock(m_mutex);
-    m_bPaintPending = false;
+    m_changed = QRegion();
     painter.drawImage(QPoint(0, 0), m_image);
+}
+
+void DrawingSurface::PaintTo(QPainter& painter, const QRegion& region) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const QRect& rect : region & m_image.rect())
+        painter.drawImage(rect.topLeft(), m_image, rect);
 }
 
 QImage DrawingSurface::Copy() const
@@ -171,14 +223,20 @@ QImage DrawingSurface::Copy() const
     return m_image.copy();
 }
 
+QRegion DrawingSurface::TakeChanged()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_changed, QRegion());
+}
+
 void DrawingSurface::SetChangedCallback(std::function<void()> callback)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_bPaintPending = false;
+        m_changed = QRegion();
     }
     std::lock_guard lock(m_callbackMutex);
-    m_changed = std::move(callback);
+    m_changedCallback = std::move(callback);
 }
 
 void DrawingSurface::Detach()
@@ -188,7 +246,7 @@ void DrawingSurface::Detach()
         m_bDetached = true;
     }
     std::lock_guard lock(m_callbackMutex);
-    m_changed = nullptr;
+    m_changedCallback = nullptr;
 }
 
 bool DrawingSurface::IsDetached() const

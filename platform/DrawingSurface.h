@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
@@ -33,26 +34,35 @@ public:
 
     void FillBlack(const QRect& rect);
     /// Filled circle in the box (l+3,t+3)-(l+10,t+10), right and bottom exclusive, with a
-    /// one-pixel black outline.
+    /// one-pixel black outline, inside the tile only.
     void DrawStatusMark(const QRect& tile, const QColor& colour);
-    /// White text centred both ways on one line in the default font, nothing behind the letters;
-    /// the tile is filled black first when asked.
+    /// White text centred both ways on one line in the default font, nothing behind the letters,
+    /// inside the tile only; the tile is filled black first when asked.
     void DrawTileText(const QRect& tile, const QString& text, bool fillFirst);
-    /// Smooth stretch of a part of a picture; the source is in the picture's own pixels and may
-    /// have fractional edges (a decoder-scaled picture). Only the surface's edges clip it.
-    void StretchCopy(const QImage& picture, const QRectF& source, const QRect& destination,
+    /// Smooth stretch of a part of a picture into destination, drawn only where destination meets
+    /// clip (the tile) and the surface. The source is in the picture's own pixels and may have
+    /// fractional edges (a decoder-scaled picture); a source of the destination's size is copied
+    /// as it is.
+    void StretchCopy(const QImage& picture, const QRectF& source, const QRect& destination, const QRect& clip,
         WatchId watch = kNoWatch);
+    /// As above, clipped by the surface's edges only.
     void StretchCopy(const QImage& picture, const QRect& source, const QRect& destination,
         WatchId watch = kNoWatch);
 
-    /// The viewer widget's paint: draws the surface at (0,0) under the lock.
+    /// Draws the whole surface at (0,0) under the lock and takes every change into it.
     void PaintTo(QPainter& painter) const;
+    /// Draws only the part of the surface in region (a viewer's paint of what changed or was
+    /// exposed); leaves the changes to be taken by TakeChanged.
+    void PaintTo(QPainter& painter, const QRegion& region) const;
     /// A copy of the pixels (tests read pictures back).
     QImage Copy() const;
 
-    /// Called after a step that changed the surface while no PaintTo has happened since the
-    /// previous call, so a viewer that repaints on it sees every change without being flooded.
-    /// Called from the drawing thread, outside the surface lock; must not block.
+    /// The area changed since the last TakeChanged or whole PaintTo, and forgets it: what a
+    /// viewer must repaint. A burst of steps between two takes leaves one small region.
+    QRegion TakeChanged();
+    /// Called after a step that changed pixels while nothing changed was left to be taken, so a
+    /// viewer that takes the changes on it sees every change without being flooded. Called from
+    /// the drawing thread, outside the surface lock; must not block.
     void SetChangedCallback(std::function<void()> callback);
     /// The viewer is gone: later steps draw nothing and call nothing. When Detach returns no
     /// callback is running.
@@ -73,18 +83,22 @@ private:
     };
     void Touch(const QRect& area, WatchId except); // under m_mutex
     void TouchPixel(const QPoint& pixel);          // under m_mutex
-    void Changed();                                // after a step, without m_mutex
+    /// Adds area to what changed; true when the callback is due. Under m_mutex.
+    bool AddChanged(const QRect& area);
+    void Notify(); // after a step whose AddChanged was true, without m_mutex
+    void Stretch(const QImage& picture, const QRectF& source, const QRect& destination,
+        const QRect& visible); // under m_mutex
 
     mutable std::mutex m_mutex;
     QImage m_image;
     bool m_bDetached = false;
-    mutable bool m_bPaintPending = false;
+    mutable QRegion m_changed;
     std::vector<Watch> m_watches;
     QImage m_markRed;
     QImage m_markGreen;
 
     std::mutex m_callbackMutex;
-    std::function<void()> m_changed;
+    std::function<void()> m_changedCallback;
 };
 
 } // namespace tovi

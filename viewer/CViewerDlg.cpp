@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
@@ -91,7 +93,6 @@ CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironm
     : QDialog(parent)
     , m_pOwner(owner)
     , m_env(std::move(env))
-    , m_pRepaintPending(std::make_shared<std::atomic<bool>>(false))
 {
     // Start at the full available size: without a window manager the maximized state alone does
     // nothing, and with one the first layout then needs no restart when the window is maximized.
@@ -276,15 +277,15 @@ void CViewerDlg::NewSurface()
     if (m_pSurface)
         m_pSurface->Detach();
     m_pSurface = std::make_shared<DrawingSurface>(DrawingArea().size());
-    // Workers call this after every drawing step, from their own threads; one queued repaint
-    // at a time is enough, since a repaint shows everything drawn until then.
-    auto pending = m_pRepaintPending;
-    m_pSurface->SetChangedCallback([this, pending] {
-        if (pending->exchange(true))
-            return;
-        QMetaObject::invokeMethod(this, [this, pending] {
-            pending->store(false);
-            update();
+    // Workers call this from their own threads when they change pixels while nothing changed
+    // is waiting; the UI thread then takes everything changed until then and repaints only that,
+    // so a burst of status marks costs one small repaint.
+    std::weak_ptr<DrawingSurface> weak = m_pSurface;
+    m_pSurface->SetChangedCallback([this, weak] {
+        QMetaObject::invokeMethod(this, [this, weak] {
+            const std::shared_ptr<DrawingSurface> surface = weak.lock();
+            if (surface && surface == m_pSurface)
+                update(surface->TakeChanged());
         }, Qt::QueuedConnection);
     });
     update();
@@ -499,12 +500,15 @@ void CViewerDlg::OnZoomPan(int command)
 void CViewerDlg::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QRect area = DrawingArea();
-    painter.fillRect(rect(), Qt::black);
-    if (m_pSurface) {
-        painter.setClipRect(area & event->rect());
-        m_pSurface->PaintTo(painter);
-    }
+    // Only what changed or was exposed: the surface where it lies in the drawing area, black
+    // elsewhere (a surface not yet rebuilt for a new size, the gaps of the bar).
+    QRegion shown;
+    if (m_pSurface)
+        shown = event->region() & DrawingArea() & QRect(QPoint(0, 0), m_pSurface->Size());
+    for (const QRect& rect : event->region() - shown)
+        painter.fillRect(rect, Qt::black);
+    if (m_pSurface)
+        m_pSurface->PaintTo(painter, shown);
 }
 
 void CViewerDlg::resizeEvent(QResizeEvent* event)

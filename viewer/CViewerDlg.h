@@ -122,7 +122,6 @@ private:
     bool m_bCameraListShown = false;
 
     std::shared_ptr<DrawingSurface> m_pSurface;
-    std::shared_ptr<std::atomic<bool>> m_pRepaintPending;
     QTimer* m_pResizeTimer = nullptr;
     bool m_bInitDone = false;
     bool m_bShutDown = false;

@@ -449,6 +449,33 @@ TEST_F(CaptureTest, ThreeWorkersShareOneSurfaceEachInItsOwnTile)
     EXPECT_EQ(NamesIn(m_dir / "tmp"), (std::vector<std::string>{"2Temp.~pg", "3Temp.~pg", "4Temp.~pg"}));
 }
 
+// A picture much wider than its tile: its fit overruns the tile, but nothing is drawn outside it.
+class WidePictureTest : public CaptureTest, public ::testing::WithParamInterface<QRect> {};
+
+TEST_P(WidePictureTest, NeverPaintsOutsideItsTile)
+{
+    const QRect tile = GetParam();
+    const QSize size(1280, 400);
+    const QRect fit = DestinationOf(tile, size);
+    ASSERT_FALSE(tile.contains(fit)) << "the fit overruns the tile";
+    m_camera.Serve("/wide.jpg", ScriptedAnswer::Ok(JpegOf(size, kSky)));
+    auto worker = StartWorker(m_camera.Url("/wide.jpg"), 2, tile);
+    ASSERT_TRUE(m_camera.WaitForRequests(3, 10s));
+    ASSERT_TRUE(Stop(worker));
+    const QImage image = m_surface->Copy();
+    EXPECT_TRUE(Near(image.pixelColor(tile.center()), kSky));
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!tile.contains(x, y)) {
+                ASSERT_EQ(image.pixelColor(x, y), kBlack) << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// The top tiles of the 2+1 layout on the 480 x 640 surface: each fit reaches into the other.
+INSTANTIATE_TEST_SUITE_P(TwoPlusOne, WidePictureTest, ::testing::Values(QRect(0, 0, 240, 213), QRect(240, 0, 240, 213)));
+
 TEST_F(CaptureTest, PlantedSymlinkAtTheTempFileNeverRedirectsAWrite)
 {
     const fs::path victim = m_dir / "victim.txt";

@@ -132,6 +132,8 @@ TEST_F(CaptureTsanTest, ViewerSteersThreeWorkersWhileTheyDrawAndSave)
                 worker.m_bSaveNext = true;
             worker.m_bSaveEvery = step % 11 < 5;
             (void)worker.IsEnded();
+            // The viewer takes what the workers changed, as its queued repaint does.
+            (void)m_surface->TakeChanged();
             std::this_thread::sleep_for(1ms);
         }
     });

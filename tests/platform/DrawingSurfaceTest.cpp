@@ -1,7 +1,15 @@
 #include "platform/DrawingSurface.h"
 
+#include "platform/JpegDecoder.h"
+#include "tests/support/JpegSamples.h"
+
 #include <QImage>
 #include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +192,187 @@ TEST(DrawingSurfaceTest, EmptySurfaceIgnoresSteps)
     surface.DrawStatusMark(QRect(0, 0, 10, 10), QColor(255, 0, 0));
     surface.DrawTileText(QRect(0, 0, 10, 10), QStringLiteral("x"), true);
     EXPECT_TRUE(surface.Copy().isNull());
+}
+
+// Every pixel that differs between two copies of a surface.
+QRegion Differences(const QImage& before, const QImage& after)
+{
+    QRegion changed;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                changed += QRect(x, y, 1, 1);
+    return changed;
+}
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(DrawingSurface&)> step;
+    QRect bound; // what the changed area may cover at most
+};
+
+class ChangedAreaTest : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangedAreaTest, CoversEveryChangedPixelAndLittleElse)
+{
+    DrawingSurface surface(QSize(200, 160));
+    // Grey, so that the white text, the black fill and the mark's colours all show.
+    surface.StretchCopy(Solid(QSize(1, 1), QColor(128, 128, 128)), QRect(0, 0, 1, 1), QRect(0, 0, 200, 160));
+    (void)surface.TakeChanged();
+    const QImage before = surface.Copy();
+    GetParam().step(surface);
+    const QRegion changed = surface.TakeChanged();
+    const QRegion drawn = Differences(before, surface.Copy());
+    ASSERT_FALSE(drawn.isEmpty()) << "the step draws something";
+    EXPECT_TRUE((drawn - changed).isEmpty()) << "a changed pixel would not be repainted";
+    EXPECT_TRUE((changed - GetParam().bound).isEmpty()) << "more than the step's area is repainted";
+    EXPECT_TRUE(surface.TakeChanged().isEmpty()) << "taken once";
+}
+
+const QRect kTile(40, 30, 120, 100);
+
+INSTANTIATE_TEST_SUITE_P(Steps, ChangedAreaTest,
+    ::testing::Values(
+        ChangeCase{"mark", [](DrawingSurface& s) { s.DrawStatusMark(kTile, QColor(255, 0, 0)); },
+            QRect(43, 33, 7, 7)},
+        ChangeCase{"text", [](DrawingSurface& s) { s.DrawTileText(kTile, QStringLiteral("Загрузка..."), false); },
+            kTile},
+        ChangeCase{"text with fill",
+            [](DrawingSurface& s) { s.DrawTileText(kTile, QStringLiteral("Ошибка загрузки..."), true); }, kTile},
+        ChangeCase{"fill", [](DrawingSurface& s) { s.FillBlack(QRect(5, 6, 30, 20)); }, QRect(5, 6, 30, 20)},
+        ChangeCase{"picture",
+            [](DrawingSurface& s) {
+                s.StretchCopy(Solid(QSize(8, 8), QColor(10, 20, 30)), QRect(0, 0, 8, 8), QRect(60, 50, 70, 40));
+            },
+            QRect(60, 50, 70, 40)},
+        ChangeCase{"picture wider than its tile",
+            [](DrawingSurface& s) {
+                s.StretchCopy(Solid(QSize(8, 2), QColor(10, 20, 30)), QRectF(0, 0, 8, 2), QRect(-100, 40, 400, 50),
+                    kTile);
+            },
+            QRect(40, 40, 120, 50)}),
+    [](const ::testing::TestParamInfo<ChangeCase>& param) {
+        std::string name = param.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST(DrawingSurfaceTest, BurstOfMarksCallsOnceAndLeavesOnlyTheirBoxes)
+{
+    DrawingSurface surface(QSize(400, 300));
+    (void)surface.TakeChanged();
+    int calls = 0;
+    surface.SetChangedCallback([&calls] { ++calls; });
+    const QRect left(0, 0, 200, 150);
+    const QRect right(200, 0, 200, 150);
+    for (int i = 0; i < 300; ++i) {
+        surface.DrawStatusMark(i % 2 ? left : right, QColor(255, 0, 0));
+        surface.DrawStatusMark(i % 2 ? left : right, QColor(0, 255, 0));
+    }
+    EXPECT_EQ(calls, 1) << "nothing took the changes in between";
+    EXPECT_EQ(surface.TakeChanged(), QRegion(QRect(3, 3, 7, 7)) + QRegion(QRect(203, 3, 7, 7)));
+
+    // The same colour once more changes no pixel: nothing to repaint, no call.
+    surface.DrawStatusMark(left, QColor(0, 255, 0));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(surface.TakeChanged().isEmpty());
+    surface.DrawStatusMark(left, QColor(255, 0, 0));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(surface.TakeChanged(), QRegion(QRect(3, 3, 7, 7)));
+    surface.SetChangedCallback(nullptr);
+}
+
+TEST(DrawingSurfaceTest, PaintOfARegionDrawsOnlyThatRegion)
+{
+    DrawingSurface surface(QSize(50, 40));
+    Whiten(surface);
+    QImage target(50, 40, QImage::Format_RGB32);
+    target.fill(Qt::black);
+    QPainter painter(&target);
+    surface.PaintTo(painter, QRegion(QRect(10, 5, 8, 6)) + QRegion(QRect(30, 20, 4, 4)));
+    painter.end();
+    EXPECT_EQ(Differences(Solid(QSize(50, 40), kBlack), target),
+        QRegion(QRect(10, 5, 8, 6)) + QRegion(QRect(30, 20, 4, 4)));
+}
+
+TEST(DrawingSurfaceTest, StretchNeverDrawsOutsideItsClip)
+{
+    DrawingSurface surface(QSize(300, 200));
+    Whiten(surface);
+    const QRect tile(100, 50, 100, 80);
+    const QColor colour(200, 30, 60);
+    // A wide picture whose fit overruns the tile on both sides and the surface on the left.
+    surface.StretchCopy(Solid(QSize(64, 8), colour), QRectF(0, 0, 64, 8), QRect(-40, 60, 380, 60), tile);
+    const QImage image = surface.Copy();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool inside = (tile & QRect(-40, 60, 380, 60)).contains(x, y);
+            ASSERT_EQ(image.pixelColor(x, y), inside ? colour : kWhite) << x << "," << y;
+        }
+}
+
+struct ResampleCase {
+    QSize picture;
+    QRectF source;
+    QSize destination;
+};
+
+class ResampleTest : public ::testing::TestWithParam<ResampleCase> {};
+
+// The stretch must look like Qt's smooth scale of the same part of the picture.
+TEST_P(ResampleTest, MatchesQtSmoothScaleWithinATolerance)
+{
+    const ResampleCase& c = GetParam();
+    const test::Bytes jpeg = test::EncodeTestJpeg(c.picture.width(), c.picture.height(), 5, 85, 3);
+    const std::optional<DecodedPicture> decoded = DecodeJpeg(jpeg, QSize());
+    ASSERT_TRUE(decoded);
+    const QImage& picture = decoded->image;
+    const QRect whole(QPoint(0, 0), c.destination);
+    DrawingSurface surface(c.destination + QSize(20, 20));
+    const QRect destination = whole.translated(10, 10);
+    surface.StretchCopy(picture, c.source, destination, destination);
+    const QImage drawn = surface.Copy().copy(destination);
+    const QImage reference = picture.copy(c.source.toRect())
+                                 .scaled(c.destination, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .convertToFormat(QImage::Format_RGB32);
+    long long sum = 0;
+    int largest = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb b = reference.pixel(x, y);
+            for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+                sum += std::abs(d);
+                largest = std::max(largest, std::abs(d));
+            }
+        }
+    const double mean = static_cast<double>(sum) / (3.0 * drawn.width() * drawn.height());
+    EXPECT_LT(mean, 2.5);
+    EXPECT_LE(largest, 40);
+    EXPECT_EQ(At(surface, 9, 9), kBlack) << "nothing outside the destination";
+    EXPECT_EQ(At(surface, destination.right() + 1, destination.bottom() + 1), kBlack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ResampleTest,
+    ::testing::Values(ResampleCase{{640, 480}, {0, 0, 640, 480}, {1368, 1022}}, // enlarged
+        ResampleCase{{960, 540}, {0, 0, 960, 540}, {597, 328}},                   // shrunk
+        ResampleCase{{1920, 1080}, {0, 0, 1920, 1080}, {1830, 1022}},             // nearly its size
+        ResampleCase{{800, 600}, {80, 40, 640, 520}, {300, 260}},                 // a zoomed crop
+        ResampleCase{{1296, 972}, {0, 0, 1296, 972}, {160, 120}}));               // to far below half
+
+TEST(DrawingSurfaceTest, SourceOfTheDestinationsSizeIsCopiedAsItIs)
+{
+    const test::Bytes jpeg = test::EncodeTestJpeg(320, 240, 9);
+    const std::optional<DecodedPicture> decoded = DecodeJpeg(jpeg, QSize());
+    ASSERT_TRUE(decoded);
+    DrawingSurface surface(QSize(300, 220));
+    const QRect tile(0, 0, 200, 220);
+    // The part (40, 20) 250 x 200 into (-10, 10): the left ten columns fall off the surface and
+    // the right fifty past the tile.
+    surface.StretchCopy(decoded->image, QRectF(40, 20, 250, 200), QRect(-10, 10, 250, 200), tile);
+    const QImage image = surface.Copy();
+    EXPECT_EQ(image.copy(0, 10, 200, 200), decoded->image.copy(50, 20, 200, 200));
+    EXPECT_EQ(image.copy(200, 0, 100, 220), Solid(QSize(100, 220), kBlack));
 }
 
 } // namespace

@@ -45,7 +45,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{{1920, 1080}, {-240, -268}, {480, 270}}, // a mirrored destination
                       ScaleCase{{1920, 1080}, {1920, 1080}, {1920, 1080}},
                       ScaleCase{{1920, 1080}, {1700, 100}, {1920, 1080}},  // 7/8 is 1680 wide
-                      ScaleCase{{1920, 1080}, {1680, 100}, {1680, 945}},
+                      // 7/8 would cover, but only 1/2, 1/4 and 1/8 are faster than full size.
+                      ScaleCase{{1920, 1080}, {1680, 100}, {1920, 1080}},
+                      ScaleCase{{1920, 1080}, {961, 100}, {1920, 1080}},
+                      ScaleCase{{1920, 1080}, {960, 100}, {960, 540}},
+                      ScaleCase{{1920, 1080}, {597, 328}, {960, 540}},     // 3/8 would be 720x405
+                      ScaleCase{{2592, 1944}, {1368, 1022}, {2592, 1944}}, // 5/8 would be 1620x1215
+                      ScaleCase{{2592, 1944}, {416, 328}, {648, 486}},
                       ScaleCase{{1920, 1080}, {4000, 3000}, {1920, 1080}}, // never enlarged
                       ScaleCase{{1920, 1080}, {0, 0}, {1920, 1080}},       // nothing to cover: full size
                       ScaleCase{{1920, 1080}, {0, 268}, {1920, 1080}},
