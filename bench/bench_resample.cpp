@@ -1,6 +1,6 @@
 // Candidates for the stretch of a decoded picture into its tile, on the sizes the viewer meets
 // (a 1920x1080 window: the single view and the 2+1 tiles, after the decoder's 1/8..1 reduction).
-// Prints, per case and candidate, the fastest time of one stretch and the mean and largest difference per
+// Prints, per case and candidate, the fastest time of one stretch, the process CPU per stretch and the mean and largest difference per
 // channel from Qt's smooth scale (QImage::scaled with Qt::SmoothTransformation); then what each
 // makes of a plain colour (a resampler must keep it, alpha byte included, as RGB32 requires).
 #include <QGuiApplication>
@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <libyuv/scale_argb.h>
 #include <pixman.h>
@@ -79,6 +81,14 @@ void Yuv(const QImage& from, QImage& to, libyuv::FilterMode mode)
         to.bits(), static_cast<int>(to.bytesPerLine()), to.width(), to.height(), mode);
 }
 
+double ProcessCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 struct Difference {
     double mean = 0;
     int largest = 0;
@@ -134,15 +144,20 @@ int main(int argc, char** argv)
             to.fill(Qt::black);
             stretch(from, to); // warm-up, and the picture compared
             const Difference d = Compare(to.convertToFormat(QImage::Format_RGB32), reference);
-            // The fastest of many rounds: the figure a loaded machine disturbs least.
+            // The fastest of many rounds (the figure a loaded machine disturbs least), and the
+            // CPU of the whole process per stretch: Qt spreads a large drawImage over its pool.
             double ms = 1e9;
-            for (int i = 0; i < 60; ++i) {
+            const int rounds = 60;
+            const double cpuBefore = ProcessCpuMs();
+            for (int i = 0; i < rounds; ++i) {
                 QElapsedTimer timer;
                 timer.start();
                 stretch(from, to);
                 ms = std::min(ms, double(timer.nsecsElapsed()) / 1e6);
             }
-            std::printf("  %-26s %7.3f ms  mean diff %5.2f  largest %3d\n", name.c_str(), ms, d.mean, d.largest);
+            const double cpu = (ProcessCpuMs() - cpuBefore) / rounds;
+            std::printf("  %-26s %7.3f ms  cpu %7.3f ms  mean diff %5.2f  largest %3d\n", name.c_str(), ms, cpu, d.mean,
+                d.largest);
         }
     }
     const QRgb plain = qRgb(200, 30, 60);
