@@ -19,8 +19,8 @@ struct DecodedPicture {
 
 /// Decodes a JPEG held in memory. cover: the size the result will be stretched to (its
 /// absolute values, as a mirrored destination may be negative; a zero side or QSize() means
-/// full size); the strongest of the fast DCT reductions (1/8, 1/4, 1/2, 1) whose result still covers it in both
-/// directions is used. nullopt for empty/truncated/not-JPEG/too large (over 100 megapixels,
+/// full size); the strongest of the fast DCT reductions (1/8, 1/4, 1/2, 1) whose result still
+/// covers it in both directions is used. nullopt for empty/truncated/not-JPEG/too large (over 100 megapixels,
 /// or a decode needing over 256 MiB). A picture the decoder reads to its last line is given
 /// even when the decoder warns about it; one whose data ends before that is not.
 std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSize cover);
