@@ -19,7 +19,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
@@ -182,10 +181,12 @@ void PrintTileFigures(const Case& c, const ChildRun& tovi, const ChildRun& plain
     QStringList limitText;
     for (const DecodeLimit& limit : limits)
         limitText.push_back(QStringLiteral("%1 ms at %2/%3").arg(limit.ms, 0, 'f', 2).arg(limit.scale.num).arg(limit.scale.denom));
-    std::printf("  info %s tiles (top left/top right/bottom): tovi %s fps (bottom at %.0f%% of the top tiles); plain %s fps; "
+    const double top = (tovi.TileFps(0) + tovi.TileFps(1)) / 2;
+    const QString bottom = top > 0 ? QStringLiteral("%1%").arg(100.0 * tovi.TileFps(2) / top, 0, 'f', 0) : QStringLiteral("-");
+    std::printf("  info %s tiles (top left/top right/bottom): tovi %s fps (bottom at %s of the top tiles); plain %s fps; "
                 "limit %s\n",
-        qPrintable(c.Name()), qPrintable(rates(tovi)), 200.0 * tovi.TileFps(2) / (tovi.TileFps(0) + tovi.TileFps(1)),
-        qPrintable(rates(plain)), qPrintable(limitText.join(QStringLiteral(", "))));
+        qPrintable(c.Name()), qPrintable(rates(tovi)), qPrintable(bottom), qPrintable(rates(plain)),
+        qPrintable(limitText.join(QStringLiteral(", "))));
 }
 
 void RunCase(const Case& c, World& world)
