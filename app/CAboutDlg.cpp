@@ -14,6 +14,8 @@ namespace tovi {
 
 namespace {
 
+constexpr int kFolderStatic = 1023;
+
 QLabel* Picture(int bitmapId, QLabel* label)
 {
     label->setPixmap(Bitmap(bitmapId, label->devicePixelRatioF()));
@@ -35,6 +37,10 @@ CAboutDlg::CAboutDlg(QWidget* owner, UrlOpener opener)
     m_pWeb = Place(new QLabel(QStringLiteral("HTTP")), 1022, QRect(52, 63, 95, 8));
     m_pWeb->setAlignment(Qt::AlignCenter);
     Picture(kBitmapProductLogo, Place(new QLabel, 175, QRect(3, 20, 43, 39)));
+    // Below the links, beside the maker's logo: where this run keeps its files.
+    m_pFolder = Place(new QLabel, kFolderStatic, QRect(52, 85, 95, 8));
+    m_pFolder->setAlignment(Qt::AlignCenter);
+    m_pFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pTitle = AddTitle(QStringLiteral("О программе..."));
     for (QLabel* link : {m_pEmail, m_pWeb}) {
         link->setCursor(Qt::PointingHandCursor);
@@ -43,6 +49,32 @@ CAboutDlg::CAboutDlg(QWidget* owner, UrlOpener opener)
 }
 
 CAboutDlg::~CAboutDlg() = default;
+
+void CAboutDlg::SetDataFolder(const QString& folder)
+{
+    m_strDataFolder = folder;
+    m_pFolder->setToolTip(folder);
+    ShowDataFolder();
+}
+
+void CAboutDlg::ShowDataFolder()
+{
+    if (!m_pFolder)
+        return;
+    if (m_strDataFolder.isEmpty()) {
+        m_pFolder->clear();
+        return;
+    }
+    // A long path loses its middle rather than its end, which names the folder.
+    const QString text = QStringLiteral("Данные: ") + m_strDataFolder;
+    m_pFolder->setText(m_pFolder->fontMetrics().elidedText(text, Qt::ElideMiddle, m_pFolder->width()));
+}
+
+void CAboutDlg::resizeEvent(QResizeEvent* event)
+{
+    CDialogFrame::resizeEvent(event);
+    ShowDataFolder();
+}
 
 QString CAboutDlg::EmailTarget()
 {

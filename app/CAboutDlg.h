@@ -24,21 +24,29 @@ public:
     explicit CAboutDlg(QWidget* owner, UrlOpener opener = {});
     ~CAboutDlg() override;
 
+    /// Shows where this run keeps its data files (the choice made at start-up).
+    void SetDataFolder(const QString& folder);
+    QString DataFolder() const { return m_strDataFolder; }
+
     static QString EmailTarget();
     static QString WebTarget();
 
 protected:
     bool OnInitDialog() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Open(const QString& target);
+    void ShowDataFolder();
 
     UrlOpener m_opener;
     QLabel* m_pTitle = nullptr;
     QLabel* m_pText = nullptr;
     QLabel* m_pEmail = nullptr;
     QLabel* m_pWeb = nullptr;
+    QLabel* m_pFolder = nullptr;
+    QString m_strDataFolder;
     QFont m_underlinedFont;
 };
 

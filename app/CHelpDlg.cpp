@@ -26,15 +26,28 @@ QUrl CHelpDlg::Source() const
 bool CHelpDlg::OnInitDialog()
 {
     CDialogFrame::OnInitDialog();
-    const auto* bar = findChild<CSoftKeyBar*>();
-    const int barHeight = bar ? bar->sizeHint().height() : 0;
     m_pBrowser = new QTextBrowser(this);
     m_pBrowser->setFrameShape(QFrame::Box);
     m_pBrowser->setLineWidth(1);
-    m_pBrowser->setGeometry(3, 3, width() - 6, height() - barHeight - 6);
+    PlaceBrowser();
     m_pBrowser->setSource(Source());
     m_pBrowser->show();
     return true;
+}
+
+void CHelpDlg::resizeEvent(QResizeEvent* event)
+{
+    CDialogFrame::resizeEvent(event);
+    // The page follows the window, so its text reflows to the new width.
+    if (m_pBrowser)
+        PlaceBrowser();
+}
+
+void CHelpDlg::PlaceBrowser()
+{
+    const auto* bar = findChild<CSoftKeyBar*>();
+    const int barHeight = bar ? bar->sizeHint().height() : 0;
+    m_pBrowser->setGeometry(3, 3, width() - 6, height() - barHeight - 6);
 }
 
 } // namespace tovi

@@ -26,8 +26,11 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void PlaceBrowser();
+
     QString m_strFolder;
     QString m_strUrl;
     QTextBrowser* m_pBrowser = nullptr;

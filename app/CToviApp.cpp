@@ -31,8 +31,9 @@ CToviApp::CToviApp(TreeWindowEnvironment env)
         };
     }
     if (!m_env.openAbout) {
-        m_env.openAbout = [](QWidget* owner, const QString&) {
+        m_env.openAbout = [](QWidget* owner, const QString& folder) {
             CAboutDlg dialog(owner);
+            dialog.SetDataFolder(folder);
             RunModal(dialog);
         };
     }

@@ -113,7 +113,7 @@ bool CToviDlg::OnInitDialog()
     if (m_env.showSplash)
         m_env.showSplash(this);
 
-    m_strFolder = m_env.folder.isEmpty() ? ExecutableFolder() : m_env.folder;
+    ChooseFolders();
     m_strSettingsFile = m_strFolder + QLatin1String(SettingsFileName);
     m_strOutlineFile = m_strFolder + QLatin1String(OutlineFileName);
     m_strCameraFile = m_strFolder + QLatin1String(CameraFileName);
@@ -349,10 +349,23 @@ void CToviDlg::RunCommand(int command)
     }
 }
 
+void CToviDlg::ChooseFolders()
+{
+    if (!m_env.folder.isEmpty()) {
+        m_strFolder = m_env.folder;
+        m_strShareFolder = m_env.shareFolder.isEmpty() ? m_env.folder : m_env.shareFolder;
+        return;
+    }
+    const QString exe = m_env.executableFolder.isEmpty() ? ExecutableFolder() : m_env.executableFolder;
+    const ProgramFolders folders = ChooseProgramFolders(exe, EnvironmentFolderInputs());
+    m_strFolder = folders.data;
+    m_strShareFolder = folders.resources;
+}
+
 void CToviDlg::OnHelp()
 {
     if (m_env.openHelp)
-        m_env.openHelp(this, m_strFolder);
+        m_env.openHelp(this, m_strShareFolder);
 }
 
 void CToviDlg::OnAbout()
@@ -402,7 +415,7 @@ void CToviDlg::OnAddCamera()
 {
     QTreeWidgetItem* selected = SelectedItem();
     const bool selectedIsGroup = IsGroupItem(selected);
-    CCameraDlg dialog(this, m_cameras, false, ToPath(m_strFolder));
+    CCameraDlg dialog(this, m_cameras, false, ToPath(m_strShareFolder));
     if (RunModal(dialog) != IDOK)
         return;
     QTreeWidgetItem* item = m_tree->NewItem(dialog.Name(), 0);
@@ -433,7 +446,7 @@ void CToviDlg::OnEdit()
         selected->setText(0, dialog.Name());
         return;
     }
-    CCameraDlg dialog(this, m_cameras, true, ToPath(m_strFolder));
+    CCameraDlg dialog(this, m_cameras, true, ToPath(m_strShareFolder));
     dialog.SetName(ToQString(record.Name()));
     dialog.SetAddress(ToQString(record.Address()));
     dialog.SetJpegPath(ToQString(record.JpegPath()));

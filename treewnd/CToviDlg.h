@@ -81,6 +81,8 @@ public:
 
     const SettingsRecord& Settings() const { return m_settings; }
     const QString& Folder() const { return m_strFolder; }
+    /// Where Help.html and Tovi.PAT are read (the installed share folder, or Folder()).
+    const QString& ShareFolder() const { return m_strShareFolder; }
     const QString& SettingsFile() const { return m_strSettingsFile; }
     const QString& OutlineFile() const { return m_strOutlineFile; }
     const QString& CameraFile() const { return m_strCameraFile; }
@@ -102,6 +104,7 @@ protected:
 private:
     enum class State { Constructed, Starting, Running, Refused, Destroyed };
 
+    void ChooseFolders();
     bool LoginGate();
     void RefuseLogin(bool showMessage);
     void BuildBar();
@@ -115,6 +118,7 @@ private:
 
     SettingsRecord m_settings;
     QString m_strFolder;
+    QString m_strShareFolder;
     QString m_strSettingsFile;
     QString m_strOutlineFile;
     QString m_strCameraFile;

@@ -13,11 +13,17 @@ namespace tovi {
 /// What the tree window takes from the world. The application fills the hooks with the splash,
 /// help and about windows (they live above the tree window); tests hand in a temporary folder.
 struct TreeWindowEnvironment {
-    /// Program folder with a trailing "/"; empty: the folder of the executable.
+    /// Program folder with a trailing "/" for the data files and saved frames; empty: chosen at
+    /// start-up from the executable's folder (ChooseProgramFolders).
     QString folder;
+    /// Where Help.html and Tovi.PAT are read when folder is given; empty: folder.
+    QString shareFolder;
+    /// The executable's folder the choice starts from; empty: the directory of /proc/self/exe.
+    QString executableFolder;
     /// Start-up's splash, owned by the tree window; empty: no splash.
     std::function<void(QWidget* owner)> showSplash;
-    /// Commands 32801 (help) and 32871 (about): run modally with the program folder.
+    /// Commands 32801 (help, with the folder of Help.html) and 32871 (about, with the data
+    /// folder): run modally.
     std::function<void(QWidget* owner, const QString& folder)> openHelp;
     std::function<void(QWidget* owner, const QString& folder)> openAbout;
     /// SIGTERM and SIGINT end the run like "Выход" (off for tests that raise no signals).

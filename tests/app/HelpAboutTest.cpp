@@ -64,6 +64,29 @@ TEST(CHelpDlg, OpensAndClosesWithoutHelpHtml)
     EXPECT_TRUE(opened);
 }
 
+TEST(CHelpDlg, PageFollowsTheWindowWhenItIsResized)
+{
+    test::TempDir dir;
+    std::string words;
+    for (int i = 0; i < 200; ++i)
+        words += "слово ";
+    std::ofstream(dir / "Help.html") << "<html><body><p>" << words << "</p></body></html>";
+    CHelpDlg help(nullptr, QString::fromStdString(dir.Folder()));
+    ScopedModalHandler modal([&](QDialog& dialog) {
+        auto* browser = dialog.findChild<QTextBrowser*>();
+        ASSERT_NE(browser, nullptr);
+        const int barHeight = dialog.height() - browser->height() - 6;
+        for (const QSize size : {QSize(900, 500), QSize(320, 700), QSize(640, 480)}) {
+            dialog.resize(size);
+            QApplication::processEvents();
+            EXPECT_EQ(browser->geometry(), QRect(3, 3, size.width() - 6, size.height() - barHeight - 6)) << size.width();
+            // The text is laid out for the view's width, not for the width it had at first.
+            EXPECT_LE(browser->document()->idealWidth(), browser->viewport()->width() + 1) << size.width();
+        }
+    });
+    RunModal(help);
+}
+
 class AboutTest : public ::testing::Test {
 protected:
     std::vector<QUrl> opened;
@@ -93,7 +116,8 @@ TEST_F(AboutTest, ShowsTheProgramTextAndUnderlinedLinks)
 TEST_F(AboutTest, OnlyTheTwoLinksOpenTheirTargetsAndTheDialogStaysOpen)
 {
     about.show();
-    for (const int id : {1021, 164, 175, kTitleStaticId})
+    about.SetDataFolder(QStringLiteral("/home/user/.local/share/tovi/"));
+    for (const int id : {1021, 164, 175, 1023, kTitleStaticId})
         Tap(*Static(id));
     EXPECT_TRUE(opened.empty());
     Tap(*Static(1020));
@@ -105,6 +129,25 @@ TEST_F(AboutTest, OnlyTheTwoLinksOpenTheirTargetsAndTheDialogStaysOpen)
     EXPECT_TRUE(about.isVisible());
     EXPECT_TRUE(PressButton(about, QStringLiteral("32867")));
     EXPECT_FALSE(about.isVisible());
+}
+
+TEST_F(AboutTest, ShowsTheDataFolderOfThisRunKeepingTheEndOfALongPath)
+{
+    about.resize(480, 640);
+    about.show();
+    const QString shortPath = QStringLiteral("/home/user/.local/share/tovi/");
+    const QString longPath = QStringLiteral("/home/") + QString(300, QLatin1Char('x')) + QStringLiteral("/share/tovi/");
+    for (const QString& folder : {shortPath, longPath}) {
+        about.SetDataFolder(folder);
+        QLabel* label = Static(1023);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->toolTip(), folder);
+        EXPECT_TRUE(label->text().startsWith(QStringLiteral("Данные: "))) << label->text().toStdString();
+        EXPECT_TRUE(label->text().endsWith(QStringLiteral("/share/tovi/"))) << label->text().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    }
+    EXPECT_NE(Static(1023)->text(), QStringLiteral("Данные: ") + longPath) << "a long path is shortened";
+    EXPECT_EQ(about.DataFolder(), longPath);
 }
 
 } // namespace

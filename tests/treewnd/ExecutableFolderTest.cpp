@@ -1,0 +1,208 @@
+// Where the program keeps its files: beside a portable executable, or in the user's data folder
+// for an installed one; real folders in a temporary directory.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QToolButton>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "tests/treewnd/TreeWindowFixture.h"
+#include "treewnd/ExecutableFolder.h"
+
+namespace tovi::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString Q(const fs::path& path, bool slash = true)
+{
+    return QString::fromStdString(path.string() + (slash ? "/" : ""));
+}
+
+void Touch(const fs::path& file)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+}
+
+unsigned Mode(const fs::path& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+/// Every entry below root, so a test can tell that nothing was added.
+std::vector<fs::path> Listing(const fs::path& root)
+{
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        entries.push_back(entry.path());
+    std::ranges::sort(entries);
+    return entries;
+}
+
+struct LayoutCase {
+    const char* name;
+    const char* exeFolder;             // below the temporary folder
+    std::vector<const char*> files;    // made first
+    bool bInstalled;
+    const char* resources;             // expected, below the temporary folder
+};
+
+class FolderChoiceTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(FolderChoiceTest, InstalledLayoutMovesDataToTheUserFolderAndReadsTheShareFolder)
+{
+    const LayoutCase& c = GetParam();
+    TempDir dir;
+    fs::create_directories(dir / c.exeFolder);
+    for (const char* file : c.files)
+        Touch(dir / file);
+    const fs::path xdg = dir / "xdg";
+    const auto before = Listing(dir.Path());
+
+    const ProgramFolders folders = ChooseProgramFolders(Q(dir / c.exeFolder), {Q(xdg, false), QString()});
+
+    EXPECT_EQ(folders.bInstalled, c.bInstalled);
+    EXPECT_EQ(folders.resources, Q(dir / c.resources));
+    if (c.bInstalled) {
+        EXPECT_EQ(folders.data, Q(xdg / "tovi"));
+        EXPECT_EQ(Mode(xdg / "tovi"), 0700u);
+    } else {
+        EXPECT_EQ(folders.data, Q(dir / c.exeFolder));
+        EXPECT_EQ(Listing(dir.Path()), before) << "a portable run makes no user folder";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, FolderChoiceTest,
+    ::testing::Values(
+        LayoutCase{"Installed", "usr/bin", {"usr/share/tovi/Tovi.PAT", "usr/share/tovi/Help.html"}, true,
+                   "usr/share/tovi"},
+        LayoutCase{"InstalledUnderAnyPrefix", "opt/tovi/bin", {"opt/tovi/share/tovi/Tovi.PAT"}, true,
+                   "opt/tovi/share/tovi"},
+        LayoutCase{"BuildTree", "build/bin", {"build/bin/Tovi.PAT", "build/bin/Help.html"}, false, "build/bin"},
+        LayoutCase{"ShareFolderWithoutTemplates", "usr/bin", {"usr/share/tovi/Help.html"}, false, "usr/bin"},
+        LayoutCase{"ShareBesideAFolderNotNamedBin", "portable/tovi", {"portable/share/tovi/Tovi.PAT"}, false,
+                   "portable/tovi"}),
+    [](const ::testing::TestParamInfo<LayoutCase>& param) { return std::string(param.param.name); });
+
+TEST(FolderChoice, UserFolderFallsBackToHomeWhenXdgDataHomeIsUnsetOrRelative)
+{
+    for (const char* xdgValue : {"", "relative/data"}) {
+        SCOPED_TRACE(xdgValue);
+        TempDir dir;
+        Touch(dir / "usr/share/tovi/Tovi.PAT");
+        const fs::path home = dir / "home";
+        fs::create_directories(home);
+        const ProgramFolders folders =
+            ChooseProgramFolders(Q(dir / "usr/bin"), {QString::fromUtf8(xdgValue), Q(home, false)});
+        EXPECT_EQ(folders.data, Q(home / ".local/share/tovi"));
+        for (const char* made : {".local", ".local/share", ".local/share/tovi"})
+            EXPECT_EQ(Mode(home / made), 0700u) << made;
+        EXPECT_FALSE(fs::exists(dir / "relative")) << "a relative XDG_DATA_HOME is ignored";
+    }
+}
+
+TEST(FolderChoice, AnExistingUserFolderKeepsItsMode)
+{
+    TempDir dir;
+    Touch(dir / "usr/share/tovi/Tovi.PAT");
+    fs::create_directories(dir / "xdg/tovi");
+    ::chmod((dir / "xdg/tovi").c_str(), 0750);
+    const ProgramFolders folders = ChooseProgramFolders(Q(dir / "usr/bin"), {Q(dir / "xdg", false), QString()});
+    EXPECT_EQ(folders.data, Q(dir / "xdg/tovi"));
+    EXPECT_EQ(Mode(dir / "xdg/tovi"), 0750u);
+}
+
+TEST(FolderChoice, AFolderThatCannotBeWrittenKeepsOnlyTheReadFilesThere)
+{
+    // Root may write almost anywhere; procfs folders refuse even root.
+    const QString readOnly = QStringLiteral("/proc/sys/");
+    if (::access("/proc/sys/", W_OK) == 0)
+        GTEST_SKIP() << "no folder here refuses writing";
+    TempDir dir;
+    const ProgramFolders folders = ChooseProgramFolders(readOnly, {Q(dir / "xdg", false), QString()});
+    EXPECT_TRUE(folders.bInstalled);
+    EXPECT_EQ(folders.data, Q(dir / "xdg/tovi"));
+    EXPECT_EQ(folders.resources, readOnly);
+    EXPECT_TRUE(fs::is_directory(dir / "xdg/tovi"));
+}
+
+/// XDG_DATA_HOME for one test, restored after it.
+class ScopedDataHome final {
+public:
+    explicit ScopedDataHome(const fs::path& folder)
+        : m_bHad(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+        , m_old(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(folder.string()));
+    }
+    ~ScopedDataHome()
+    {
+        if (m_bHad)
+            qputenv("XDG_DATA_HOME", m_old);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+    ScopedDataHome(const ScopedDataHome&) = delete;
+    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+
+private:
+    bool m_bHad;
+    QByteArray m_old;
+};
+
+TEST_F(TreeWindowTest, InstalledProgramWritesItsFilesIntoTheUserFolderOnly)
+{
+    Touch(dir / "usr/share/tovi/Tovi.PAT");
+    Touch(dir / "usr/share/tovi/Help.html");
+    fs::create_directories(dir / "usr/bin");
+    const auto installation = Listing(dir / "usr");
+    ScopedDataHome dataHome(dir / "data");
+
+    TreeWindowEnvironment env = Env();
+    env.folder.clear();
+    env.executableFolder = Q(dir / "usr/bin");
+    QStringList opened;
+    env.openHelp = [&](QWidget*, const QString& folder) { opened << QStringLiteral("help:") + folder; };
+    env.openAbout = [&](QWidget*, const QString& folder) { opened << QStringLiteral("about:") + folder; };
+    auto window = Start(env);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->Folder(), Q(dir / "data/tovi"));
+    EXPECT_EQ(window->ShareFolder(), Q(dir / "usr/share/tovi"));
+    EXPECT_EQ(window->CameraFile(), Q(dir / "data/tovi") + QStringLiteral("Tovi.cdb"));
+    window->findChild<QToolButton*>(QStringLiteral("32801"))->click();
+    window->findChild<QAction*>(QStringLiteral("32871"))->trigger();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("help:") + Q(dir / "usr/share/tovi"), QStringLiteral("about:") + Q(dir / "data/tovi")}));
+
+    window->findChild<QAction*>(QStringLiteral("2"))->trigger(); // "Выход"
+    EXPECT_TRUE(fs::exists(dir / "data/tovi" / CameraFileName));
+    EXPECT_TRUE(fs::exists(dir / "data/tovi" / OutlineFileName));
+    EXPECT_EQ(Listing(dir / "usr"), installation) << "nothing is written into the installation";
+}
+
+TEST_F(TreeWindowTest, PortableProgramKeepsItsFilesBesideTheExecutable)
+{
+    fs::create_directories(dir / "portable");
+    Touch(dir / "portable/Tovi.PAT");
+    ScopedDataHome dataHome(dir / "data");
+    TreeWindowEnvironment env = Env();
+    env.folder.clear();
+    env.executableFolder = Q(dir / "portable");
+    auto window = Start(env);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->Folder(), Q(dir / "portable"));
+    EXPECT_EQ(window->ShareFolder(), Q(dir / "portable"));
+    window->findChild<QAction*>(QStringLiteral("2"))->trigger();
+    EXPECT_TRUE(fs::exists(dir / "portable" / CameraFileName));
+    EXPECT_FALSE(fs::exists(dir / "data"));
+}
+
+} // namespace
+} // namespace tovi::test
