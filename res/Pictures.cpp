@@ -382,10 +382,23 @@ void DrawOneCamera(QPainter& p)
     DrawSecurityCamera(p, QPointF(0, 0.5), 1.0);
 }
 
+// A group is a folder holding cameras: the amber folder sets it apart from a camera by colour
+// and outline even at 16 pixels, the camera in front says what it holds.
 void DrawSeveralCameras(QPainter& p)
 {
-    DrawSecurityCamera(p, QPointF(5.0, -1.0), 0.7);
-    DrawSecurityCamera(p, QPointF(0.0, 5.0), 0.7);
+    const auto& c = Colors();
+    QPainterPath folder;
+    folder.moveTo(0.5, 3.0);
+    folder.lineTo(5.5, 3.0);
+    folder.lineTo(7.0, 4.5);
+    folder.lineTo(15.5, 4.5);
+    folder.lineTo(15.5, 14.5);
+    folder.lineTo(0.5, 14.5);
+    folder.closeSubpath();
+    FillShape(p, folder, c.amber.lighter(115), c.amber.darker(160));
+    p.setPen(Line(c.amber.darker(160)));
+    p.drawLine(QPointF(0.5, 6.0), QPointF(15.5, 6.0));
+    DrawSecurityCamera(p, QPointF(2.0, 5.0), 0.75);
 }
 
 // The product's mark: a lens on a blue tile with a green plus, scaled to `side` pixels.
@@ -558,13 +571,20 @@ QIcon ToviIcon(int id)
     QIcon icon = MakeIcon(picture->draw);
     // Window managers show the program's icon larger than the tree does; give them sharp sizes.
     if (id == kIconProgram) {
-        for (const int side : {32, 48, 64}) {
-            QPixmap large = Render(picture->draw, QSize(kIconSide, kIconSide), side / qreal(kIconSide));
-            large.setDevicePixelRatio(1);
-            icon.addPixmap(large);
-        }
+        for (const int side : {32, 48, 64})
+            icon.addPixmap(IconPixmap(id, side));
     }
     return icon;
+}
+
+QPixmap IconPixmap(int id, int side)
+{
+    const auto* picture = Find(kIcons, id);
+    if (!picture || side <= 0 || side > kIconSide * kMaxPixelRatio * 4)
+        return QPixmap();
+    QPixmap pixmap = Render(picture->draw, QSize(kIconSide, kIconSide), side / qreal(kIconSide));
+    pixmap.setDevicePixelRatio(1);
+    return pixmap;
 }
 
 QIcon ToolbarIcon(int command)

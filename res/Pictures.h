@@ -29,6 +29,10 @@ inline constexpr int kToolbarZoom = 177;   // the viewer's zoom bar
 /// window managers); null for any other number.
 QIcon ToviIcon(int id);
 
+/// Icon 128, 136 or 137 drawn for side x side device pixels (ratio 1), e.g. for the installed
+/// icon theme; null for any other number or a side outside 1..512.
+QPixmap IconPixmap(int id, int side);
+
 /// Picture of a toolbar button by its command number (toolbars 133, 150, 177), 16 x 16 logical
 /// pixels with pixmaps at 1x and 2x; null for a command that has no button.
 QIcon ToolbarIcon(int command);

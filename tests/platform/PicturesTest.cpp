@@ -1,5 +1,7 @@
 // Every picture of the program is drawn at 1x and 2x; unknown numbers give nothing.
 
+#include <array>
+#include <cmath>
 #include <map>
 #include <ostream>
 #include <string>
@@ -169,6 +171,60 @@ TEST(UnknownPictureTest, GivesNothing)
         EXPECT_TRUE(Bitmap(id).isNull()) << id;
     for (const qreal dpr : {0.0, -1.0, 9.0, qQNaN()})
         EXPECT_TRUE(Bitmap(kBitmapSplash, dpr).isNull()) << dpr;
+}
+
+// The colour a picture gives at a glance on a white tree: its mean colour composed over white.
+std::array<double, 3> MeanColourOnWhite(const QImage& image)
+{
+    const QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::array<double, 3> sum{};
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        for (int x = 0; x < premultiplied.width(); ++x) {
+            const QRgb pixel = premultiplied.pixel(x, y);
+            const int white = 255 - qAlpha(pixel);
+            sum[0] += qRed(pixel) + white;
+            sum[1] += qGreen(pixel) + white;
+            sum[2] += qBlue(pixel) + white;
+        }
+    }
+    const double count = double(premultiplied.width()) * premultiplied.height();
+    return {sum[0] / count, sum[1] / count, sum[2] / count};
+}
+
+double Distance(const std::array<double, 3>& a, const std::array<double, 3>& b)
+{
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+TEST(Pictures, CameraAndGroupIconsAreFarApartAtEverySize)
+{
+    // Two icons of one colour differ only in their details, which 16 pixels hardly show; icons
+    // told apart at a glance differ in their overall colour by a good part of the range.
+    constexpr double kDistinct = 40;
+    for (const qreal dpr : {1.0, 2.0}) {
+        const int side = static_cast<int>(16 * dpr);
+        const QImage camera = Plain(ToviIcon(kIconCamera).pixmap(QSize(16, 16), dpr));
+        const QImage group = Plain(ToviIcon(kIconCameras).pixmap(QSize(16, 16), dpr));
+        ASSERT_EQ(camera.size(), QSize(side, side));
+        ASSERT_EQ(group.size(), QSize(side, side));
+        EXPECT_GT(Distance(MeanColourOnWhite(camera), MeanColourOnWhite(group)), kDistinct) << "at " << dpr << "x";
+    }
+}
+
+TEST(Pictures, IconPixmapDrawsAtTheAskedSideAndRefusesOthers)
+{
+    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const QPixmap pixmap = IconPixmap(kIconProgram, side);
+        ASSERT_FALSE(pixmap.isNull()) << side;
+        EXPECT_EQ(pixmap.size(), QSize(side, side));
+        EXPECT_EQ(pixmap.devicePixelRatio(), 1.0);
+        EXPECT_TRUE(HasInk(Plain(pixmap))) << side;
+    }
+    // The 16-pixel drawing is the icon's own 1x picture.
+    EXPECT_EQ(Plain(IconPixmap(kIconCamera, 16)), Plain(ToviIcon(kIconCamera).pixmap(QSize(16, 16), 1.0)));
+    for (const auto& [id, side] : std::vector<std::pair<int, int>>{{kIconProgram, 0}, {kIconProgram, -16},
+                                                                   {kIconProgram, 513}, {999, 32}, {kBitmapSplash, 32}})
+        EXPECT_TRUE(IconPixmap(id, side).isNull()) << id << " " << side;
 }
 
 } // namespace
