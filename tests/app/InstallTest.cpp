@@ -1,0 +1,282 @@
+// `cmake --install` of this build into a temporary DESTDIR: every file in its place, the desktop
+// entry and the metainfo valid, and the installed program running from that tree.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+
+#include "dialogs/CTemplateDlg.h"
+#include "app/CHelpDlg.h"
+#include "platform/ModalRun.h"
+#include "store/CameraTable.h"
+#include "store/StoreFiles.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/store/TempDir.h"
+#include "treewnd/CToviDlg.h"
+#include "treewnd/ExecutableFolder.h"
+
+namespace tovi::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kIconSides[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+struct ToolRun {
+    int exitCode = -1;
+    QString output;
+};
+
+ToolRun RunTool(const QString& program, const QStringList& arguments, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(30000) || !process.waitForFinished(300000))
+        return {-1, program + QStringLiteral(" did not run")};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAll())};
+}
+
+QString Q(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+std::vector<fs::path> FilesBelow(const fs::path& root)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (!entry.is_directory())
+            files.push_back(fs::relative(entry.path(), root));
+    std::ranges::sort(files);
+    return files;
+}
+
+/// One install of this build into a DESTDIR with the prefix /usr, shared by the tests below.
+class InstallTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_destDir = std::make_unique<TempDir>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DESTDIR"), Q(s_destDir->Path()));
+        const ToolRun install = RunTool(QStringLiteral("cmake"),
+                                    {QStringLiteral("--install"), Q(BinDir().parent_path()), QStringLiteral("--prefix"), QStringLiteral("/usr")},
+                                    env);
+        s_installOutput = install.output;
+        s_bInstalled = install.exitCode == 0;
+    }
+    static void TearDownTestSuite() { s_destDir.reset(); }
+
+    void SetUp() override { ASSERT_TRUE(s_bInstalled) << s_installOutput.toStdString(); }
+
+    static fs::path Usr() { return s_destDir->Path() / "usr"; }
+
+    /// The one file in share/<folder> whose name ends with suffix.
+    static fs::path OnlyFile(const char* folder, const std::string& suffix)
+    {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(Usr() / "share" / folder))
+            if (entry.path().string().ends_with(suffix))
+                found.push_back(entry.path());
+        EXPECT_EQ(found.size(), 1u) << folder;
+        return found.empty() ? fs::path() : found.front();
+    }
+
+    static inline std::unique_ptr<TempDir> s_destDir;
+    static inline bool s_bInstalled = false;
+    static inline QString s_installOutput;
+};
+
+TEST_F(InstallTest, HoldsTheProgramItsFilesTheDesktopEntryTheMetainfoAndTheIcons)
+{
+    const fs::path desktop = OnlyFile("applications", ".desktop");
+    const fs::path metainfo = OnlyFile("metainfo", ".metainfo.xml");
+    std::vector<fs::path> expected{"bin/tovi", "share/tovi/Help.html", "share/tovi/Tovi.PAT",
+                                   fs::relative(desktop, Usr()), fs::relative(metainfo, Usr())};
+    for (const int side : kIconSides)
+        expected.push_back("share/icons/hicolor/" + std::to_string(side) + "x" + std::to_string(side) + "/apps/tovi.png");
+    std::ranges::sort(expected);
+    EXPECT_EQ(FilesBelow(Usr()), expected) << "every listed file, and nothing else";
+    EXPECT_EQ(FilesBelow(s_destDir->Path()).size(), expected.size()) << "nothing outside the prefix";
+
+    EXPECT_EQ(::access((Usr() / "bin/tovi").c_str(), X_OK), 0);
+    EXPECT_EQ(ReadBytes(Usr() / "share/tovi/Help.html"), ReadBytes(BinDir() / "Help.html"));
+    EXPECT_EQ(ReadBytes(Usr() / "share/tovi/Tovi.PAT"), ReadBytes(BinDir() / "Tovi.PAT"));
+    for (const int side : kIconSides) {
+        const QImage icon(Q(Usr() / ("share/icons/hicolor/" + std::to_string(side) + "x" + std::to_string(side) + "/apps/tovi.png")));
+        EXPECT_EQ(icon.size(), QSize(side, side)) << side;
+        EXPECT_TRUE(icon.hasAlphaChannel()) << side;
+    }
+}
+
+TEST_F(InstallTest, DesktopEntryAndMetainfoValidateAndNameEachOther)
+{
+    const fs::path desktop = OnlyFile("applications", ".desktop");
+    const fs::path metainfo = OnlyFile("metainfo", ".metainfo.xml");
+    const ToolRun entry = RunTool(QStringLiteral("desktop-file-validate"), {Q(desktop)});
+    EXPECT_EQ(entry.exitCode, 0) << entry.output.toStdString();
+    EXPECT_FALSE(entry.output.contains(QStringLiteral("error"))) << entry.output.toStdString();
+    EXPECT_FALSE(entry.output.contains(QStringLiteral("warning"))) << entry.output.toStdString();
+    const ToolRun info = RunTool(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), Q(metainfo)});
+    EXPECT_EQ(info.exitCode, 0) << info.output.toStdString();
+    EXPECT_FALSE(info.output.contains(QStringLiteral("W: "))) << info.output.toStdString();
+    EXPECT_FALSE(info.output.contains(QStringLiteral("E: "))) << info.output.toStdString();
+
+    std::ifstream entryFile(desktop);
+    const std::string entryText((std::istreambuf_iterator<char>(entryFile)), {});
+    std::ifstream infoFile(metainfo);
+    const QString infoText = QString::fromStdString(std::string((std::istreambuf_iterator<char>(infoFile)), {}));
+    // The entry starts the installed program by name with the installed icon, in Russian.
+    for (const char* line : {"\nExec=tovi\n", "\nIcon=tovi\n", "\nName=Tovi+\n", "\nComment=Просмотр сетевых камер"})
+        EXPECT_NE(entryText.find(line), std::string::npos) << line;
+    const QString id = QString::fromStdString(desktop.stem().string());
+    EXPECT_TRUE(infoText.contains(QStringLiteral("<id>") + id + QStringLiteral("</id>")));
+    EXPECT_TRUE(infoText.contains(QStringLiteral("<launchable type=\"desktop-id\">") + id + QStringLiteral(".desktop</launchable>")));
+    // Every screenshot has a caption, in English and in Russian.
+    const auto screenshots = infoText.count(QRegularExpression(QStringLiteral("<screenshot[ >]")));
+    EXPECT_GE(screenshots, 3);
+    EXPECT_EQ(infoText.count(QStringLiteral("<caption>")), screenshots);
+    EXPECT_EQ(infoText.count(QStringLiteral("<caption xml:lang=\"ru\">")), screenshots);
+}
+
+/// Reports when a file of a folder has been read and closed.
+class ReadWatch final {
+public:
+    explicit ReadWatch(const fs::path& folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, folder.c_str(), IN_CLOSE_NOWRITE);
+    }
+    ~ReadWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ReadWatch(const ReadWatch&) = delete;
+    ReadWatch& operator=(const ReadWatch&) = delete;
+
+    bool Valid() const { return m_fd >= 0; }
+    /// True once name has been read (closed without writing) since the watch began.
+    bool Seen(const std::string& name)
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length;
+        while ((length = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && name == event->name)
+                    m_bSeen = true;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_bSeen;
+    }
+
+private:
+    int m_fd;
+    bool m_bSeen = false;
+};
+
+// True once the process has its handler for signal (the SigCgt mask of /proc/<pid>/status).
+bool Catches(qint64 pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1u;
+    }
+    return false;
+}
+
+TEST_F(InstallTest, InstalledProgramRunsFromTheTreeAndKeepsItsFilesInTheUserDataFolder)
+{
+    TempDir home;
+    const fs::path data = home / "data/tovi";
+    fs::create_directories(data);
+    CameraTable table;
+    table.Append(CameraRecord::Camera(u"Вход", u"127.0.0.1:9", u"snap.jpg", u"", u""));
+    ASSERT_FALSE(WriteCameraFile(data / CameraFileName, table));
+    const std::vector<std::uint8_t> outline{0x12, 0x04, 0x45, 0x04, 0x3E, 0x04, 0x34, 0x04, 0x0D, 0, 0x0A, 0}; // "Вход"
+    WriteBytes(data / OutlineFileName, outline);
+    const auto cameraBytes = ReadBytes(data / CameraFileName);
+    const auto installation = FilesBelow(s_destDir->Path());
+    ReadWatch reads(data);
+    ASSERT_TRUE(reads.Valid());
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), Q(home / "data"));
+    env.insert(QStringLiteral("HOME"), Q(home.Path()));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(Q(home.Path()));
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(Q(Usr() / "bin/tovi"), {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const qint64 pid = process.processId();
+    // The camera file is read last in the start-up, after the signal handler is in place.
+    EXPECT_TRUE(WaitFor([&] { return reads.Seen(CameraFileName) && Catches(pid, SIGTERM); }, std::chrono::seconds(60)))
+        << "the installed program never read its camera file from the user's data folder";
+    fs::remove(data / CameraFileName);
+    fs::remove(data / OutlineFileName);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(ReadBytes(data / CameraFileName), cameraBytes);
+    EXPECT_EQ(ReadBytes(data / OutlineFileName), outline);
+    EXPECT_EQ(FilesBelow(s_destDir->Path()), installation) << "nothing is written into the installation";
+}
+
+TEST_F(InstallTest, InstalledTreeGivesTheHelpPageAndTheTemplates)
+{
+    TempDir home;
+    const ProgramFolders folders = ChooseProgramFolders(Q(Usr() / "bin") + QLatin1Char('/'), {Q(home / "data"), Q(home.Path())});
+    ASSERT_TRUE(folders.bInstalled);
+    EXPECT_EQ(folders.resources, Q(Usr() / "share/tovi") + QLatin1Char('/'));
+
+    QString helpText;
+    int templateRows = -1;
+    ScopedModalHandler modal([&](QDialog& dialog) {
+        if (auto* browser = dialog.findChild<QTextBrowser*>())
+            helpText = browser->toPlainText();
+        if (auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("1060")))
+            templateRows = list->topLevelItemCount();
+    });
+    CHelpDlg help(nullptr, folders.resources);
+    RunModal(help);
+    CTemplateDlg picker(nullptr, folders.resources.toStdString());
+    RunModal(picker);
+
+    // The page shown is the installed Help.html, the rows those of the installed Tovi.PAT.
+    QTextDocument installedPage;
+    std::ifstream page(Usr() / "share/tovi/Help.html");
+    installedPage.setHtml(QString::fromStdString(std::string((std::istreambuf_iterator<char>(page)), {})));
+    EXPECT_FALSE(helpText.isEmpty());
+    EXPECT_EQ(helpText, installedPage.toPlainText());
+    const auto templates = ReadTemplateFile(Usr() / "share/tovi");
+    EXPECT_FALSE(templates.empty());
+    EXPECT_EQ(templateRows, static_cast<int>(templates.size()));
+}
+
+} // namespace
+} // namespace tovi::test
