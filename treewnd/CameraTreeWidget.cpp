@@ -1,5 +1,6 @@
 #include "treewnd/CameraTreeWidget.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 
@@ -56,6 +57,21 @@ void CameraTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
     QTreeWidget::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit DoubleTapped();
+}
+
+void CameraTreeWidget::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QTreeWidgetItem* item = currentItem();
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !item) {
+        QTreeWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // What the double tap does first: a branch opens or closes.
+    if (item->childCount() > 0)
+        item->setExpanded(!item->isExpanded());
+    emit DoubleTapped();
 }
 
 QTreeWidgetItem* CameraTreeWidget::NewItem(const QString& text, int image) const

@@ -32,11 +32,13 @@ public:
     QTreeWidgetItem* NewItem(const QString& text, int image) const;
 
 signals:
-    /// A double tap anywhere in the control, after the control's own handling (expanding).
+    /// A double tap anywhere in the control, after the control's own handling (expanding); also
+    /// Enter on the current item, which a keyboard user takes for the same gesture.
     void DoubleTapped();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QList<QIcon> m_images;

@@ -8,6 +8,7 @@
 
 #include "tests/support/JpegSamples.h"
 #include "tests/support/TestCameraServer.h"
+#include "tests/support/UiEvents.h"
 #include "tests/support/WaitFor.h"
 #include "tests/treewnd/TreeWindowFixture.h"
 #include "viewer/CViewerDlg.h"
@@ -72,6 +73,39 @@ TEST_F(ViewerOpeningTest, DoubleTapOnAGroupOrNothingDoesNotOpen)
     window->OnDblClk();
     EXPECT_TRUE(openings.empty());
     EXPECT_EQ(window->CurrentCamera(), 0);
+}
+
+TEST_F(ViewerOpeningTest, EnterOnTheCurrentItemActsAsTheDoubleTap)
+{
+    struct KeyCase {
+        const char* path;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<std::int32_t> opened; // current camera of each opening
+        bool bToggles;                     // the item's branch opens or closes
+    };
+    const std::vector<KeyCase> cases{
+        {"Офис/Вход", Qt::Key_Return, Qt::NoModifier, {2}, false},
+        {"Офис/Двор", Qt::Key_Enter, Qt::KeypadModifier, {1}, false}, // first record of the name
+        {"Двор", Qt::Key_Return, Qt::NoModifier, {1}, false},
+        {"Офис", Qt::Key_Return, Qt::NoModifier, {}, true},
+        {"Офис/Вход", Qt::Key_Return, Qt::ControlModifier, {}, false},
+        {"Офис/Вход", Qt::Key_Space, Qt::NoModifier, {}, false},
+    };
+    for (const KeyCase& c : cases) {
+        openings.clear();
+        QTreeWidgetItem* item = Item(*window, QString::fromUtf8(c.path));
+        ASSERT_NE(item, nullptr) << c.path;
+        Select(*window, item);
+        window->Tree().setFocus();
+        const bool expanded = item->isExpanded();
+        PressKey(window->Tree(), c.key, c.modifiers);
+        std::vector<std::int32_t> opened;
+        for (const Opening& opening : openings)
+            opened.push_back(opening.current);
+        EXPECT_EQ(opened, c.opened) << c.path << " key " << c.key;
+        EXPECT_EQ(item->isExpanded() != expanded, c.bToggles) << c.path;
+    }
 }
 
 TEST_F(ViewerOpeningTest, ARealDoubleClickOnTheItemOpensTheViewer)
