@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -17,6 +18,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStringList>
 #include <QTimer>
 #include <QToolBar>
 
@@ -164,6 +166,9 @@ void CViewerDlg::BuildZoomBar()
     m_pZoomBar->setIconSize(QSize(16, 16));
     m_pZoomBar->setMovable(false);
     m_pZoomBar->setFloatable(false);
+    // The bar lies over the live picture: a background of its own keeps its arrows readable.
+    m_pZoomBar->setAutoFillBackground(true);
+    m_pZoomBar->setBackgroundRole(QPalette::Window);
     m_pZoomBar->hide();
     AddButtons(m_pZoomBar, kToolbarZoom, false, [this](int command) { RunCommand(command); });
     m_pZoomBar->adjustSize();
@@ -315,6 +320,20 @@ void CViewerDlg::SetStartButtons(bool single)
     SetEnabled(kCmdCameraList, single);
 }
 
+void CViewerDlg::ShowTitle(bool single)
+{
+    std::vector<std::int32_t> indexes{m_pOwner.m_nCurrentCamera};
+    if (!single)
+        indexes.assign(m_pOwner.m_nLayoutCameras.begin(), m_pOwner.m_nLayoutCameras.end());
+    QStringList names;
+    for (const std::int32_t index : indexes) {
+        if (const CameraRecord* record = RecordAt(m_pOwner.m_cameras, index))
+            names << RecordName(*record);
+    }
+    const QString program = QStringLiteral("Tovi+");
+    setWindowTitle(names.isEmpty() ? program : program + QStringLiteral(" — ") + names.join(QStringLiteral(", ")));
+}
+
 void CViewerDlg::StartSingleView()
 {
     if (m_bLayoutRunning) {
@@ -326,6 +345,7 @@ void CViewerDlg::StartSingleView()
         return;
 
     SetStartButtons(true);
+    ShowTitle(true);
 
     NewSurface();
     WorkerKeeper::Keep(std::move(m_pSingleWorker));
@@ -359,6 +379,7 @@ void CViewerDlg::StartLayout()
         return;
 
     SetStartButtons(false);
+    ShowTitle(false);
     m_bZoomBarShown = true;
     OnZoomBar();
     m_bCameraListShown = true;

@@ -105,6 +105,8 @@ private:
     QAction* Button(int command) const;
     /// The bottom bar as a start of the single view (single) or of the 2+1 layout leaves it.
     void SetStartButtons(bool single);
+    /// The window title names the program and the cameras the started layout shows.
+    void ShowTitle(bool single);
     void SetPressed(int command, bool pressed);
     void SetEnabled(int command, bool enabled);
 

@@ -314,6 +314,65 @@ TEST_F(ViewerTest, ContinueWithTheListShownSwitchesToThePickedCamera)
     EXPECT_EQ(m_world.current, 4);
 }
 
+TEST_F(ViewerTest, TitleNamesTheProgramAndTheCamerasShown)
+{
+    struct TitleCase {
+        const char* what;
+        std::array<std::int32_t, 3> layout;
+        std::vector<int> commands; // run after the start-up; -1 picks C3 in the camera list
+        const char* title;
+    };
+    const std::vector<TitleCase> cases{
+        {"start-up", {1, 2, 4}, {}, "Tovi+ — C1"},
+        {"2+1", {1, 2, 4}, {kCmdLayout21}, "Tovi+ — C1, C2, C3"},
+        {"2+1 without a record", {4, 99, 2}, {kCmdLayout21}, "Tovi+ — C3, C2"},
+        {"back to the single view", {1, 2, 4}, {kCmdLayout21, kCmdSingleView}, "Tovi+ — C1"},
+        {"camera picked in the list", {1, 2, 4}, {kCmdCameraList, -1, kCmdContinue}, "Tovi+ — C3"},
+    };
+    for (const TitleCase& c : cases) {
+        m_world.current = 1;
+        m_world.layout = c.layout;
+        auto viewer = Open();
+        for (const int command : c.commands) {
+            if (command == -1)
+                viewer->CameraList()->setCurrentIndex(2);
+            else
+                viewer->RunCommand(command);
+        }
+        EXPECT_EQ(viewer->windowTitle(), QString::fromUtf8(c.title)) << c.what;
+        viewer->done(IDCANCEL);
+    }
+}
+
+TEST_F(ViewerTest, TitleWithoutAnyCameraIsTheProgramsName)
+{
+    m_world.current = 42;
+    auto viewer = Open();
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Tovi+"));
+}
+
+TEST_F(ViewerTest, ZoomBarHasItsOwnBackgroundOverThePicture)
+{
+    auto viewer = Open();
+    ASSERT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
+    viewer->RunCommand(kCmdZoomBar);
+    ASSERT_TRUE(viewer->ZoomBar()->isVisible());
+    QApplication::processEvents();
+    const QImage shown = viewer->grab().toImage();
+    const QColor background = viewer->ZoomBar()->palette().color(QPalette::Window);
+    ASSERT_FALSE(SameColour(background, kRed));
+    // Beyond its last button the bar shows its own background, not the picture under it.
+    const QRect bar = viewer->ZoomBar()->geometry();
+    QAction* last = viewer->ZoomBar()->actions().last();
+    const int buttonsEnd = viewer->ZoomBar()->widgetForAction(last)->geometry().right();
+    const double ratio = shown.devicePixelRatio();
+    for (const int x : {buttonsEnd + 8, (buttonsEnd + bar.right()) / 2, bar.right() - 8}) {
+        ASSERT_LT(x, bar.right());
+        const QPoint at(static_cast<int>((bar.left() + x) * ratio), static_cast<int>(bar.center().y() * ratio));
+        EXPECT_TRUE(SameColour(shown.pixelColor(at), background, 8)) << x << " " << shown.pixelColor(at).name().toStdString();
+    }
+}
+
 TEST_F(ViewerTest, ContinueWithTheListHiddenRestartsTheSameCamera)
 {
     auto viewer = Open();
