@@ -8,6 +8,8 @@ QImage Render(const tovi::gallery::Context& context)
 {
     tovi::CAboutDlg dialog(nullptr, [](const QUrl&) {});
     dialog.SetCoverArea(context.treeWindow);
+    // An installed program's data folder, as the about dialog names it.
+    dialog.SetDataFolder(QStringLiteral("/home/user/.local/share/tovi/"));
     return tovi::gallery::Snapshot(dialog);
 }
 

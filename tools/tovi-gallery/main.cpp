@@ -1,5 +1,7 @@
-// tovi-gallery [output folder]: renders every registered page offscreen into <name>.png files
-// (default: gallery/ beside the bin/ folder of the program). Exits non-zero if a page fails.
+// tovi-gallery [--scale N] [output folder]: renders every registered page offscreen into
+// <name>.png files (default: gallery/ beside the bin/ folder of the program). --scale renders at
+// device pixel ratio N (1 to 4), as on a high-density screen: the pictures are N times as large.
+// Exits non-zero if a page fails, 2 on a bad argument.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -17,10 +19,28 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::string outArgument;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--scale" && i + 1 < argc) {
+            const std::string scale = argv[++i];
+            if (scale.size() != 1 || scale[0] < '1' || scale[0] > '4') {
+                std::fprintf(stderr, "tovi-gallery: --scale takes 1, 2, 3 or 4\n");
+                return 2;
+            }
+            // The scale must be known before the application starts; every window then has it.
+            qputenv("QT_SCALE_FACTOR", QByteArray::fromStdString(scale));
+        } else if (outArgument.empty() && argument.rfind("--", 0) != 0) {
+            outArgument = argument;
+        } else {
+            std::fprintf(stderr, "usage: tovi-gallery [--scale N] [output folder]\n");
+            return 2;
+        }
+    }
     QApplication app(argc, argv);
 
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                 : QCoreApplication::applicationDirPath() + QStringLiteral("/../gallery");
+    const QString out = !outArgument.empty() ? QString::fromLocal8Bit(outArgument.c_str())
+                                             : QCoreApplication::applicationDirPath() + QStringLiteral("/../gallery");
     if (!QDir().mkpath(out)) {
         std::fprintf(stderr, "tovi-gallery: cannot create %s\n", qPrintable(out));
         return 1;
