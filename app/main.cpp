@@ -3,6 +3,7 @@
 
 #include "app/CToviApp.h"
 #include "capture/CToviThread.h"
+#include "platform/TempFolder.h"
 
 int main(int argc, char** argv)
 {
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
     static int qtArgc = 1;
     static char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : defaultName, nullptr};
     QApplication application(qtArgc, qtArgv);
+    // The tiles' files live in this run's own folder, which goes when main returns.
+    const tovi::TempFolder tempFolder;
     {
         tovi::CToviApp theApp;
         theApp.InitInstance();

@@ -211,6 +211,10 @@ void CToviThread::CaptureLoop()
     }
     DrawStatusMark(kRed);
     m_http.reset();
+    // The last body need not wait for the end of the run. The single view's file stays: it is
+    // the frame a snapshot of the stopped view saves.
+    if (m_nTile != 1 && !m_strTempFile.isEmpty())
+        EmptyFileNoFollow(m_strTempFile);
     EndThread();
 }
 

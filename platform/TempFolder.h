@@ -6,16 +6,43 @@
 
 namespace tovi {
 
-/// The user's private folder for temporary pictures, ending in "/": $XDG_RUNTIME_DIR/tovi/ when
-/// that is usable, else tovi-<uid>/ in the temp directory. Created 0700 when missing; refused
-/// (nullopt, errno set) when it is a symlink, not a folder, not ours, or open to others.
+/// Owner of the running program's temporary folder (PrivateTempFolder) for the application's
+/// run: makes it at once, clearing what copies that no longer run left behind, and removes it
+/// with everything in it when it goes. One lives in main; without one the folder is made on
+/// first use and removed when the process exits.
+class TempFolder final {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+};
+
+/// The user's private folder that holds each running program's own one, ending in "/":
+/// $XDG_RUNTIME_DIR/tovi/ when that is usable, else tovi-<uid>/ in the temp directory. Created
+/// 0700 when missing; refused (nullopt, errno set) when it is a symlink, not a folder, not ours,
+/// or open to others.
+std::optional<QString> PrivateTempBase();
+
+/// The running program's own temporary folder for its tiles' files, ending in "/": a folder
+/// named by the process id and a random part inside PrivateTempBase, 0700, holding a lock file
+/// that the program keeps locked for its life. nullopt (errno set) when it cannot be made, and
+/// once the owner has removed it.
 std::optional<QString> PrivateTempFolder();
 
-/// The same check and creation for one folder `name` inside `parent`.
+/// Removes the folders in base (a PrivateTempBase) of programs that no longer run: a folder
+/// whose lock can be taken, or one still being made whose process has gone. A running
+/// program's folder is never touched.
+void RemoveStaleTempFolders(const QString& base);
+
+/// The same check and creation as PrivateTempBase for one folder `name` inside `parent`.
 std::optional<QString> MakePrivateFolder(const QString& parent, const QString& name);
 
 /// Opens a file for writing, created 0600 or emptied, never through a symlink.
 /// Returns the descriptor or -1 with errno set.
 int OpenForWriteNoFollow(const QString& path);
+
+/// Empties an existing plain file, never through a symlink; a missing file stays missing.
+bool EmptyFileNoFollow(const QString& path);
 
 } // namespace tovi

@@ -252,8 +252,21 @@ TEST_F(CaptureTest, PictureWithoutAStatusLineIsDrawnAndAnErrorPageIsNot)
     ScriptedAnswer page = ScriptedAnswer::Ok("<html>camera busy</html>");
     page.noStatusLine = true;
     m_camera.Serve("/page.html", page);
+    // What each tile's file holds after a cycle (a 2+1 tile's file is emptied when its worker ends).
+    std::mutex filesMutex;
+    std::string files[2];
+    const auto recordFileOf = [&](int tile) {
+        return [&, tile] {
+            std::string text = ReadText(TempFileOf(tile));
+            std::lock_guard lock(filesMutex);
+            files[tile - 2] = std::move(text);
+        };
+    };
+    m_env.cycleDone = recordFileOf(2);
     auto drawing = StartWorker(m_camera.Url("/snap.jpg"), 2, QRect(0, 0, 240, 320));
+    m_env.cycleDone = recordFileOf(3);
     auto waiting = StartWorker(m_camera.Url("/page.html"), 3, QRect(240, 0, 240, 320));
+    m_env.cycleDone = nullptr;
     ASSERT_TRUE(m_camera.WaitForRequests(6, 10s));
     EXPECT_FALSE(drawing->IsEnded()) << "no failed request";
     EXPECT_FALSE(waiting->IsEnded()) << "no failed request";
@@ -261,8 +274,9 @@ TEST_F(CaptureTest, PictureWithoutAStatusLineIsDrawnAndAnErrorPageIsNot)
     ASSERT_TRUE(Stop(waiting));
     EXPECT_TRUE(Near(At(120, 160), kSky));
     EXPECT_TRUE(ShowsText(m_surface->Copy(), QRect(240, 0, 240, 320))) << "the loading text is still there";
-    EXPECT_EQ(ReadText(TempFileOf(2)), m_picture);
-    EXPECT_EQ(ReadText(TempFileOf(3)), page.body);
+    std::lock_guard lock(filesMutex);
+    EXPECT_EQ(files[0], m_picture);
+    EXPECT_EQ(files[1], page.body);
 }
 
 TEST_F(CaptureTest, FailedRequestShowsTheErrorTextEndsTheWorkerAndSavesTheEmptyFile)
@@ -742,6 +756,21 @@ INSTANTIATE_TEST_SUITE_P(Cameras, HostileCameraTest, ::testing::Values(
     Hostile{"TruncatedPicture", [](const std::string& picture) {
         return ScriptedAnswer::Ok(picture.substr(0, picture.size() / 2)); }}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(CaptureTest, ALayoutTilesFileIsEmptiedWhenItsWorkerEndsTheSingleViewsStaysForTheSnapshot)
+{
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    for (const int tile : {2, 3, 4, 1}) {
+        auto worker = StartWorker(m_camera.Url("/snap.jpg"), tile);
+        ASSERT_TRUE(WaitForMoreRequests(2, m_camera)) << tile; // a whole body is in the file
+        ASSERT_TRUE(Stop(worker)) << tile;
+        ASSERT_TRUE(fs::exists(TempFileOf(tile))) << tile;
+        EXPECT_EQ(fs::file_size(TempFileOf(tile)), tile == 1 ? m_picture.size() : 0u) << tile;
+    }
+    // The stopped single view's frame is still there to be saved.
+    EXPECT_TRUE(CToviThread::SavePausedFrame(m_program, QStringLiteral("Gate"), m_env));
+    EXPECT_EQ(ReadText(m_dir / "program" / "Gate_14-5-9_2007113.jpg"), m_picture);
+}
 
 } // namespace
 } // namespace tovi

@@ -108,11 +108,11 @@ TEST(TempFolderTest, PrefersTheRuntimeFolderElseTheTempDirectory)
     ScopedEnv tmpdir("TMPDIR", temp.Path().string());
     {
         ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.Path().string());
-        EXPECT_EQ(PrivateTempFolder(), Q(runtime / "tovi") + QStringLiteral("/"));
+        EXPECT_EQ(PrivateTempBase(), Q(runtime / "tovi") + QStringLiteral("/"));
     }
     {
         ScopedEnv xdg("XDG_RUNTIME_DIR", "");
-        EXPECT_EQ(PrivateTempFolder(), Q(temp / ("tovi-" + std::to_string(geteuid()))) + QStringLiteral("/"));
+        EXPECT_EQ(PrivateTempBase(), Q(temp / ("tovi-" + std::to_string(geteuid()))) + QStringLiteral("/"));
     }
 }
 
@@ -152,6 +152,103 @@ TEST(TempFolderTest, WriteOpenRefusesAFifoWithoutHanging)
     auto opened = std::async(std::launch::async, [&] { return OpenForWriteNoFollow(Q(fifo)); });
     ASSERT_EQ(opened.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_LT(opened.get(), 0);
+}
+
+} // namespace
+} // namespace tovi
+
+#include <QProcess>
+
+#include <csignal>
+#include <sys/file.h>
+
+#include "tests/support/child/ChildProgram.h"
+
+namespace tovi {
+namespace {
+
+bool IsLockedByAnother(const fs::path& lock)
+{
+    const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    close(fd);
+    return locked;
+}
+
+TEST(TempFolderTest, EachRunningProgramHasItsOwnLockedFolderRemovedAtItsEnd)
+{
+    TempDir runtime;
+    QString first;
+    QString second;
+    auto one = test::StartChildProgram(runtime.Path(), {QStringLiteral("hold")}, first);
+    auto two = test::StartChildProgram(runtime.Path(), {QStringLiteral("hold")}, second);
+    ASSERT_TRUE(one && two);
+    EXPECT_NE(first, second);
+    for (const QString& folder : {first, second}) {
+        const fs::path path = folder.toStdString();
+        EXPECT_EQ(path.parent_path().parent_path(), runtime / "tovi") << path;
+        EXPECT_EQ(ModeOf(path) & 0777, 0700u);
+        EXPECT_TRUE(IsLockedByAnother(path / ".lock")) << path;
+    }
+    for (auto* child : {one.get(), two.get()}) {
+        child->closeWriteChannel();
+        ASSERT_TRUE(child->waitForFinished(60000));
+        EXPECT_EQ(child->exitCode(), 0);
+    }
+    EXPECT_FALSE(fs::exists(first.toStdString()));
+    EXPECT_FALSE(fs::exists(second.toStdString()));
+}
+
+TEST(TempFolderTest, FoldersOfProgramsThatNoLongerRunGoAndARunningOnesStays)
+{
+    TempDir runtime;
+    QString killedFolder;
+    QString liveFolder;
+    auto killed = test::StartChildProgram(runtime.Path(), {QStringLiteral("hold")}, killedFolder);
+    auto live = test::StartChildProgram(runtime.Path(), {QStringLiteral("hold")}, liveFolder);
+    ASSERT_TRUE(killed && live);
+    const fs::path killedPath = killedFolder.toStdString();
+    WriteBytes(killedPath / "1Temp.~pg", {1, 2, 3});
+    WriteBytes(fs::path(liveFolder.toStdString()) / "1Temp.~pg", {4, 5, 6});
+    const qint64 deadPid = killed->processId();
+    ::kill(static_cast<pid_t>(deadPid), SIGKILL); // a crash: nothing of its own clears up
+    ASSERT_TRUE(killed->waitForFinished(60000));
+    ASSERT_TRUE(fs::exists(killedPath));
+
+    const fs::path base = runtime / "tovi";
+    // One that died while making its folder, and folders of other naming, which stay.
+    const fs::path halfMade = base / (std::to_string(deadPid) + "-0badf00d.new");
+    fs::create_directory(halfMade);
+    fs::create_directory(base / "keep-me");
+    fs::create_directory(base / (std::to_string(deadPid) + "-0BADF00D"));
+
+    RemoveStaleTempFolders(QString::fromStdString(base.string()));
+    EXPECT_FALSE(fs::exists(killedPath));
+    EXPECT_FALSE(fs::exists(halfMade));
+    EXPECT_TRUE(fs::exists(base / "keep-me"));
+    EXPECT_TRUE(fs::exists(base / (std::to_string(deadPid) + "-0BADF00D")));
+    EXPECT_EQ(ReadBytes(fs::path(liveFolder.toStdString()) / "1Temp.~pg"), (std::vector<std::uint8_t>{4, 5, 6}));
+    EXPECT_TRUE(IsLockedByAnother(fs::path(liveFolder.toStdString()) / ".lock"));
+
+    live->closeWriteChannel();
+    ASSERT_TRUE(live->waitForFinished(60000));
+    EXPECT_FALSE(fs::exists(liveFolder.toStdString()));
+}
+
+TEST(TempFolderTest, EmptyingKeepsAMissingFileMissingAndNeverFollowsALink)
+{
+    TempDir dir;
+    WriteBytes(dir / "2Temp.~pg", {1, 2, 3});
+    EXPECT_TRUE(EmptyFileNoFollow(Q(dir / "2Temp.~pg")));
+    EXPECT_TRUE(ReadBytes(dir / "2Temp.~pg").empty());
+    EXPECT_FALSE(EmptyFileNoFollow(Q(dir / "3Temp.~pg")));
+    EXPECT_FALSE(fs::exists(dir / "3Temp.~pg"));
+    WriteBytes(dir / "victim", {7, 8});
+    fs::create_symlink(dir / "victim", dir / "4Temp.~pg");
+    EXPECT_FALSE(EmptyFileNoFollow(Q(dir / "4Temp.~pg")));
+    EXPECT_EQ(ReadBytes(dir / "victim"), (std::vector<std::uint8_t>{7, 8}));
 }
 
 } // namespace

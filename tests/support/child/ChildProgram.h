@@ -1,0 +1,37 @@
+#pragma once
+// Starts tovi-tempfolder-child as a second running program with its temporary folders under base.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <memory>
+
+#include "tests/support/TestPaths.h"
+
+namespace tovi::test {
+
+/// Started and past its first line (its own folder, ending in "/"); null when it did not start.
+inline std::unique_ptr<QProcess> StartChildProgram(const std::filesystem::path& base, const QStringList& args,
+                                                   QString& folder)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(base.string()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QString::fromStdString((BinDir() / "tovi-tempfolder-child").string()), args);
+    if (!process->waitForStarted(30000))
+        return nullptr;
+    while (!process->canReadLine()) {
+        if (!process->waitForReadyRead(60000))
+            return nullptr;
+    }
+    folder = QString::fromUtf8(process->readLine()).trimmed();
+    return process;
+}
+
+} // namespace tovi::test
