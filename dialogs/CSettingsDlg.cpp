@@ -31,10 +31,10 @@ QStringList Entries(const QComboBox& list)
     return entries;
 }
 
-// The list keeps its entries sorted whatever order they come in.
-int AddSorted(QComboBox& list, const QString& entry)
+// The list keeps its entries sorted whatever order they come in; the first `pinned` stay first.
+int AddSorted(QComboBox& list, const QString& entry, qsizetype pinned = 0)
 {
-    const int position = static_cast<int>(SortedInsertPosition(Entries(list), entry));
+    const int position = static_cast<int>(SortedInsertPosition(Entries(list), entry, pinned));
     list.insertItem(position, entry);
     return position;
 }
@@ -80,10 +80,11 @@ bool CSettingsDlg::OnInitDialog()
     QComboBox* lists[] = {m_pTopLeftList, m_pTopRightList, m_pBottomList};
     for (QComboBox* list : lists)
         list->setCurrentIndex(AddSorted(*list, NoCamera()));
-    // An entry added before the selected one leaves the selection on "<нет>".
+    // "<нет>" heads every list, above names that begin with punctuation or digits; an entry
+    // added before the selected one would leave the selection on "<нет>" anyway.
     for (const QString& name : m_cameraNames) {
         for (QComboBox* list : lists)
-            AddSorted(*list, name);
+            AddSorted(*list, name, 1);
     }
     SelectSaved(*m_pTopLeftList, m_settings.TopLeftCamera());
     SelectSaved(*m_pTopRightList, m_settings.TopRightCamera());

@@ -1,11 +1,29 @@
 #include "dialogs/SortedList.h"
 
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+
 namespace tovi {
 
-qsizetype SortedInsertPosition(const QStringList& entries, const QString& entry)
+namespace {
+
+// Named explicitly: the lists read the same whatever locale the session runs in (CI has none).
+QCollator RussianCollator()
 {
-    qsizetype position = 0;
-    while (position < entries.size() && QString::compare(entries[position], entry, Qt::CaseInsensitive) <= 0)
+    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+} // namespace
+
+qsizetype SortedInsertPosition(const QStringList& entries, const QString& entry, qsizetype pinned)
+{
+    const QCollator collator = RussianCollator();
+    qsizetype position = std::clamp<qsizetype>(pinned, 0, entries.size());
+    while (position < entries.size() && collator.compare(entries[position], entry) <= 0)
         ++position;
     return position;
 }

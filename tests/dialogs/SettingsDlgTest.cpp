@@ -122,6 +122,71 @@ TEST(SortedList, EqualEntriesKeepTheirOrderAndCaseIsIgnored)
     EXPECT_EQ(SortedInsertPosition({}, QStringLiteral("x")), 0);
 }
 
+struct CollationCase {
+    const char* label;
+    std::vector<std::u16string> added;   // in the order the names come in
+    std::vector<std::u16string> sorted;  // Russian alphabetical order, letter case ignored
+};
+
+class RussianOrder : public ::testing::TestWithParam<CollationCase> {};
+
+TEST_P(RussianOrder, EntriesStandInAlphabeticalOrder)
+{
+    QStringList entries;
+    for (const std::u16string& name : GetParam().added) {
+        const QString entry = QString::fromStdU16String(name);
+        entries.insert(SortedInsertPosition(entries, entry), entry);
+    }
+    std::vector<std::u16string> sorted;
+    for (const QString& entry : entries)
+        sorted.push_back(entry.toStdU16String());
+    EXPECT_EQ(sorted, GetParam().sorted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RussianOrder,
+    ::testing::Values(
+        // "ё" is an "е" for the order, not a letter after "я".
+        CollationCase{"YoWithYe", {u"Яма", u"Ёлка", u"Жук", u"Ель", u"Еж"}, {u"Еж", u"Ёлка", u"Ель", u"Жук", u"Яма"}},
+        CollationCase{"YoInTheMiddle", {u"Дверь", u"Дёготь", u"Деготь", u"Дятел"},
+                      {u"Дверь", u"Деготь", u"Дёготь", u"Дятел"}},
+        CollationCase{"DigitsBeforeLetters", {u"Склад", u"2 этаж", u"Камера 2", u"10 этаж"},
+                      {u"10 этаж", u"2 этаж", u"Камера 2", u"Склад"}},
+        CollationCase{"CaseIgnoredEqualsKeepTheirOrder", {u"двор", u"ДВОР-2", u"Альфа", u"Двор"},
+                      {u"Альфа", u"двор", u"Двор", u"ДВОР-2"}},
+        CollationCase{"LatinAndCyrillicEachInTheirAlphabet", {u"Vorota", u"Ворота", u"axis", u"Ангар", u"Bird"},
+                      {u"Ангар", u"Ворота", u"axis", u"Bird", u"Vorota"}}),
+    [](const ::testing::TestParamInfo<CollationCase>& p) { return std::string(p.param.label); });
+
+TEST(SortedList, PinnedEntriesStayInFront)
+{
+    const QString none = QStringLiteral("<нет>");
+    const QString gate = QStringLiteral("Ворота");
+    EXPECT_EQ(SortedInsertPosition({none}, QStringLiteral("(запас)"), 1), 1);
+    EXPECT_EQ(SortedInsertPosition({none, gate}, QStringLiteral("1-й этаж"), 1), 1);
+    EXPECT_EQ(SortedInsertPosition({none, gate}, QStringLiteral("Ёлка"), 1), 2);
+    EXPECT_EQ(SortedInsertPosition({QStringLiteral("b"), QStringLiteral("a")}, QStringLiteral("a"), 5), 2);
+}
+
+TEST_F(SettingsDlgTest, NoneHeadsTheListsAboveDigitsAndPunctuation)
+{
+    CSettingsDlg dialog;
+    Run(dialog, EarlierRecord(0),
+        {QStringLiteral("Яма"), QStringLiteral("1-й этаж"), QStringLiteral("Ёлка"), QStringLiteral("(запас)"),
+         QStringLiteral("Ель"), QStringLiteral("Gate")},
+        [](QDialog& d) {
+            const QStringList expected{QStringLiteral("<нет>"), QStringLiteral("(запас)"), QStringLiteral("1-й этаж"),
+                                       QStringLiteral("Ёлка"),  QStringLiteral("Ель"),     QStringLiteral("Яма"),
+                                       QStringLiteral("Gate")};
+            for (int id : {1052, 1053, 1054})
+                EXPECT_EQ(Entries(Control<QComboBox>(d, id)), expected) << id;
+            // No saved camera matches "Двор" or "Ворота": the selection stays on "<нет>".
+            EXPECT_EQ(Control<QComboBox>(d, 1052).currentIndex(), 0);
+            EXPECT_EQ(Control<QComboBox>(d, 1053).currentIndex(), 0);
+            test::PressSoftKey(d, 32863);
+        });
+}
+
 TEST_F(SettingsDlgTest, ThreeTimesNoneIsWrittenByteForByteWithSpareAndStateTwoKept)
 {
     const SettingsRecord earlier = EarlierRecord(2);
