@@ -97,7 +97,8 @@ void CCameraDlg::OnOK()
 void CCameraDlg::OnChooseTemplate()
 {
     CTemplateDlg picker(this, m_folder);
-    if (RunModal(picker) == IDOK)
+    // "Ок" without a chosen row leaves the typed path alone: it is the user's input.
+    if (RunModal(picker) == IDOK && picker.HasChoice())
         m_pJpegPathEdit->SetFullText(picker.ChosenPath());
 }
 

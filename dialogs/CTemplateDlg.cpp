@@ -1,6 +1,8 @@
 #include "dialogs/CTemplateDlg.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -27,6 +29,22 @@ public:
     }
 };
 
+// Taking the focus is no choice: the view would make its first row current, and a current row
+// is drawn framed, so it would look chosen while "Ок" takes no path from it.
+class TemplateList final : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        const bool hadCurrent = currentIndex().isValid();
+        QTreeWidget::focusInEvent(event);
+        if (!hadCurrent)
+            selectionModel()->clearCurrentIndex();
+    }
+};
+
 } // namespace
 
 int TemplateColumnWidth(int listRight)
@@ -37,7 +55,7 @@ int TemplateColumnWidth(int listRight)
 CTemplateDlg::CTemplateDlg(QWidget* parent, std::filesystem::path folder)
     : CDialogFrame(parent, 173, QSize(138, 114), kMenuBarOkCancel)
     , m_folder(std::move(folder))
-    , m_pList(Place(new QTreeWidget, 1060, QRect(3, 31, 131, 62)))
+    , m_pList(Place(new TemplateList, 1060, QRect(3, 31, 131, 62)))
 {
     setObjectName(QStringLiteral("CTemplateDlg"));
     m_pList->setRootIsDecorated(false);
@@ -99,7 +117,8 @@ void CTemplateDlg::FillList()
 
 void CTemplateDlg::OnOK()
 {
-    if (m_nSelectionMark >= 0 && m_nSelectionMark < m_pList->topLevelItemCount())
+    m_bChosen = m_nSelectionMark >= 0 && m_nSelectionMark < m_pList->topLevelItemCount();
+    if (m_bChosen)
         m_strChosenPath = m_pList->topLevelItem(m_nSelectionMark)->text(1);
     EndDialog(IDOK);
 }

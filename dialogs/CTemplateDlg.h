@@ -25,6 +25,8 @@ public:
 
     /// After IDOK: the chosen path, empty when no row was chosen.
     const QString& ChosenPath() const { return m_strChosenPath; }
+    /// After IDOK: whether a row was chosen (its path may itself be empty).
+    bool HasChoice() const { return m_bChosen; }
     /// The row at which the user last began a selection, or -1.
     int SelectionMark() const { return m_nSelectionMark; }
 
@@ -40,6 +42,7 @@ private:
     QTreeWidget* m_pList;
     QString m_strChosenPath;
     int m_nSelectionMark = -1;
+    bool m_bChosen = false;
     bool m_bKeyMovesMark = false;
 };
 

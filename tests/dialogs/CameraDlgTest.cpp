@@ -212,7 +212,7 @@ TEST(CameraDlg, TabOrderFollowsTheTemplate)
 }
 
 // The picker's answers, each as a script of the nested run.
-enum class PickerAnswer { FirstRowOk, LongRowOk, NoRowOk, Cancel };
+enum class PickerAnswer { FirstRowOk, LongRowOk, KeyDownOk, NoRowOk, Cancel };
 
 class CameraDlgTemplate : public ::testing::Test {
 protected:
@@ -233,6 +233,13 @@ protected:
         ScopedModalHandler handler([&](QDialog& d) {
             if (d.objectName() == QLatin1String("CTemplateDlg")) {
                 auto& list = Control<QTreeWidget>(d, 1060);
+                // The list has the focus, but no row is current (which would draw it framed)
+                // or selected before the user picks one.
+                EXPECT_EQ(d.focusWidget(), &list);
+                EXPECT_EQ(list.currentItem(), nullptr);
+                EXPECT_TRUE(list.selectedItems().isEmpty());
+                if (answer == PickerAnswer::KeyDownOk)
+                    test::PressKey(list, Qt::Key_Down);
                 const int row = answer == PickerAnswer::FirstRowOk ? 0 : answer == PickerAnswer::LongRowOk ? 1 : -1;
                 if (row >= 0)
                     test::Tap(*list.viewport(), list.visualItemRect(list.topLevelItem(row)).center());
@@ -252,11 +259,13 @@ protected:
     CameraTable m_table;
 };
 
-TEST_F(CameraDlgTemplate, PickerFillsOnlyThePathOrEmptiesItOrLeavesIt)
+TEST_F(CameraDlgTemplate, PickerFillsOnlyThePathOrLeavesIt)
 {
     const std::vector<std::pair<PickerAnswer, QString>> cases{
         {PickerAnswer::FirstRowOk, QStringLiteral("axis-cgi/jpg/image.cgi")},
-        {PickerAnswer::NoRowOk, QString()},
+        {PickerAnswer::KeyDownOk, QStringLiteral("axis-cgi/jpg/image.cgi")},
+        // "Ок" with no row chosen keeps what the user typed.
+        {PickerAnswer::NoRowOk, QStringLiteral("prefilled")},
         {PickerAnswer::Cancel, QStringLiteral("prefilled")},
     };
     for (const auto& [answer, expected] : cases) {
@@ -269,6 +278,28 @@ TEST_F(CameraDlgTemplate, PickerFillsOnlyThePathOrEmptiesItOrLeavesIt)
         });
         EXPECT_TRUE(log.shown.empty());
     }
+}
+
+TEST(CameraDlg, PickerWithoutATemplateFileKeepsTheTypedPath)
+{
+    const CameraTable table;
+    test::TempDir folder;
+    CCameraDlg dialog(nullptr, table, false, folder.Path());
+    ScopedModalHandler handler([&](QDialog& d) {
+        if (d.objectName() == QLatin1String("CTemplateDlg")) {
+            EXPECT_EQ(Control<QTreeWidget>(d, 1060).topLevelItemCount(), 0);
+            test::PressSoftKey(d, 32864);
+            return;
+        }
+        Control<QLineEdit>(d, 1003).setText(QStringLiteral("Новая"));
+        Control<QLineEdit>(d, 1005).setText(QStringLiteral("10.1.1.1"));
+        test::TypeText(Control<QLineEdit>(d, 1055), QStringLiteral("snapshot.cgi"));
+        EXPECT_TRUE(PressButton(d, QStringLiteral("1059")));
+        EXPECT_EQ(Control<QLineEdit>(d, 1055).text(), QStringLiteral("snapshot.cgi"));
+        test::PressSoftKey(d, 32864);
+    });
+    ASSERT_EQ(RunModal(dialog), IDOK);
+    EXPECT_EQ(dialog.JpegPath(), QStringLiteral("snapshot.cgi"));
 }
 
 TEST_F(CameraDlgTemplate, PathLongerThanTheFieldIsRefusedUntilShortened)

@@ -48,6 +48,7 @@ TEST_F(TemplateDlgTest, NoFileGivesAnEmptyListAndOkAnEmptyPath)
         test::PressSoftKey(d, 32864);
     });
     EXPECT_EQ(result, IDOK);
+    EXPECT_FALSE(picker.HasChoice());
     EXPECT_TRUE(picker.ChosenPath().isEmpty());
 }
 
@@ -95,6 +96,7 @@ TEST_P(TemplateDlgMark, OkReturnsThePathAtTheSelectionMark)
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(picker.SelectionMark(), GetParam().expectedMark);
+    EXPECT_EQ(picker.HasChoice(), GetParam().expectedMark >= 0);
     const QStringList paths{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")};
     EXPECT_EQ(picker.ChosenPath(), GetParam().expectedMark < 0 ? QString() : paths[GetParam().expectedMark]);
 }
