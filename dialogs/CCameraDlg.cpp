@@ -63,6 +63,22 @@ CCameraDlg::~CCameraDlg()
     m_pPasswordEdit->clear();
 }
 
+void CCameraDlg::SetCamera(const CameraRecord& record)
+{
+    m_strName = QString::fromStdU16String(record.Name());
+    m_strAddress = QString::fromStdU16String(record.Address());
+    m_strJpegPath = QString::fromStdU16String(record.JpegPath());
+    m_strUser = QString::fromStdU16String(record.User());
+    m_strPassword = QString::fromStdU16String(record.Password());
+}
+
+CameraRecord CCameraDlg::Camera() const
+{
+    return CameraRecord::Camera(m_strName.toStdU16String(), m_strAddress.toStdU16String(),
+                                m_strJpegPath.toStdU16String(), m_strUser.toStdU16String(),
+                                m_strPassword.toStdU16String());
+}
+
 void CCameraDlg::DoDataExchange(DataExchange& dx)
 {
     ExchangeText(dx, *m_pAddressEdit, m_strAddress, kAddressMax);

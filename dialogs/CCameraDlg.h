@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace tovi {
 
+class CameraRecord;
 class CameraTable;
 class CLimitedEdit;
 
@@ -30,17 +31,11 @@ public:
     CCameraDlg(QWidget* parent, const CameraTable& cameras, bool bEdit, std::filesystem::path folder);
     ~CCameraDlg() override;
 
-    void SetName(const QString& name) { m_strName = name; }
-    void SetAddress(const QString& address) { m_strAddress = address; }
-    void SetJpegPath(const QString& jpegPath) { m_strJpegPath = jpegPath; }
-    void SetUser(const QString& user) { m_strUser = user; }
-    void SetPassword(const QString& password) { m_strPassword = password; }
-
-    const QString& Name() const { return m_strName; }
-    const QString& Address() const { return m_strAddress; }
-    const QString& JpegPath() const { return m_strJpegPath; }
-    const QString& User() const { return m_strUser; }
-    const QString& Password() const { return m_strPassword; }
+    /// Before the run in editing mode: the name, address, JPEG path, user and password of the
+    /// record being edited. In adding mode all five start empty.
+    void SetCamera(const CameraRecord& record);
+    /// After IDOK: a camera record of the five texts as the user left them.
+    CameraRecord Camera() const;
 
 protected:
     void DoDataExchange(DataExchange& dx) override;

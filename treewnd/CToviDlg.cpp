@@ -46,13 +46,6 @@ QString ToQString(const std::u16string& text)
     return QString::fromStdU16String(text);
 }
 
-CameraRecord CameraFromEditor(const CCameraDlg& dialog)
-{
-    return CameraRecord::Camera(dialog.Name().toStdU16String(), dialog.Address().toStdU16String(),
-                                dialog.JpegPath().toStdU16String(), dialog.User().toStdU16String(),
-                                dialog.Password().toStdU16String());
-}
-
 } // namespace
 
 CToviDlg::CToviDlg(TreeWindowEnvironment env, QWidget* parent)
@@ -418,12 +411,13 @@ void CToviDlg::OnAddCamera()
     CCameraDlg dialog(this, m_cameras, false, ToPath(m_strShareFolder));
     if (RunModal(dialog) != IDOK)
         return;
-    QTreeWidgetItem* item = m_tree->NewItem(dialog.Name(), 0);
+    const CameraRecord camera = dialog.Camera();
+    QTreeWidgetItem* item = m_tree->NewItem(ToQString(camera.Name()), 0);
     if (selectedIsGroup)
         selected->addChild(item);
     else
         m_tree->addTopLevelItem(item);
-    m_cameras.Append(CameraFromEditor(dialog));
+    m_cameras.Append(camera);
 }
 
 void CToviDlg::OnEdit()
@@ -447,15 +441,12 @@ void CToviDlg::OnEdit()
         return;
     }
     CCameraDlg dialog(this, m_cameras, true, ToPath(m_strShareFolder));
-    dialog.SetName(ToQString(record.Name()));
-    dialog.SetAddress(ToQString(record.Address()));
-    dialog.SetJpegPath(ToQString(record.JpegPath()));
-    dialog.SetUser(ToQString(record.User()));
-    dialog.SetPassword(ToQString(record.Password()));
+    dialog.SetCamera(record);
     if (RunModal(dialog) != IDOK)
         return;
-    m_cameras.Replace(index, CameraFromEditor(dialog));
-    selected->setText(0, dialog.Name());
+    const CameraRecord camera = dialog.Camera();
+    m_cameras.Replace(index, camera);
+    selected->setText(0, ToQString(camera.Name()));
 }
 
 void CToviDlg::OnDelete()

@@ -72,8 +72,10 @@ TEST_P(CameraDlgOk, RunsTheChecksInOrder)
     if (c.expectedResult == IDOK) {
         EXPECT_EQ(stillOpen, 0);
         EXPECT_EQ(result, IDOK);
-        EXPECT_EQ(dialog.Name(), QString::fromUtf16(c.name));
-        EXPECT_EQ(dialog.Address(), QString::fromUtf16(c.address));
+        const CameraRecord camera = dialog.Camera();
+        EXPECT_TRUE(camera.IsCamera());
+        EXPECT_EQ(camera.Name(), std::u16string(c.name));
+        EXPECT_EQ(camera.Address(), std::u16string(c.address));
     } else {
         EXPECT_EQ(stillOpen, 1);
         EXPECT_EQ(result, IDCANCEL);
@@ -114,11 +116,12 @@ TEST(CameraDlg, EmptyTableNeedsOnlyNameAndAddress)
     });
     EXPECT_EQ(RunModal(dialog), IDOK);
     EXPECT_TRUE(log.shown.empty());
-    EXPECT_EQ(dialog.Name(), QStringLiteral("Касса"));
-    EXPECT_EQ(dialog.Address(), QStringLiteral("cam.local:81"));
-    EXPECT_TRUE(dialog.JpegPath().isEmpty());
-    EXPECT_TRUE(dialog.User().isEmpty());
-    EXPECT_TRUE(dialog.Password().isEmpty());
+    const CameraRecord camera = dialog.Camera();
+    EXPECT_EQ(camera.Name(), u"Касса");
+    EXPECT_EQ(camera.Address(), u"cam.local:81");
+    EXPECT_TRUE(camera.JpegPath().empty());
+    EXPECT_TRUE(camera.User().empty());
+    EXPECT_TRUE(camera.Password().empty());
 }
 
 struct LimitCase {
@@ -148,12 +151,13 @@ TEST_P(CameraDlgLimit, TakesTheMaximumAndRefusesOneMoreKey)
     });
     ASSERT_EQ(RunModal(dialog), IDOK);
     EXPECT_TRUE(log.shown.empty());
-    const QString taken = GetParam().id == 1003   ? dialog.Name()
-                          : GetParam().id == 1005 ? dialog.Address()
-                          : GetParam().id == 1010 ? dialog.User()
-                          : GetParam().id == 1014 ? dialog.Password()
-                                                  : dialog.JpegPath();
-    EXPECT_EQ(taken, full);
+    const CameraRecord camera = dialog.Camera();
+    const std::u16string taken = GetParam().id == 1003   ? camera.Name()
+                                 : GetParam().id == 1005 ? camera.Address()
+                                 : GetParam().id == 1010 ? camera.User()
+                                 : GetParam().id == 1014 ? camera.Password()
+                                                         : camera.JpegPath();
+    EXPECT_EQ(taken, full.toStdU16String());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, CameraDlgLimit,
@@ -168,11 +172,7 @@ TEST(CameraDlg, EditingModeLoadsTheRecordKeepsTheTitleAndMasksThePassword)
     const CameraTable table = SampleTable();
     test::TempDir folder;
     CCameraDlg dialog(nullptr, table, true, folder.Path());
-    dialog.SetName(QStringLiteral("Двор"));
-    dialog.SetAddress(QStringLiteral("10.0.0.5:8080"));
-    dialog.SetJpegPath(QStringLiteral("image.jpg"));
-    dialog.SetUser(QStringLiteral("admin"));
-    dialog.SetPassword(QStringLiteral("secret"));
+    dialog.SetCamera(table.At(0));
     MessageLog log;
     ScopedModalHandler handler([&](QDialog& d) {
         EXPECT_EQ(Control<QLabel>(d, 1070).text(), QStringLiteral("Добавить камеру"));
@@ -189,7 +189,8 @@ TEST(CameraDlg, EditingModeLoadsTheRecordKeepsTheTitleAndMasksThePassword)
     });
     EXPECT_EQ(RunModal(dialog), IDOK);
     EXPECT_TRUE(log.shown.empty());
-    EXPECT_EQ(dialog.Password(), QStringLiteral("secret"));
+    // Untouched texts come back as they went in.
+    EXPECT_TRUE(dialog.Camera() == table.At(0));
 }
 
 TEST(CameraDlg, TabOrderFollowsTheTemplate)
@@ -299,7 +300,7 @@ TEST(CameraDlg, PickerWithoutATemplateFileKeepsTheTypedPath)
         test::PressSoftKey(d, 32864);
     });
     ASSERT_EQ(RunModal(dialog), IDOK);
-    EXPECT_EQ(dialog.JpegPath(), QStringLiteral("snapshot.cgi"));
+    EXPECT_EQ(dialog.Camera().JpegPath(), u"snapshot.cgi");
 }
 
 TEST_F(CameraDlgTemplate, PathLongerThanTheFieldIsRefusedUntilShortened)
@@ -329,7 +330,7 @@ TEST_F(CameraDlgTemplate, PathLongerThanTheFieldIsRefusedUntilShortened)
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(log.shown.size(), 1u);
-    EXPECT_EQ(dialog.JpegPath(), QString(31, QLatin1Char('p')));
+    EXPECT_EQ(dialog.Camera().JpegPath(), std::u16string(31, u'p'));
 }
 
 TEST(CameraDlg, CancelClosesWithoutChecks)
@@ -337,7 +338,7 @@ TEST(CameraDlg, CancelClosesWithoutChecks)
     const CameraTable table = SampleTable();
     test::TempDir folder;
     CCameraDlg dialog(nullptr, table, false, folder.Path());
-    dialog.SetName(QStringLiteral("Двор"));
+    dialog.SetCamera(CameraRecord::Camera(u"Двор", u"", u"", u"", u""));
     MessageLog log;
     ScopedModalHandler handler([&](QDialog& d) {
         Control<QLineEdit>(d, 1003).setText(QString());
@@ -345,7 +346,7 @@ TEST(CameraDlg, CancelClosesWithoutChecks)
     });
     EXPECT_EQ(RunModal(dialog), IDCANCEL);
     EXPECT_TRUE(log.shown.empty());
-    EXPECT_EQ(dialog.Name(), QStringLiteral("Двор"));
+    EXPECT_EQ(dialog.Camera().Name(), u"Двор");
 }
 
 } // namespace

@@ -10,11 +10,8 @@ QImage Render(const tovi::gallery::Context& context)
     const tovi::CameraTable cameras;
     tovi::CCameraDlg dialog(nullptr, cameras, true, context.folder);
     dialog.SetCoverArea(context.treeWindow);
-    dialog.SetName(QStringLiteral("Двор"));
-    dialog.SetAddress(QStringLiteral("192.168.0.90:8080"));
-    dialog.SetJpegPath(QStringLiteral("axis-cgi/jpg/image.cgi"));
-    dialog.SetUser(QStringLiteral("оператор"));
-    dialog.SetPassword(QStringLiteral("sample"));
+    dialog.SetCamera(tovi::CameraRecord::Camera(u"Двор", u"192.168.0.90:8080", u"axis-cgi/jpg/image.cgi", u"оператор",
+                                                u"sample"));
     return tovi::gallery::Snapshot(dialog);
 }
 
