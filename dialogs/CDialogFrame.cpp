@@ -1,5 +1,7 @@
 #include "dialogs/CDialogFrame.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,11 +19,8 @@ CDialogFrame::CDialogFrame(QWidget* parent, int templateId, QSize templateSize, 
     , m_nTemplateId(templateId)
     , m_templateSize(templateSize)
     , m_units(fontMetrics())
-    , m_pBar(new CSoftKeyBar(menuBar, this))
+    , m_nMenuBar(menuBar)
 {
-    connect(m_pBar, &CSoftKeyBar::Command, this, &CDialogFrame::OnCommand);
-    // The bar is no control of the template: it takes no focus and stays out of the tab order.
-    m_pBar->setFocusPolicy(Qt::NoFocus);
 }
 
 CDialogFrame::~CDialogFrame() = default;
@@ -59,25 +58,63 @@ void CDialogFrame::reject()
 
 QLabel* CDialogFrame::AddTitle(const QString& text)
 {
-    m_pTitle = AddLabel(text, QRect(3, 4, m_templateSize.width() - 6, 8), Qt::AlignLeft | Qt::AlignVCenter);
+    m_pTitle = AddLabel(text, QRect(3, 4, m_templateSize.width() - 6, 8), Qt::AlignLeft | Qt::AlignVCenter,
+                        Stretch::Width);
     m_pTitle->setObjectName(QString::number(kTitleStaticId));
     setWindowTitle(text);
     return m_pTitle;
 }
 
-QLabel* CDialogFrame::AddLabel(const QString& text, const QRect& units, Qt::Alignment alignment)
+QLabel* CDialogFrame::AddLabel(const QString& text, const QRect& units, Qt::Alignment alignment, Stretch stretch)
 {
     auto* label = new QLabel(text, this);
     label->setAlignment(alignment);
-    label->setGeometry(m_units.Map(units));
+    Arrange(label, units, stretch);
     return label;
 }
 
-void CDialogFrame::PlaceWidget(QWidget* control, int id, const QRect& units)
+void CDialogFrame::PlaceWidget(QWidget* control, int id, const QRect& units, Stretch stretch)
 {
     control->setParent(this);
     control->setObjectName(QString::number(id));
+    Arrange(control, units, stretch);
+}
+
+void CDialogFrame::Arrange(QWidget* control, const QRect& units, Stretch stretch)
+{
     control->setGeometry(m_units.Map(units));
+    if (stretch != Stretch::None)
+        m_placements.push_back({control, units, stretch});
+}
+
+void CDialogFrame::LayOutControls()
+{
+    // The template's right margin stays; what the dialog has beyond the template's width goes
+    // to the controls that stretch.
+    const int extra = std::max(0, width() - m_units.X(m_templateSize.width()));
+    for (const Placement& placed : m_placements) {
+        if (!placed.control)
+            continue;
+        QRect rect = m_units.Map(placed.units);
+        switch (placed.stretch) {
+        case Stretch::None:
+            break;
+        case Stretch::Width:
+            rect.setRight(rect.right() + extra);
+            break;
+        case Stretch::MoveRight:
+            rect.translate(extra, 0);
+            break;
+        case Stretch::LeftHalf:
+            rect.setRight(rect.right() + extra / 2);
+            break;
+        case Stretch::RightHalf:
+            rect.setLeft(rect.left() + extra / 2);
+            rect.setRight(rect.right() + extra);
+            break;
+        }
+        placed.control->setGeometry(rect);
+    }
 }
 
 bool CDialogFrame::OnInitDialog()
@@ -127,12 +164,13 @@ void CDialogFrame::paintEvent(QPaintEvent*)
 void CDialogFrame::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    const int barHeight = m_pBar->sizeHint().height();
-    m_pBar->setGeometry(0, height() - barHeight, width(), barHeight);
+    LayOutControls();
+    PlaceBar();
 }
 
 void CDialogFrame::Initialise()
 {
+    CreateBar();
     if (OnInitDialog())
         FocusFirstControl();
 }
@@ -142,6 +180,10 @@ void CDialogFrame::SizeToArea()
     const QRect area = CallerArea();
     if (!m_bKeepTemplateSize) {
         setGeometry(area);
+        // A hidden dialog gets its resize event only when shown; the initialisation that follows
+        // reads the controls' final geometry (the picker's column widths).
+        LayOutControls();
+        PlaceBar();
         return;
     }
     const QSize client = m_units.Map(m_templateSize) + QSize(0, m_pBar->sizeHint().height());
@@ -150,6 +192,7 @@ void CDialogFrame::SizeToArea()
     placed.moveCenter(area.center());
     // The client area, not the window frame, is centred, as the full-screen ones cover it.
     setGeometry(placed);
+    PlaceBar();
 }
 
 QRect CDialogFrame::CallerArea() const
@@ -160,6 +203,25 @@ QRect CDialogFrame::CallerArea() const
         return parentWidget()->window()->geometry();
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 480, 640);
+}
+
+void CDialogFrame::CreateBar()
+{
+    // Made once the dialog's own controls exist, so that its keys follow them in the tab order,
+    // as the desktop's dialog buttons follow the fields.
+    m_pBar = new CSoftKeyBar(m_nMenuBar, this);
+    connect(m_pBar, &CSoftKeyBar::Command, this, &CDialogFrame::OnCommand);
+    // The bar itself is no control of the template; only its keys take the focus.
+    m_pBar->setFocusPolicy(Qt::NoFocus);
+    PlaceBar();
+}
+
+void CDialogFrame::PlaceBar()
+{
+    if (!m_pBar)
+        return;
+    const int barHeight = m_pBar->sizeHint().height();
+    m_pBar->setGeometry(0, height() - barHeight, width(), barHeight);
 }
 
 void CDialogFrame::FocusFirstControl()

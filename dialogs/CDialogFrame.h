@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 
 #include <memory>
+#include <vector>
 
 #include "dialogs/DialogUnits.h"
 
@@ -17,6 +19,11 @@ class CSoftKeyBar;
 class DataExchange;
 
 inline constexpr int kTitleStaticId = 1070;
+
+/// How a control follows a full-screen dialog that is wider than its template: the extra width
+/// goes to the control (Width), to its left (MoveRight), or is shared between two controls side
+/// by side (LeftHalf, RightHalf). Rows and heights stay as the template has them.
+enum class Stretch { None, Width, MoveRight, LeftHalf, RightHalf };
 
 /// The frame every framed dialog stands on: controls placed by template position in dialog units,
 /// an optional bold title (static 1070) with the header line under it, and the soft-key bar
@@ -60,12 +67,13 @@ protected:
     /// Adds the title static (1070) at x 3, y 4, template width less 6, height 8; the dialog then
     /// has a header line and a bold title.
     QLabel* AddTitle(const QString& text);
-    QLabel* AddLabel(const QString& text, const QRect& units, Qt::Alignment alignment);
+    QLabel* AddLabel(const QString& text, const QRect& units, Qt::Alignment alignment,
+                     Stretch stretch = Stretch::None);
     /// Names the control by its id, places it by template position and parents it to the dialog.
     template <class T>
-    T* Place(T* control, int id, const QRect& units)
+    T* Place(T* control, int id, const QRect& units, Stretch stretch = Stretch::None)
     {
-        PlaceWidget(control, id, units);
+        PlaceWidget(control, id, units, stretch);
         return control;
     }
 
@@ -85,15 +93,26 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void PlaceWidget(QWidget* control, int id, const QRect& units);
+    struct Placement {
+        QPointer<QWidget> control;
+        QRect units;
+        Stretch stretch;
+    };
+
+    void PlaceWidget(QWidget* control, int id, const QRect& units, Stretch stretch);
+    void Arrange(QWidget* control, const QRect& units, Stretch stretch);
+    void LayOutControls();
     void Initialise();
     void SizeToArea();
     QRect CallerArea() const;
+    void CreateBar();
+    void PlaceBar();
     void FocusFirstControl();
 
     int m_nTemplateId;
     QSize m_templateSize;
     DialogUnits m_units;
+    int m_nMenuBar;
     CSoftKeyBar* m_pBar = nullptr;
     QLabel* m_pTitle = nullptr;
     std::unique_ptr<QFont> m_pBoldFont;
@@ -101,6 +120,7 @@ private:
     bool m_bKeepTemplateSize = false;
     bool m_bInitialised = false;
     QRect m_rcCover;
+    std::vector<Placement> m_placements;
 };
 
 } // namespace tovi

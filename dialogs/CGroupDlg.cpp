@@ -13,8 +13,9 @@ namespace tovi {
 
 CGroupDlg::CGroupDlg(QWidget* parent)
     : CDialogFrame(parent, 152, QSize(152, 51), kMenuBarOkCancel)
-    , m_pNameEdit(Place(new CLimitedEdit, 1003, QRect(67, 22, 82, 12)))
-    , m_pRootCheck(Place(new QCheckBox(QStringLiteral("Добавить группу в корень")), 1050, QRect(3, 37, 146, 10)))
+    , m_pNameEdit(Place(new CLimitedEdit, 1003, QRect(67, 22, 82, 12), Stretch::Width))
+    , m_pRootCheck(Place(new QCheckBox(QStringLiteral("Добавить группу в корень")), 1050,
+                        QRect(3, 37, 146, 10), Stretch::Width))
 {
     setObjectName(QStringLiteral("CGroupDlg"));
     AddTitle(QStringLiteral("Добавить группу камер"));

@@ -4,6 +4,7 @@
 
 #include "dialogs/CLimitedEdit.h"
 #include "dialogs/CSoftKeyBar.h"
+#include "dialogs/Contrast.h"
 #include "dialogs/DataExchange.h"
 
 namespace tovi {
@@ -19,6 +20,8 @@ CPasswordDlg::CPasswordDlg(QWidget* parent)
     m_pPasswordEdit->setEchoMode(QLineEdit::Password);
     QLabel* prompt = AddLabel(QStringLiteral("Введите пароль пользователя"), QRect(3, 3, 110, 10), Qt::AlignCenter);
     prompt->setEnabled(false);
+    // Grey, as a disabled label, but dark enough to read.
+    KeepDisabledTextLegible(*prompt);
 }
 
 CPasswordDlg::~CPasswordDlg()

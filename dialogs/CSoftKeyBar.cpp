@@ -2,7 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStyle>
 
+#include "dialogs/CSoftKey.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 #include "res/StringTable.h"
@@ -24,24 +26,24 @@ std::vector<SoftKey> SoftKeysOf(int menuBar)
 CSoftKeyBar::CSoftKeyBar(int menuBar, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QString::number(menuBar));
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Button);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(2);
+    const QStyle* look = style();
+    row->setContentsMargins(look->pixelMetric(QStyle::PM_LayoutLeftMargin), look->pixelMetric(QStyle::PM_LayoutTopMargin),
+                            look->pixelMetric(QStyle::PM_LayoutRightMargin),
+                            look->pixelMetric(QStyle::PM_LayoutBottomMargin));
+    row->addStretch(1);
     for (const SoftKey& key : SoftKeysOf(menuBar)) {
-        auto* button = new QPushButton(LoadString(key.stringId), this);
+        auto* button = new CSoftKey(LoadString(key.stringId), this);
         button->setObjectName(QString::number(key.stringId));
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setFlat(true);
-        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAutoDefault(true);
         if (key.command == IDOK)
             button->setDefault(true);
         const int command = key.command;
         connect(button, &QPushButton::clicked, this, [this, command] { emit Command(command); });
         row->addWidget(button);
+        m_keys.push_back(button);
     }
-    row->addStretch(1);
 }
 
 } // namespace tovi

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class QPushButton;
+
 namespace tovi {
 
 inline constexpr int kMenuBarOkCancel = 160; // "Ок", "Отмена"
@@ -18,14 +20,22 @@ struct SoftKey {
 /// The keys of menu bar 160 or 161, left to right; empty for any other number.
 std::vector<SoftKey> SoftKeysOf(int menuBar);
 
-/// The soft-key bar along the bottom of a dialog: text-only keys sized to their texts.
+/// The soft-key bar along the bottom of a dialog, as the desktop's dialog buttons: framed push
+/// buttons at the right, "Ок" the default; Tab reaches them after the dialog's fields, and a
+/// focused key answers Enter and Space. A tap does not take the focus from the field being edited.
 class CSoftKeyBar final : public QWidget {
     Q_OBJECT
 public:
     CSoftKeyBar(int menuBar, QWidget* parent);
 
+    /// The keys, left to right.
+    const std::vector<QPushButton*>& Keys() const { return m_keys; }
+
 signals:
     void Command(int command);
+
+private:
+    std::vector<QPushButton*> m_keys;
 };
 
 } // namespace tovi

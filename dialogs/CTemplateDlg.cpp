@@ -55,7 +55,7 @@ int TemplateColumnWidth(int listRight)
 CTemplateDlg::CTemplateDlg(QWidget* parent, std::filesystem::path folder)
     : CDialogFrame(parent, 173, QSize(138, 114), kMenuBarOkCancel)
     , m_folder(std::move(folder))
-    , m_pList(Place(new TemplateList, 1060, QRect(3, 31, 131, 62)))
+    , m_pList(Place(new TemplateList, 1060, QRect(3, 31, 131, 62), Stretch::Width))
 {
     setObjectName(QStringLiteral("CTemplateDlg"));
     m_pList->setRootIsDecorated(false);
@@ -66,10 +66,10 @@ CTemplateDlg::CTemplateDlg(QWidget* parent, std::filesystem::path folder)
     m_pList->viewport()->installEventFilter(this);
     m_pList->installEventFilter(this);
     AddTitle(QStringLiteral("Шаблоны"));
-    AddLabel(QStringLiteral("Выберите модель камеры"), QRect(3, 21, 131, 8), Qt::AlignLeft | Qt::AlignVCenter)
+    AddLabel(QStringLiteral("Выберите модель камеры"), QRect(3, 21, 131, 8), Qt::AlignLeft | Qt::AlignVCenter, Stretch::Width)
         ->setObjectName(QStringLiteral("1071"));
     QLabel* hint = AddLabel(QStringLiteral("Обратитесь к разработчику для добавления новых камер"),
-                            QRect(3, 94, 131, 17), Qt::AlignLeft | Qt::AlignTop);
+                            QRect(3, 94, 131, 17), Qt::AlignLeft | Qt::AlignTop, Stretch::Width);
     hint->setWordWrap(true);
 
     // An edit in place ends with the file's text back in the row.

@@ -1,7 +1,11 @@
 #include "dialogs/CDialogFrame.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,7 @@
 #include "dialogs/CTemplateDlg.h"
 #include "store/CameraTable.h"
 #include "tests/dialogs/DialogTestKit.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/store/TempDir.h"
 
 namespace tovi {
@@ -97,8 +102,14 @@ TEST_P(Frame, ControlsCarryTheirIdsAndTheBarItsKeys)
         EXPECT_EQ(keys[0]->text(), QStringLiteral("Ок"));
         EXPECT_EQ(keys[1]->objectName(), QStringLiteral("32863"));
         EXPECT_EQ(keys[1]->text(), QStringLiteral("Отмена"));
-        for (QPushButton* key : keys)
-            EXPECT_EQ(key->focusPolicy(), Qt::NoFocus);
+        // Desktop push buttons: framed, "Ок" the default; Tab reaches them, a tap leaves the
+        // focus where it was.
+        for (QPushButton* key : keys) {
+            EXPECT_FALSE(key->isFlat()) << key->objectName().toStdString();
+            EXPECT_EQ(key->focusPolicy(), Qt::TabFocus) << key->objectName().toStdString();
+        }
+        EXPECT_TRUE(keys[0]->isDefault());
+        EXPECT_FALSE(keys[1]->isDefault());
         // The bar lies along the bottom edge, across the whole width.
         EXPECT_EQ(bar.geometry().bottom(), d.height() - 1);
         EXPECT_EQ(bar.width(), d.width());
@@ -183,8 +194,160 @@ TEST_P(Frame, OneBoldTitleFontHoweverOftenPaintedAndTheLineUnderTheTitle)
     });
 }
 
+TEST_P(Frame, TabGoesThroughTheControlsThenTheKeysAndShowsTheFocus)
+{
+    Run([](CDialogFrame& d) {
+        // Focus is drawn in the active window only.
+        d.activateWindow();
+        ASSERT_TRUE(test::WaitFor([&] { return QApplication::activeWindow() == &d; }));
+        auto& ok = Control<QPushButton>(d, 32864);
+        auto& cancel = Control<QPushButton>(d, 32863);
+        QWidget* first = d.focusWidget();
+        ASSERT_NE(first, nullptr);
+        EXPECT_NE(first, &ok);
+        EXPECT_NE(first, &cancel);
+        const QImage unfocused = ok.grab().toImage();
+
+        // Tab by Tab, as the user would: every template control that takes the focus, then the
+        // keys left to right, then round to the first control again.
+        std::vector<QWidget*> visited{first};
+        for (int i = 0; i < 12 && (visited.size() == 1 || visited.back() != first); ++i) {
+            test::PressKey(*d.focusWidget(), Qt::Key_Tab);
+            visited.push_back(d.focusWidget());
+        }
+        ASSERT_GE(visited.size(), 3u);
+        ASSERT_EQ(visited.back(), first);
+        EXPECT_EQ(visited[visited.size() - 3], &ok);
+        EXPECT_EQ(visited[visited.size() - 2], &cancel);
+        for (std::size_t i = 0; i + 3 < visited.size(); ++i)
+            EXPECT_TRUE(GetParam().ids.end()
+                        != std::find(GetParam().ids.begin(), GetParam().ids.end(), visited[i]->objectName().toInt()))
+                << visited[i]->objectName().toStdString();
+
+        // Focused by the keyboard, the key is drawn differently: its focus shows.
+        while (d.focusWidget() != &ok)
+            test::PressKey(*d.focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(ok.grab().toImage(), unfocused);
+        test::PressSoftKey(d, 32863);
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialogs, Frame, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<FrameCase>& p) { return std::string(p.param.name); });
+
+// Whether the whole of edit's text can be seen at once: with the cursor at its end, the first
+// character is still at the left edge (an edit that is too narrow scrolls it away).
+bool ShowsWhole(QLineEdit& edit)
+{
+    edit.setCursorPosition(static_cast<int>(edit.text().size()));
+    const QRect contents = edit.contentsRect().marginsRemoved(edit.textMargins());
+    return edit.cursorPositionAt(QPoint(contents.left() + 3, contents.center().y())) == 0;
+}
+
+struct WidthCase {
+    const char* label;
+    std::function<std::unique_ptr<CDialogFrame>(QWidget* parent, const std::filesystem::path& folder)> make;
+    int id;
+    const char16_t* text;  // as long as the field takes, in wide letters
+};
+
+class FrameWidth : public ::testing::TestWithParam<WidthCase> {};
+
+TEST_P(FrameWidth, LongestTextsShowWholeAndFieldsReachTheRightMargin)
+{
+    QWidget treeWindow;
+    treeWindow.setGeometry(100, 60, 480, 640);
+    treeWindow.show();
+    test::TempDir folder;
+    const std::unique_ptr<CDialogFrame> dialog = GetParam().make(&treeWindow, folder.Path());
+    bool checked = false;
+    ScopedModalHandler handler([&](QDialog& d) {
+        auto& frame = static_cast<CDialogFrame&>(d);
+        auto& edit = Control<QLineEdit>(d, GetParam().id);
+        test::TypeText(edit, QString::fromUtf16(GetParam().text));
+        EXPECT_EQ(edit.text(), QString::fromUtf16(GetParam().text));
+        EXPECT_TRUE(ShowsWhole(edit)) << edit.width();
+        // The template's right margin of 3 units stays; the rest of the width is the field's
+        // (or, for the JPEG path, the field's and then the "..." button's).
+        const int margin = d.width() - frame.Units().X(3);
+        const QWidget* rightmost = GetParam().id == 1055 ? FindControl<QWidget>(d, 1059) : &edit;
+        ASSERT_NE(rightmost, nullptr);
+        EXPECT_LE(std::abs(rightmost->geometry().x() + rightmost->geometry().width() - margin), 1);
+        checked = true;
+        test::PressSoftKey(d, 32863);
+    });
+    RunModal(*dialog);
+    EXPECT_TRUE(checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, FrameWidth,
+    ::testing::Values(
+        WidthCase{"GroupName", [](QWidget* p, const std::filesystem::path&) { return std::make_unique<CGroupDlg>(p); },
+                  1003, u"Офис на Шаболовке №21"},
+        WidthCase{"CameraName",
+                  [](QWidget* p, const std::filesystem::path& f) {
+                      return std::make_unique<CCameraDlg>(p, EmptyTable(), false, f);
+                  },
+                  1003, u"ШЛАГБАУМ СЕВЕР2"},
+        WidthCase{"JpegPath",
+                  [](QWidget* p, const std::filesystem::path& f) {
+                      return std::make_unique<CCameraDlg>(p, EmptyTable(), false, f);
+                  },
+                  1055, u"cgi-bin/viewer/video.jpg?res=HD"},
+        WidthCase{"Address",
+                  [](QWidget* p, const std::filesystem::path& f) {
+                      return std::make_unique<CCameraDlg>(p, EmptyTable(), false, f);
+                  },
+                  1005, u"camera-warehouse-north.local:65535"}),
+    [](const ::testing::TestParamInfo<WidthCase>& p) { return std::string(p.param.label); });
+
+TEST(FrameWidthLists, SettingsListsShareTheWidthAsTheLayoutsTiles)
+{
+    QWidget treeWindow;
+    treeWindow.setGeometry(100, 60, 480, 640);
+    treeWindow.show();
+    CSettingsDlg dialog(&treeWindow);
+    ScopedModalHandler handler([&](QDialog& d) {
+        const QRect left = Control<QWidget>(d, 1052).geometry();
+        const QRect right = Control<QWidget>(d, 1053).geometry();
+        const QRect bottom = Control<QWidget>(d, 1054).geometry();
+        // Two side by side above one as wide as both, the three across the dialog.
+        EXPECT_EQ(left.left(), bottom.left());
+        EXPECT_EQ(right.right(), bottom.right());
+        EXPECT_LT(left.right(), right.left());
+        EXPECT_LE(std::abs(left.width() - right.width()), 1);
+        EXPECT_GT(bottom.width(), d.width() * 9 / 10);
+        test::PressSoftKey(d, 32863);
+    });
+    RunModal(dialog);
+}
+
+TEST(FrameWidthLists, TemplateColumnsShowTheirLongestTextsWhole)
+{
+    QWidget treeWindow;
+    treeWindow.setGeometry(100, 60, 480, 640);
+    treeWindow.show();
+    test::TempDir folder;
+    test::WriteTemplates(folder.Path(), {{u"Axis 2100", u"axis-cgi/jpg/image.cgi"},
+                                         {u"Панасоник BL-C1 (ночной режим)", u"cgi-bin/viewer/video.jpg?res=HD"}});
+    CTemplateDlg picker(&treeWindow, folder.Path());
+    ScopedModalHandler handler([&](QDialog& d) {
+        auto& list = Control<QTreeWidget>(d, 1060);
+        // What the rows' texts need, as the list's own delegate measures them.
+        QStyleOptionViewItem option;
+        option.initFrom(list.viewport());
+        for (int column : {0, 1}) {
+            for (int row = 0; row < list.topLevelItemCount(); ++row) {
+                const QModelIndex index = list.model()->index(row, column);
+                EXPECT_GE(list.header()->sectionSize(column), list.itemDelegate()->sizeHint(option, index).width())
+                    << row << ' ' << column;
+            }
+        }
+        test::PressSoftKey(d, 32863);
+    });
+    RunModal(picker);
+}
 
 TEST(FrameCover, WithoutParentTheGivenAreaIsCoveredAndTheLineStaysUnderTheTitle)
 {
@@ -233,6 +396,40 @@ TEST(FrameKeys, MenuBarsHoldTheirKeysInOrder)
     key->click();
     EXPECT_EQ(command, IDCANCEL);
 }
+
+struct FocusedKeyCase {
+    const char* label;
+    int tabs;     // Tab presses from the name edit
+    int key;      // then this key
+    int result;
+};
+
+class FrameFocusedKey : public ::testing::TestWithParam<FocusedKeyCase> {};
+
+// The name edit and the check box come first; two Tabs reach "Ок", three "Отмена".
+TEST_P(FrameFocusedKey, EnterAndSpacePressTheFocusedKey)
+{
+    test::MessageLog log;
+    CGroupDlg dialog;
+    ScopedModalHandler handler([](QDialog& d) {
+        Control<QLineEdit>(d, 1003).setText(QStringLiteral("Склад"));
+        for (int i = 0; i < GetParam().tabs; ++i)
+            test::PressKey(*d.focusWidget(), Qt::Key_Tab);
+        test::PressKey(*d.focusWidget(), GetParam().key);
+    });
+    EXPECT_EQ(RunModal(dialog), GetParam().result);
+    EXPECT_TRUE(log.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FrameFocusedKey,
+                         ::testing::Values(FocusedKeyCase{"EnterInTheEdit", 0, Qt::Key_Return, IDOK},
+                                           FocusedKeyCase{"EnterOnTheCheckBox", 1, Qt::Key_Return, IDOK},
+                                           FocusedKeyCase{"EnterOnOk", 2, Qt::Key_Return, IDOK},
+                                           FocusedKeyCase{"EnterOnCancel", 3, Qt::Key_Return, IDCANCEL},
+                                           FocusedKeyCase{"SpaceOnOk", 2, Qt::Key_Space, IDOK},
+                                           FocusedKeyCase{"SpaceOnCancel", 3, Qt::Key_Space, IDCANCEL},
+                                           FocusedKeyCase{"EscapeOnOk", 2, Qt::Key_Escape, IDCANCEL}),
+                         [](const ::testing::TestParamInfo<FocusedKeyCase>& p) { return std::string(p.param.label); });
 
 TEST(FrameKeys, EnterActsAsOk)
 {
