@@ -63,9 +63,15 @@ TEST_P(ProgramTest, SignalEndsTheRunLikeExitAndWritesTheFiles)
     WriteBytes(dir / OutlineFileName, outline);
     const auto cameraBytes = ReadBytes(dir / CameraFileName);
 
+    // The run's temporary folder is made in a runtime folder of the test's own.
+    const std::filesystem::path runtime = top / "runtime";
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(QString::fromStdString(top.Path().string()));
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -79,6 +85,12 @@ TEST_P(ProgramTest, SignalEndsTheRunLikeExitAndWritesTheFiles)
     ASSERT_TRUE(Catches(pid, SIGTERM)) << "the program never got to its event loop";
     // Settle: the first wait in the event loop may still come before the window's run.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The running program has its own temporary folder, named after its process.
+    std::vector<std::string> running;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime / "tovi"))
+        running.push_back(entry.path().filename().string());
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0].rfind(std::to_string(pid) + "-", 0), 0u) << running[0];
     // The program has read both files; only its shutdown can bring them back.
     std::filesystem::remove(dir / CameraFileName);
     std::filesystem::remove(dir / OutlineFileName);
@@ -91,6 +103,7 @@ TEST_P(ProgramTest, SignalEndsTheRunLikeExitAndWritesTheFiles)
     EXPECT_EQ(ReadBytes(dir / CameraFileName), cameraBytes) << GetParam().what;
     EXPECT_EQ(ReadBytes(dir / OutlineFileName), outline) << GetParam().what;
     EXPECT_FALSE(std::filesystem::exists(dir / SettingsFileName));
+    EXPECT_TRUE(std::filesystem::is_empty(runtime / "tovi")) << "the run's temporary folder is gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramTest,
