@@ -272,7 +272,7 @@ bool CToviThread::DownloadSnapshot()
 
 void CToviThread::DrawStatusMark(const QColor& colour)
 {
-    m_pDC->DrawStatusMark(m_rcTile, colour);
+    m_pDC->DrawStatusMark(m_rcTile, colour, m_markMemo);
 }
 
 void CToviThread::DrawTileText(const QString& text, bool fillFirst)

@@ -117,6 +117,7 @@ private:
     LastDrawn m_lastDrawn;
     QSize m_lastCover; // what the last picture needed of the decoder
     DrawingSurface::WatchId m_watch = DrawingSurface::kNoWatch;
+    DrawingSurface::MarkMemo m_markMemo; // the worker thread's own
     std::unique_ptr<HttpClient> m_http; // lives on the worker's thread, one per worker
 
     std::atomic<bool> m_bAbort{false}; // application exit: cut a waiting prompt short

@@ -83,6 +83,7 @@ void DrawingSurface::FillBlack(const QRect& rect)
         std::lock_guard lock(m_mutex);
         if (m_bDetached || m_image.isNull())
             return;
+        m_steps.fetch_add(1, std::memory_order_relaxed);
         QPainter painter(&m_image);
         painter.fillRect(rect, Qt::black);
         Touch(rect, kNoWatch);
@@ -92,7 +93,23 @@ void DrawingSurface::FillBlack(const QRect& rect)
         Notify();
 }
 
+void DrawingSurface::DrawStatusMark(const QRect& tile, const QColor& colour, MarkMemo& memo)
+{
+    // A download draws one mark per kilobyte, nearly all the same green: when no step at all
+    // has taken the lock since this drawer's last mark, that mark is still there as it was.
+    // Every step bumps the count under the lock before it draws, so one in progress is seen.
+    if (memo.valid && memo.tile == tile && memo.colour == colour.rgb()
+        && m_steps.load(std::memory_order_acquire) == memo.step)
+        return;
+    DrawMark(tile, colour, &memo);
+}
+
 void DrawingSurface::DrawStatusMark(const QRect& tile, const QColor& colour)
+{
+    DrawMark(tile, colour, nullptr);
+}
+
+void DrawingSurface::DrawMark(const QRect& tile, const QColor& colour, MarkMemo* memo)
 {
     const QImage* mark = &m_markRed;
     QImage custom;
@@ -108,6 +125,7 @@ void DrawingSurface::DrawStatusMark(const QRect& tile, const QColor& colour)
         std::lock_guard lock(m_mutex);
         if (m_bDetached || m_image.isNull())
             return;
+        m_steps.fetch_add(1, std::memory_order_relaxed);
         const QRect visible = box & tile & m_image.rect();
         bool changed = false;
         for (int y = visible.top(); y <= visible.bottom(); ++y) {
@@ -127,6 +145,8 @@ void DrawingSurface::DrawStatusMark(const QRect& tile, const QColor& colour)
         }
         if (changed)
             due = AddChanged(visible);
+        if (memo)
+            *memo = MarkMemo{true, m_steps.load(std::memory_order_relaxed), tile, colour.rgb()};
     }
     if (due)
         Notify();
@@ -139,6 +159,7 @@ void DrawingSurface::DrawTileText(const QRect& tile, const QString& text, bool f
         std::lock_guard lock(m_mutex);
         if (m_bDetached || m_image.isNull())
             return;
+        m_steps.fetch_add(1, std::memory_order_relaxed);
         QPainter painter(&m_image);
         painter.setClipRect(tile);
         if (fillFirst)
@@ -185,6 +206,7 @@ void DrawingSurface::StretchCopy(const QImage& picture, const QRectF& source, co
         std::lock_guard lock(m_mutex);
         if (m_bDetached || m_image.isNull())
             return;
+        m_steps.fetch_add(1, std::memory_order_relaxed);
         const QRect visible = destination & clip & m_image.rect();
         if (!visible.isEmpty() && !picture.isNull())
             Stretch(picture, source, destination, visible);

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -36,6 +37,16 @@ public:
     /// Filled circle in the box (l+3,t+3)-(l+10,t+10), right and bottom exclusive, with a
     /// one-pixel black outline, inside the tile only.
     void DrawStatusMark(const QRect& tile, const QColor& colour);
+    /// What one drawer remembers of its last mark, so that the same mark again, with no step of
+    /// any drawer since, is known to change nothing and costs no lock.
+    struct MarkMemo {
+        bool valid = false;
+        std::uint64_t step = 0;
+        QRect tile;
+        QRgb colour = 0;
+    };
+    /// DrawStatusMark, skipped when memo shows that the surface still holds this very mark.
+    void DrawStatusMark(const QRect& tile, const QColor& colour, MarkMemo& memo);
     /// White text centred both ways on one line in the default font, nothing behind the letters,
     /// inside the tile only; the tile is filled black first when asked.
     void DrawTileText(const QRect& tile, const QString& text, bool fillFirst);
@@ -83,6 +94,7 @@ private:
     };
     void Touch(const QRect& area, WatchId except); // under m_mutex
     void TouchPixel(const QPoint& pixel);          // under m_mutex
+    void DrawMark(const QRect& tile, const QColor& colour, MarkMemo* memo); // memo set under the lock
     /// Adds area to what changed; true when the callback is due. Under m_mutex.
     bool AddChanged(const QRect& area);
     void Notify(); // after a step whose AddChanged was true, without m_mutex
@@ -90,6 +102,8 @@ private:
         const QRect& visible); // under m_mutex
 
     mutable std::mutex m_mutex;
+    /// Counts the steps that took the lock; bumped under it before a step draws.
+    std::atomic<std::uint64_t> m_steps{0};
     QImage m_image;
     bool m_bDetached = false;
     mutable QRegion m_changed;

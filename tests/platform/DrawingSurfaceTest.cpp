@@ -375,5 +375,51 @@ TEST(DrawingSurfaceTest, SourceOfTheDestinationsSizeIsCopiedAsItIs)
     EXPECT_EQ(image.copy(200, 0, 100, 220), Solid(QSize(100, 220), kBlack));
 }
 
+struct CoverCase {
+    const char* name;
+    std::function<void(DrawingSurface&)> step;
+};
+
+class RememberedMarkTest : public ::testing::TestWithParam<CoverCase> {};
+
+// A drawer that skips a repeated mark must still draw it again once anything may have covered it.
+TEST_P(RememberedMarkTest, IsDrawnAgainAfterAnyOtherStep)
+{
+    DrawingSurface surface(QSize(200, 100));
+    const QRect tile(0, 0, 100, 100);
+    const QColor green(0, 255, 0);
+    DrawingSurface::MarkMemo memo;
+    surface.DrawStatusMark(tile, green, memo);
+    ASSERT_EQ(At(surface, 6, 6), green);
+    GetParam().step(surface);
+    surface.DrawStatusMark(tile, green, memo);
+    EXPECT_EQ(At(surface, 6, 6), green);
+    EXPECT_EQ(At(surface, 3, 6), kBlack) << "with its outline";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, RememberedMarkTest,
+    ::testing::Values(
+        CoverCase{"fill", [](DrawingSurface& s) { s.FillBlack(QRect(0, 0, 20, 20)); }},
+        CoverCase{"text_with_fill",
+            [](DrawingSurface& s) { s.DrawTileText(QRect(0, 0, 100, 100), QStringLiteral("x"), true); }},
+        CoverCase{"picture",
+            [](DrawingSurface& s) {
+                s.StretchCopy(Solid(QSize(2, 2), kWhite), QRect(0, 0, 2, 2), QRect(0, 0, 50, 50));
+            }},
+        CoverCase{"own_red_mark", [](DrawingSurface& s) { s.DrawStatusMark(QRect(0, 0, 100, 100), QColor(255, 0, 0)); }},
+        CoverCase{"another_tiles_mark",
+            [](DrawingSurface& s) { s.DrawStatusMark(QRect(100, 0, 100, 100), QColor(255, 0, 0)); }}),
+    [](const ::testing::TestParamInfo<CoverCase>& param) { return std::string(param.param.name); });
+
+TEST(DrawingSurfaceTest, RememberedMarkFollowsItsColour)
+{
+    DrawingSurface surface(QSize(40, 40));
+    DrawingSurface::MarkMemo memo;
+    for (const QColor& colour : {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 255, 0), QColor(255, 0, 0)}) {
+        surface.DrawStatusMark(QRect(0, 0, 40, 40), colour, memo);
+        EXPECT_EQ(At(surface, 6, 6), colour);
+    }
+}
+
 } // namespace
 } // namespace tovi
