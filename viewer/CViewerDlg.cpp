@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QComboBox>
@@ -42,6 +43,42 @@ constexpr int kResizeSettleMs = 250;
 constexpr int kZoomBarId = 59392;
 constexpr int kCameraListId = 1;
 constexpr int kSaveEveryNameId = 32872;
+
+QEvent::Type HeldEndEvent()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+/// What a user does with the keyboard, the mouse, a pen or a finger.
+bool IsUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::InputMethod:
+    case QEvent::NativeGesture:
+    case QEvent::Gesture:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString ThreadCreationFailedText()
 {
@@ -201,6 +238,9 @@ void CViewerDlg::PlaceChildren()
 
 void CViewerDlg::RunCommand(int command)
 {
+    // Nothing may run into a half-finished start or stop.
+    if (m_bWaiting || m_bShutDown)
+        return;
     switch (command) {
     case kCmdContinue: OnContinue(); break;
     case kCmdPause: OnPause(); break;
@@ -245,22 +285,58 @@ void CViewerDlg::SetEnabled(int command, bool enabled)
 
 void CViewerDlg::WaitForStop()
 {
-    // The workers get this long to finish the cycle in progress. Input stays blocked as it always
-    // was (no command can run into a half-finished start), but painting and timers go on, so the
-    // window never freezes while it waits.
+    // The workers get this long to finish the cycle in progress. Painting and timers go on, so
+    // the window never freezes, but input is dropped rather than held: input held back would be
+    // delivered afterwards, and a burst of taps would go on running commands for minutes.
     m_bWaiting = true;
+    setCursor(Qt::WaitCursor);
+    qApp->installEventFilter(this);
     QElapsedTimer elapsed;
     elapsed.start();
+    bool first = true;
     for (qint64 left = m_env.stopWaitMs; left > 0; left = m_env.stopWaitMs - elapsed.elapsed()) {
         QEventLoop loop;
         QTimer::singleShot(std::chrono::milliseconds(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (first && m_env.stopWaitStarted)
+            QTimer::singleShot(0, &loop, m_env.stopWaitStarted);
+        first = false;
+        loop.exec();
     }
+    qApp->removeEventFilter(this);
+    unsetCursor();
     m_bWaiting = false;
-    if (m_bClosePending) {
-        m_bClosePending = false;
-        QTimer::singleShot(0, this, [this] { close(); });
+    // A close or an end asked for meanwhile goes first, ahead of anything queued since.
+    if (m_nHeldEnd)
+        QCoreApplication::postEvent(this, new QEvent(HeldEndEvent()), Qt::HighEventPriority);
+}
+
+bool CViewerDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_bWaiting && IsUserInput(event->type()))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool CViewerDlg::event(QEvent* event)
+{
+    if (event->type() == HeldEndEvent()) {
+        CarryOutHeldEnd();
+        return true;
     }
+    return QDialog::event(event);
+}
+
+void CViewerDlg::CarryOutHeldEnd()
+{
+    if (!m_nHeldEnd || m_bWaiting)
+        return;
+    const int result = *m_nHeldEnd;
+    m_nHeldEnd.reset();
+    if (m_bShutDown)
+        return; // the run has ended meanwhile
+    // As the close request does: the single view's worker first, then the end of the run.
+    StopSingle();
+    done(result);
 }
 
 void CViewerDlg::StopSingle()
@@ -275,6 +351,25 @@ void CViewerDlg::StopTiles()
         if (worker)
             worker->m_bStop = true;
     }
+}
+
+void CViewerDlg::StopAndWait(Layout layout)
+{
+    if (layout == Layout::Single)
+        StopSingle();
+    else
+        StopTiles();
+    WaitForStop();
+    (layout == Layout::Single ? m_bSingleRunning : m_bLayoutRunning) = false;
+}
+
+void CViewerDlg::Restart(Layout layout)
+{
+    StopAndWait(layout);
+    if (layout == Layout::Single)
+        StartSingleView();
+    else
+        StartLayout();
 }
 
 void CViewerDlg::NewSurface()
@@ -336,11 +431,8 @@ void CViewerDlg::ShowTitle(bool single)
 
 void CViewerDlg::StartSingleView()
 {
-    if (m_bLayoutRunning) {
-        StopTiles();
-        WaitForStop();
-        m_bLayoutRunning = false;
-    }
+    if (m_bLayoutRunning)
+        StopAndWait(Layout::Tiles);
     if (m_bSingleRunning)
         return;
 
@@ -370,11 +462,8 @@ void CViewerDlg::StartSingleView()
 
 void CViewerDlg::StartLayout()
 {
-    if (m_bSingleRunning) {
-        StopSingle();
-        WaitForStop();
-        m_bSingleRunning = false;
-    }
+    if (m_bSingleRunning)
+        StopAndWait(Layout::Single);
     if (m_bLayoutRunning)
         return;
 
@@ -415,17 +504,10 @@ void CViewerDlg::OnContinue()
             if (auto index = CameraListRecord(m_pOwner.m_cameras, m_pCameraList->currentIndex()))
                 m_pOwner.m_nCurrentCamera = *index;
         }
-        StopSingle();
-        WaitForStop();
-        m_bSingleRunning = false;
-        StartSingleView();
+        Restart(Layout::Single);
     }
-    if (m_bLayoutRunning) {
-        StopTiles();
-        WaitForStop();
-        m_bLayoutRunning = false;
-        StartLayout();
-    }
+    if (m_bLayoutRunning)
+        Restart(Layout::Tiles);
 }
 
 void CViewerDlg::OnPause()
@@ -550,26 +632,19 @@ void CViewerDlg::RestartAfterResize()
     }
     // The tiles were laid out for the old size: restart what is started, the way continue does,
     // but on the camera already shown.
-    if (m_bSingleRunning) {
-        StopSingle();
-        WaitForStop();
-        m_bSingleRunning = false;
-        StartSingleView();
-    } else if (m_bLayoutRunning) {
-        StopTiles();
-        WaitForStop();
-        m_bLayoutRunning = false;
-        StartLayout();
-    } else {
+    if (m_bSingleRunning)
+        Restart(Layout::Single);
+    else if (m_bLayoutRunning)
+        Restart(Layout::Tiles);
+    else
         NewSurface();
-    }
 }
 
 void CViewerDlg::closeEvent(QCloseEvent* event)
 {
     if (m_bWaiting) {
         // A start or restart is in the middle of its wait; close once it has finished.
-        m_bClosePending = true;
+        m_nHeldEnd = IDCANCEL;
         event->ignore();
         return;
     }
@@ -579,6 +654,13 @@ void CViewerDlg::closeEvent(QCloseEvent* event)
 
 void CViewerDlg::done(int result)
 {
+    if (m_bWaiting) {
+        // Ending in the middle of a wait would run the rest of the command into a window that
+        // is gone; the end waits for the wait instead.
+        if (!m_bShutDown)
+            m_nHeldEnd = result;
+        return;
+    }
     Shutdown();
     QDialog::done(result);
 }

@@ -7,12 +7,14 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "viewer/ViewerEnvironment.h"
 #include "viewer/ViewerOwner.h"
 
 class QAction;
 class QCloseEvent;
+class QEvent;
 class QComboBox;
 class QPaintEvent;
 class QResizeEvent;
@@ -67,10 +69,16 @@ public:
     QRect DrawingArea() const;
 
     /// The end of every modal run, however it was ended: stops the workers, waits the stop wait
-    /// and lets nothing draw into the window any more.
+    /// and lets nothing draw into the window any more. Asked for during a stop wait, it is held
+    /// and carried out as soon as the wait is over.
     void done(int result) override;
 
+    /// True while a stop wait runs: input is dropped and the busy cursor shows.
+    bool IsWaiting() const { return m_bWaiting; }
+
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +86,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    enum class Layout { Single, Tiles };
+
     void OnInitDialog();
     void BuildCommandBar();
     void BuildZoomBar();
@@ -97,7 +107,13 @@ private:
     std::shared_ptr<CToviThread> CreateWorker(int tileNumber, const CameraRecord& record);
     void StopSingle();
     void StopTiles();
+    /// Raises the stop flags of the layout's workers, waits the stop wait and marks the layout
+    /// as not started.
+    void StopAndWait(Layout layout);
+    /// StopAndWait, then the layout's start, on the cameras the indexes name now.
+    void Restart(Layout layout);
     void WaitForStop();
+    void CarryOutHeldEnd();
     void NewSurface();
     void RestartAfterResize();
     void ReportSaveFailure(int error);
@@ -128,7 +144,7 @@ private:
     bool m_bInitDone = false;
     bool m_bShutDown = false;
     bool m_bWaiting = false;
-    bool m_bClosePending = false;
+    std::optional<int> m_nHeldEnd; // the result of a close or an end asked for during a wait
 };
 
 } // namespace tovi

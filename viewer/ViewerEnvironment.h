@@ -16,6 +16,8 @@ struct ViewerEnvironment {
     CaptureEnvironment capture{};
     /// Tests: true for a tile whose thread cannot be created.
     std::function<bool(int tile)> failThreadCreation;
+    /// Tests: called once from inside every stop wait, while input is being dropped.
+    std::function<void()> stopWaitStarted;
 };
 
 } // namespace tovi
