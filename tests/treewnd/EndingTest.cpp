@@ -1,0 +1,103 @@
+// Ending the program while the viewer is open: the tree window's real modal run, a real viewer
+// on a loopback camera, and SIGTERM through the tree window's signal pipe.
+#include "tests/treewnd/TreeWindowFixture.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <csignal>
+
+#include "tests/support/JpegSamples.h"
+#include "tests/support/TestCameraServer.h"
+#include "tests/support/UiEvents.h"
+#include "tests/support/WaitFor.h"
+#include "viewer/CViewerDlg.h"
+
+namespace tovi::test {
+namespace {
+
+constexpr int kWaitMs = 1000;
+
+class EndingTest : public TreeWindowTest {
+protected:
+    void SetUp() override
+    {
+        const std::vector<std::uint8_t> jpeg = EncodeTestJpeg(64, 48);
+        m_server.Serve("/yard.jpg", ScriptedAnswer::Ok(std::string(jpeg.begin(), jpeg.end())));
+        const std::u16string address = QString::fromStdString(m_server.Address()).toStdU16String();
+        WriteCameras({CameraRecord::Group(u"Офис"), CameraRecord::Camera(u"Двор", address, u"yard.jpg", u"", u"")});
+        WriteOutlineText(u"Офис\r\n\tДвор\r\n");
+        m_cameraBytes = Bytes(CameraFileName);
+        m_outlineBytes = Bytes(OutlineFileName);
+    }
+
+    static CViewerDlg* OpenViewer() { return qobject_cast<CViewerDlg*>(QApplication::activeModalWidget()); }
+
+    static void TapButton(CViewerDlg& viewer, int command)
+    {
+        if (auto* button = viewer.CommandBar()->findChild<QToolButton*>(QString::number(command)))
+            Tap(*button);
+    }
+
+    TestCameraServer m_server;
+    std::vector<std::uint8_t> m_cameraBytes;
+    std::vector<std::uint8_t> m_outlineBytes;
+};
+
+TEST_F(EndingTest, SigtermDuringABurstOfTapsEndsTheRunRightAfterTheWaitWithTheFilesWritten)
+{
+    TreeWindowEnvironment env = Env();
+    env.handleSignals = true;
+    env.viewer.stopWaitMs = kWaitMs;
+    int waits = 0;
+    int waitsAtSignal = -1;
+    env.viewer.stopWaitStarted = [&] {
+        ++waits;
+        CViewerDlg* viewer = OpenViewer();
+        if (waits != 1 || !viewer)
+            return;
+        for (int i = 0; i < 50; ++i) {
+            TapButton(*viewer, kCmdPause);
+            TapButton(*viewer, kCmdContinue);
+        }
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        waitsAtSignal = waits;
+        for (int i = 0; i < 50; ++i) {
+            TapButton(*viewer, kCmdContinue);
+            TapButton(*viewer, kCmdLayout21);
+        }
+    };
+    CToviDlg window(env);
+
+    // The user opens the camera and, once its picture has come, taps continue.
+    QTimer::singleShot(0, &window, [&] {
+        Select(window, Item(window, QStringLiteral("Офис/Двор")));
+        window.OnDblClk();
+    });
+    bool tapped = false;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        CViewerDlg* viewer = OpenViewer();
+        if (tapped || !viewer || m_server.RequestCount() == 0)
+            return;
+        tapped = true;
+        user.stop();
+        TapButton(*viewer, kCmdContinue);
+    });
+    user.start();
+
+    window.DoModal();
+    EXPECT_TRUE(tapped) << "the viewer never showed its camera";
+    EXPECT_EQ(waitsAtSignal, 1) << "the signal came during the continue's wait";
+    EXPECT_EQ(waits, 2) << "after the signal only the viewer's own closing wait ran";
+    EXPECT_TRUE(window.HasWritten()) << "the run did not end like \"Выход\"";
+    EXPECT_EQ(Bytes(CameraFileName), m_cameraBytes);
+    EXPECT_EQ(Bytes(OutlineFileName), m_outlineBytes);
+    EXPECT_FALSE(Exists(SettingsFileName));
+}
+
+} // namespace
+} // namespace tovi::test
