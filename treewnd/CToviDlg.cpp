@@ -1,5 +1,7 @@
 #include "treewnd/CToviDlg.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -58,12 +60,7 @@ CToviDlg::CToviDlg(TreeWindowEnvironment env, QWidget* parent)
     setWindowIcon(m_hIcon);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
     setSizeGripEnabled(false);
-    resize(kDefaultWidth, kDefaultHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(0, 0), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    FitToScreen();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -202,8 +199,38 @@ void CToviDlg::keyPressEvent(QKeyEvent* event)
 void CToviDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // A window manager's frame is known only now.
+    FitToScreen();
     raise();
     activateWindow();
+}
+
+QRect CToviDlg::AvailableArea() const
+{
+    if (m_env.availableArea)
+        return m_env.availableArea();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void CToviDlg::FitToScreen()
+{
+    const QRect area = AvailableArea();
+    if (area.isEmpty()) {
+        resize(kDefaultWidth, kDefaultHeight);
+        return;
+    }
+    const QRect client = geometry();
+    const QRect frame = frameGeometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    // A small screen gets all of its available area, so the bar and the view button stay in reach.
+    const QSize size = QSize(kDefaultWidth, kDefaultHeight).boundedTo(area.size().shrunkBy(margins));
+    QRect placed(QPoint(0, 0), size.grownBy(margins));
+    placed.moveCenter(area.center());
+    placed.moveTopLeft(QPoint(std::max(area.left(), placed.left()), std::max(area.top(), placed.top())));
+    resize(size);
+    move(placed.topLeft());
 }
 
 void CToviDlg::RequestEnd()

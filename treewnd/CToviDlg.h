@@ -115,6 +115,9 @@ private:
     bool IsGroupItem(const QTreeWidgetItem* item) const;
     void OpenViewer();
     void CloseTopModal();
+    QRect AvailableArea() const;
+    /// The default size, but never larger than the screen's available area, and on it.
+    void FitToScreen();
 
     SettingsRecord m_settings;
     QString m_strFolder;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -26,6 +27,8 @@ struct TreeWindowEnvironment {
     /// folder): run modally.
     std::function<void(QWidget* owner, const QString& folder)> openHelp;
     std::function<void(QWidget* owner, const QString& folder)> openAbout;
+    /// The screen's available area the window is fitted into; empty: the primary screen's.
+    std::function<QRect()> availableArea;
     /// SIGTERM and SIGINT end the run like "Выход" (off for tests that raise no signals).
     bool handleSignals = true;
     ViewerEnvironment viewer{};
