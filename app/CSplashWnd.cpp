@@ -43,7 +43,7 @@ bool CSplashWnd::CreateSplash(QWidget* owner)
 
     if (owner)
         setParent(owner);
-    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("174"));
     setCursor(Qt::ArrowCursor);
@@ -59,7 +59,23 @@ bool CSplashWnd::CreateSplash(QWidget* owner)
 
     show();
     m_nTimer = startTimer(static_cast<int>(m_nDuration), Qt::PreciseTimer);
+    // The owner shows after the splash and raises itself; the splash must stay seen above it,
+    // since it takes the first press.
+    if (owner)
+        owner->installEventFilter(this);
     return true;
+}
+
+bool CSplashWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
+        // After the owner's own raise, which comes later in the same turn of the event loop.
+        QMetaObject::invokeMethod(this, [this] {
+            if (isVisible())
+                raise();
+        }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CSplashWnd::HideSplash()

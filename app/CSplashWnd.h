@@ -32,6 +32,8 @@ public:
     int TimerId() const { return m_nTimer; }
 
 protected:
+    /// Keeps the splash above its owner when the owner shows or is activated.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 

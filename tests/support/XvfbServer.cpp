@@ -1,0 +1,149 @@
+#include "tests/support/XvfbServer.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/store/TempDir.h"
+
+extern char** environ;
+
+namespace tovi::test {
+
+namespace {
+
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+constexpr auto kStartWait = std::chrono::seconds(20);
+constexpr auto kRunLimit = std::chrono::seconds(300);
+
+std::filesystem::path SocketOf(int display)
+{
+    return "/tmp/.X11-unix/X" + std::to_string(display);
+}
+
+bool Taken(int display)
+{
+    return std::filesystem::exists(SocketOf(display))
+        || std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock");
+}
+
+pid_t Spawn(const std::string& program, std::vector<std::string> args, const std::vector<std::string>& extraEnv,
+    const std::string& outputFile)
+{
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings(extraEnv);
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        bool replaced = false;
+        for (const std::string& extra : extraEnv)
+            replaced = replaced || entry.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
+        if (!replaced)
+            envStrings.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (auto& entry : envStrings)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+} // namespace
+
+XvfbServer::XvfbServer()
+{
+    // Spread over a range so that parallel tests rarely try the same number first.
+    const int first = 300 + static_cast<int>(::getpid() % 500);
+    for (int i = 0; i < 50 && m_pid < 0; ++i) {
+        const int display = first + i;
+        if (!Taken(display))
+            Start(display);
+    }
+}
+
+XvfbServer::~XvfbServer()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGTERM);
+    ::waitpid(m_pid, nullptr, 0);
+}
+
+bool XvfbServer::Available()
+{
+    return ::access(kXvfb, X_OK) == 0;
+}
+
+std::string XvfbServer::Display() const
+{
+    return ":" + std::to_string(m_nDisplay);
+}
+
+bool XvfbServer::Start(int display)
+{
+    if (!Available())
+        return false;
+    const std::string name = ":" + std::to_string(display);
+    const pid_t pid = Spawn(kXvfb, {kXvfb, name, "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, {}, "/dev/null");
+    if (pid < 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + kStartWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return false; // the number was taken meanwhile
+        if (std::filesystem::exists(SocketOf(display))) {
+            m_pid = pid;
+            m_nDisplay = display;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return false;
+}
+
+int XvfbServer::Run(const std::filesystem::path& program, const std::vector<std::string>& args, std::string& output) const
+{
+    TempDir dir;
+    const std::string outputFile = (dir / "output.txt").string();
+    std::vector<std::string> argv{program.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = Spawn(program.string(), argv, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + Display()}, outputFile);
+    if (pid < 0)
+        return -1;
+    // A child that hangs is ended: its test then fails instead of the whole run stopping.
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::ifstream in(outputFile);
+    output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace tovi::test

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tovi::test {
+
+/// Debian's Xvfb as a child process: a bare X server (no window manager) on a free display
+/// number, local connections only. The destructor stops it and waits for it.
+class XvfbServer final {
+public:
+    XvfbServer();
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    static bool Available();
+
+    bool Running() const { return m_pid > 0; }
+    /// ":N"
+    std::string Display() const;
+
+    /// Runs program with args on this server (QT_QPA_PLATFORM=xcb, DISPLAY set) and waits for it;
+    /// returns its exit status (-1 when it could not be started or was killed) and fills output.
+    int Run(const std::filesystem::path& program, const std::vector<std::string>& args, std::string& output) const;
+
+private:
+    bool Start(int display);
+
+    pid_t m_pid = -1;
+    int m_nDisplay = -1;
+};
+
+} // namespace tovi::test
