@@ -9,6 +9,7 @@
 
 #include <csignal>
 
+#include "platform/DrawingSurface.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/UiEvents.h"
@@ -51,12 +52,16 @@ TEST_F(EndingTest, SigtermDuringABurstOfTapsEndsTheRunRightAfterTheWaitWithTheFi
     TreeWindowEnvironment env = Env();
     env.handleSignals = true;
     env.viewer.stopWaitMs = kWaitMs;
+    // Only the waits from the user's tap on: the viewer may restart once by itself when the
+    // maximized window gets its size.
+    bool tapped = false;
     int waits = 0;
     int waitsAtSignal = -1;
     env.viewer.stopWaitStarted = [&] {
-        ++waits;
         CViewerDlg* viewer = OpenViewer();
-        if (waits != 1 || !viewer)
+        if (!tapped || !viewer)
+            return;
+        if (++waits != 1)
             return;
         for (int i = 0; i < 50; ++i) {
             TapButton(*viewer, kCmdPause);
@@ -76,12 +81,12 @@ TEST_F(EndingTest, SigtermDuringABurstOfTapsEndsTheRunRightAfterTheWaitWithTheFi
         Select(window, Item(window, QStringLiteral("Офис/Двор")));
         window.OnDblClk();
     });
-    bool tapped = false;
     QTimer user;
     user.setInterval(20);
     QObject::connect(&user, &QTimer::timeout, [&] {
         CViewerDlg* viewer = OpenViewer();
-        if (tapped || !viewer || m_server.RequestCount() == 0)
+        if (tapped || !viewer || m_server.RequestCount() == 0 || viewer->IsWaiting()
+            || viewer->Surface()->Size() != viewer->DrawingArea().size())
             return;
         tapped = true;
         user.stop();

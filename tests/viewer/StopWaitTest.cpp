@@ -100,6 +100,8 @@ protected:
     {
         ViewerEnvironment env = m_world.Env(kWaitMs);
         env.stopWaitStarted = [this, during = std::move(during)] {
+            if (!m_bArmed)
+                return;
             ++m_waits;
             if (m_waits == 1 && during)
                 during(*m_viewer);
@@ -112,7 +114,18 @@ protected:
     TestCameraServer m_server;
     ViewerWorld m_world;
     MessageRecorder m_messages;
+    /// From now on the waits count: the window has settled at its size, so no restart of its own
+    /// for a new size comes between.
+    void Arm()
+    {
+        ASSERT_TRUE(WaitUntil([&] {
+            return !m_viewer->IsWaiting() && m_viewer->Surface() && m_viewer->Surface()->Size() == m_viewer->DrawingArea().size();
+        }));
+        m_bArmed = true;
+    }
+
     CViewerDlg* m_viewer = nullptr;
+    bool m_bArmed = false;
     int m_waits = 0;
 };
 
@@ -122,6 +135,7 @@ TEST_P(BurstTest, BurstDuringAWaitIsDroppedAndOnlyLaterTapsRun)
 {
     auto viewer = Open([&](CViewerDlg& v) { Burst(v, GetParam()).All(20); });
     ASSERT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
+    Arm();
     viewer->RunCommand(kCmdContinue);
     EXPECT_EQ(m_waits, 1) << "no tap of the burst ran a command";
     const auto worker = viewer->SingleWorker();
@@ -186,6 +200,7 @@ TEST_P(HeldEndTest, EndAskedForDuringABurstComesRightAfterTheWait)
         AskToEnd(v, c.end);
         burst.All(10);
     });
+    Arm();
     viewer->RunCommand(kCmdLayout21);
     // The start ran to its end instead of into a window already shut down...
     EXPECT_TRUE(viewer->isVisible());
@@ -228,6 +243,7 @@ TEST_P(BusyCursorTest, ShowsOverTheViewerForTheWholeWaitAndGoesAfter)
         list = v.CameraList()->cursor().shape();
     });
     ASSERT_EQ(viewer->cursor().shape(), Qt::ArrowCursor);
+    Arm();
     GetParam().wait(*viewer);
     ASSERT_TRUE(WaitUntil([&] { return m_waits >= 1 && !viewer->IsWaiting(); }));
     EXPECT_TRUE(waiting);
