@@ -1,4 +1,5 @@
 // Gallery page: the tree window with a sample tree of groups and cameras, one group opened.
+#include <QRect>
 #include <QTreeWidgetItem>
 
 #include "platform/MessageBox.h"
@@ -36,6 +37,8 @@ QImage Render(const tovi::gallery::Context& context)
     tovi::TreeWindowEnvironment env;
     env.folder = QString::fromStdString(context.folder.string() + "/");
     env.handleSignals = false;
+    // The page shows the window at its default size, as on a desktop screen it fits.
+    env.availableArea = [] { return QRect(0, 0, 1920, 1080); };
     tovi::CToviDlg window(env);
     window.OnInitDialog();
     window.setGeometry(context.treeWindow);
