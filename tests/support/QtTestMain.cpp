@@ -1,6 +1,7 @@
 // GoogleTest main for tests of the Qt parts: one QApplication for the whole run, offscreen
 // unless the environment says otherwise.
 #include <QApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -10,5 +11,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // End the way the program ends: quitting the event loop sends aboutToQuit, on which the
+    // viewer's worker keeper aborts and joins every capture worker still running. Without it a
+    // worker may still be in a download or drawing text while the process exits.
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    app.exec();
+    return result;
 }
