@@ -14,8 +14,6 @@ namespace tovi {
 
 namespace {
 
-constexpr int kFolderStatic = 1023;
-
 QLabel* Picture(int bitmapId, QLabel* label)
 {
     label->setPixmap(Bitmap(bitmapId, label->devicePixelRatioF()));
@@ -26,19 +24,19 @@ QLabel* Picture(int bitmapId, QLabel* label)
 } // namespace
 
 CAboutDlg::CAboutDlg(QWidget* owner, UrlOpener opener)
-    : CDialogFrame(owner, 153, QSize(150, 103), kMenuBarClose)
+    : CDialogFrame(owner, kDlgAbout, QSize(150, 103), kMenuBarClose)
     , m_opener(std::move(opener))
 {
-    Picture(kBitmapMakerLogo, Place(new QLabel, 164, QRect(3, 61, 43, 39)));
-    m_pText = Place(new QLabel(QStringLiteral("ABOUT")), 1021, QRect(52, 20, 95, 39));
+    Picture(kBitmapMakerLogo, Place(new QLabel, kBitmapMakerLogo, QRect(3, 61, 43, 39)));
+    m_pText = Place(new QLabel(QStringLiteral("ABOUT")), kCtlAboutText, QRect(52, 20, 95, 39));
     m_pText->setAlignment(Qt::AlignCenter);
-    m_pEmail = Place(new QLabel(QStringLiteral("EMAIL")), 1020, QRect(52, 73, 95, 8));
+    m_pEmail = Place(new QLabel(QStringLiteral("EMAIL")), kCtlAboutEmail, QRect(52, 73, 95, 8));
     m_pEmail->setAlignment(Qt::AlignCenter);
-    m_pWeb = Place(new QLabel(QStringLiteral("HTTP")), 1022, QRect(52, 63, 95, 8));
+    m_pWeb = Place(new QLabel(QStringLiteral("HTTP")), kCtlAboutWeb, QRect(52, 63, 95, 8));
     m_pWeb->setAlignment(Qt::AlignCenter);
-    Picture(kBitmapProductLogo, Place(new QLabel, 175, QRect(3, 20, 43, 39)));
+    Picture(kBitmapProductLogo, Place(new QLabel, kBitmapProductLogo, QRect(3, 20, 43, 39)));
     // Below the links, beside the maker's logo: where this run keeps its files.
-    m_pFolder = Place(new QLabel, kFolderStatic, QRect(52, 85, 95, 8));
+    m_pFolder = Place(new QLabel, kCtlAboutFolder, QRect(52, 85, 95, 8));
     m_pFolder->setAlignment(Qt::AlignCenter);
     m_pFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pTitle = AddTitle(QStringLiteral("О программе..."));

@@ -7,7 +7,7 @@
 namespace tovi {
 
 CHelpDlg::CHelpDlg(QWidget* owner, const QString& folder)
-    : CDialogFrame(owner, 166, QSize(132, 134), kMenuBarClose)
+    : CDialogFrame(owner, kDlgHelp, QSize(132, 134), kMenuBarClose)
     , m_strFolder(folder)
     , m_strUrl(QStringLiteral("file://%1Help.html").arg(folder))
 {

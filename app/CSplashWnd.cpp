@@ -45,7 +45,7 @@ bool CSplashWnd::CreateSplash(QWidget* owner)
         setParent(owner);
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setObjectName(QStringLiteral("174"));
+    setObjectName(QString::number(kBitmapSplash));
     setCursor(Qt::ArrowCursor);
     const QSize size = m_bitmap.deviceIndependentSize().toSize();
     setFixedSize(size);

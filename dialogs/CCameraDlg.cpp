@@ -34,7 +34,7 @@ std::vector<std::u16string> Collect(const CameraTable& cameras, Field field)
 } // namespace
 
 CCameraDlg::CCameraDlg(QWidget* parent, const CameraTable& cameras, bool bEdit, std::filesystem::path folder)
-    : CDialogFrame(parent, 138, QSize(156, 91), kMenuBarOkCancel)
+    : CDialogFrame(parent, kDlgCamera, QSize(156, 91), kMenuBarOkCancel)
     , m_cameras(cameras)
     , m_bEdit(bEdit)
     , m_folder(std::move(folder))
@@ -42,18 +42,18 @@ CCameraDlg::CCameraDlg(QWidget* parent, const CameraTable& cameras, bool bEdit, 
     setObjectName(QStringLiteral("CCameraDlg"));
     // Template order, which is also the tab order.
     AddLabel(QStringLiteral("Название камеры"), QRect(3, 20, 66, 12), kLabelAlignment);
-    m_pNameEdit = Place(new CLimitedEdit, 1003, QRect(71, 20, 82, 12), Stretch::Width);
+    m_pNameEdit = Place(new CLimitedEdit, kCtlName, QRect(71, 20, 82, 12), Stretch::Width);
     AddLabel(QStringLiteral("IP адрес : порт"), QRect(3, 34, 66, 12), kLabelAlignment);
-    m_pAddressEdit = Place(new CLimitedEdit, 1005, QRect(71, 34, 82, 12), Stretch::Width);
+    m_pAddressEdit = Place(new CLimitedEdit, kCtlAddress, QRect(71, 34, 82, 12), Stretch::Width);
     AddLabel(QStringLiteral("Пользователь"), QRect(3, 62, 66, 12), kLabelAlignment);
-    m_pUserEdit = Place(new CLimitedEdit, 1010, QRect(71, 62, 82, 12), Stretch::Width);
+    m_pUserEdit = Place(new CLimitedEdit, kCtlUser, QRect(71, 62, 82, 12), Stretch::Width);
     AddLabel(QStringLiteral("Пароль"), QRect(3, 76, 66, 12), kLabelAlignment);
-    m_pPasswordEdit = Place(new CLimitedEdit, 1014, QRect(71, 76, 82, 12), Stretch::Width);
+    m_pPasswordEdit = Place(new CLimitedEdit, kCtlPassword, QRect(71, 76, 82, 12), Stretch::Width);
     m_pPasswordEdit->setEchoMode(QLineEdit::Password);
     AddLabel(QStringLiteral("Ресурс JPEG"), QRect(3, 48, 66, 12), kLabelAlignment);
-    m_pJpegPathEdit = Place(new CLimitedEdit, 1055, QRect(71, 48, 66, 12), Stretch::Width);
+    m_pJpegPathEdit = Place(new CLimitedEdit, kCtlJpegPath, QRect(71, 48, 66, 12), Stretch::Width);
     m_pTemplateButton =
-        Place(new QPushButton(QStringLiteral("...")), 1059, QRect(139, 48, 14, 12), Stretch::MoveRight);
+        Place(new QPushButton(QStringLiteral("...")), kCtlTemplateButton, QRect(139, 48, 14, 12), Stretch::MoveRight);
     m_pTemplateButton->setAutoDefault(false);
     AddTitle(QStringLiteral("Добавить камеру"));
     connect(m_pTemplateButton, &QPushButton::clicked, this, &CCameraDlg::OnChooseTemplate);

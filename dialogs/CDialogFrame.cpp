@@ -60,7 +60,7 @@ QLabel* CDialogFrame::AddTitle(const QString& text)
 {
     m_pTitle = AddLabel(text, QRect(3, 4, m_templateSize.width() - 6, 8), Qt::AlignLeft | Qt::AlignVCenter,
                         Stretch::Width);
-    m_pTitle->setObjectName(QString::number(kTitleStaticId));
+    m_pTitle->setObjectName(QString::number(kCtlTitle));
     setWindowTitle(text);
     return m_pTitle;
 }

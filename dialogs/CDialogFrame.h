@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialogs/DialogUnits.h"
+#include "res/Numbers.h"
 
 class QFont;
 class QLabel;
@@ -17,8 +18,6 @@ namespace tovi {
 
 class CSoftKeyBar;
 class DataExchange;
-
-inline constexpr int kTitleStaticId = 1070;
 
 /// How a control follows a full-screen dialog that is wider than its template: the extra width
 /// goes to the control (Width), to its left (MoveRight), or is shared between two controls side

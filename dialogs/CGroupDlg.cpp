@@ -12,9 +12,9 @@
 namespace tovi {
 
 CGroupDlg::CGroupDlg(QWidget* parent)
-    : CDialogFrame(parent, 152, QSize(152, 51), kMenuBarOkCancel)
-    , m_pNameEdit(Place(new CLimitedEdit, 1003, QRect(67, 22, 82, 12), Stretch::Width))
-    , m_pRootCheck(Place(new QCheckBox(QStringLiteral("Добавить группу в корень")), 1050,
+    : CDialogFrame(parent, kDlgGroup, QSize(152, 51), kMenuBarOkCancel)
+    , m_pNameEdit(Place(new CLimitedEdit, kCtlName, QRect(67, 22, 82, 12), Stretch::Width))
+    , m_pRootCheck(Place(new QCheckBox(QStringLiteral("Добавить группу в корень")), kCtlAddToRoot,
                         QRect(3, 37, 146, 10), Stretch::Width))
 {
     setObjectName(QStringLiteral("CGroupDlg"));

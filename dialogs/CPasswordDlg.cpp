@@ -10,8 +10,8 @@
 namespace tovi {
 
 CPasswordDlg::CPasswordDlg(QWidget* parent)
-    : CDialogFrame(parent, 145, QSize(116, 33), kMenuBarOkCancel)
-    , m_pPasswordEdit(Place(new CLimitedEdit, 1014, QRect(3, 15, 110, 14)))
+    : CDialogFrame(parent, kDlgPassword, QSize(116, 33), kMenuBarOkCancel)
+    , m_pPasswordEdit(Place(new CLimitedEdit, kCtlPassword, QRect(3, 15, 110, 14)))
 {
     setObjectName(QStringLiteral("CPasswordDlg"));
     setWindowTitle(QStringLiteral("Пароль"));

@@ -53,12 +53,12 @@ const QString& CSettingsDlg::NoCamera()
 }
 
 CSettingsDlg::CSettingsDlg(QWidget* parent)
-    : CDialogFrame(parent, 134, QSize(138, 99), kMenuBarOkCancel)
-    , m_pPasswordCheck(Place(new QCheckBox(QStringLiteral("Использовать пароль на вход")), 1035,
+    : CDialogFrame(parent, kDlgSettings, QSize(138, 99), kMenuBarOkCancel)
+    , m_pPasswordCheck(Place(new QCheckBox(QStringLiteral("Использовать пароль на вход")), kCtlUsePassword,
                              QRect(3, 33, 118, 10), Stretch::Width))
-    , m_pTopLeftList(Place(MakeList(), 1052, QRect(3, 69, 63, 12), Stretch::LeftHalf))
-    , m_pTopRightList(Place(MakeList(), 1053, QRect(72, 69, 63, 12), Stretch::RightHalf))
-    , m_pBottomList(Place(MakeList(), 1054, QRect(3, 85, 132, 12), Stretch::Width))
+    , m_pTopLeftList(Place(MakeList(), kCtlTopLeftCamera, QRect(3, 69, 63, 12), Stretch::LeftHalf))
+    , m_pTopRightList(Place(MakeList(), kCtlTopRightCamera, QRect(72, 69, 63, 12), Stretch::RightHalf))
+    , m_pBottomList(Place(MakeList(), kCtlBottomCamera, QRect(3, 85, 132, 12), Stretch::Width))
 {
     setObjectName(QStringLiteral("CSettingsDlg"));
     AddLabel(QStringLiteral("Укажите камеры из списков"), QRect(3, 58, 129, 8), Qt::AlignCenter, Stretch::Width);

@@ -4,12 +4,11 @@
 
 #include <vector>
 
+#include "res/Numbers.h"
+
 class QPushButton;
 
 namespace tovi {
-
-inline constexpr int kMenuBarOkCancel = 160; // "Ок", "Отмена"
-inline constexpr int kMenuBarClose = 161;    // "Закрыть"
 
 /// One soft key: its text's string number (also the key's object name) and its command.
 struct SoftKey {

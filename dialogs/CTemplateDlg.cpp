@@ -53,9 +53,9 @@ int TemplateColumnWidth(int listRight)
 }
 
 CTemplateDlg::CTemplateDlg(QWidget* parent, std::filesystem::path folder)
-    : CDialogFrame(parent, 173, QSize(138, 114), kMenuBarOkCancel)
+    : CDialogFrame(parent, kDlgTemplate, QSize(138, 114), kMenuBarOkCancel)
     , m_folder(std::move(folder))
-    , m_pList(Place(new TemplateList, 1060, QRect(3, 31, 131, 62), Stretch::Width))
+    , m_pList(Place(new TemplateList, kCtlTemplateList, QRect(3, 31, 131, 62), Stretch::Width))
 {
     setObjectName(QStringLiteral("CTemplateDlg"));
     m_pList->setRootIsDecorated(false);
@@ -67,7 +67,7 @@ CTemplateDlg::CTemplateDlg(QWidget* parent, std::filesystem::path folder)
     m_pList->installEventFilter(this);
     AddTitle(QStringLiteral("Шаблоны"));
     AddLabel(QStringLiteral("Выберите модель камеры"), QRect(3, 21, 131, 8), Qt::AlignLeft | Qt::AlignVCenter, Stretch::Width)
-        ->setObjectName(QStringLiteral("1071"));
+        ->setObjectName(QString::number(kCtlTemplateHint));
     QLabel* hint = AddLabel(QStringLiteral("Обратитесь к разработчику для добавления новых камер"),
                             QRect(3, 94, 131, 17), Qt::AlignLeft | Qt::AlignTop, Stretch::Width);
     hint->setWordWrap(true);

@@ -526,15 +526,15 @@ constexpr std::array kIcons{
 };
 
 constexpr std::array kButtons{
-    Picture{32828, DrawPlay},           Picture{32771, DrawGear},
-    Picture{32871, DrawExclamation},    Picture{32801, DrawQuestion},
-    Picture{32814, DrawPlay},           Picture{32830, DrawPause},
-    Picture{32877, DrawSingleLayout},   Picture{32876, DrawTwoPlusOneLayout},
-    Picture{32803, DrawPhotoCamera},    Picture{32873, DrawFilmStrip},
-    Picture{32891, DrawVideoCamera},    Picture{32887, DrawZoomBarToggle},
-    Picture{32881, DrawZoomIn},         Picture{32882, DrawZoomOut},
-    Picture{32883, DrawArrowLeft},      Picture{32884, DrawArrowUp},
-    Picture{32885, DrawArrowRight},     Picture{32886, DrawArrowDown},
+    Picture{kCmdView, DrawPlay},           Picture{kCmdSettings, DrawGear},
+    Picture{kCmdAbout, DrawExclamation},    Picture{kCmdHelp, DrawQuestion},
+    Picture{kCmdContinue, DrawPlay},           Picture{kCmdPause, DrawPause},
+    Picture{kCmdSingleView, DrawSingleLayout},   Picture{kCmdLayout21, DrawTwoPlusOneLayout},
+    Picture{kCmdSnapshot, DrawPhotoCamera},    Picture{kCmdSaveEvery, DrawFilmStrip},
+    Picture{kCmdCameraList, DrawVideoCamera},    Picture{kCmdZoomBar, DrawZoomBarToggle},
+    Picture{kCmdZoomIn, DrawZoomIn},         Picture{kCmdZoomOut, DrawZoomOut},
+    Picture{kCmdPanLeft, DrawArrowLeft},      Picture{kCmdPanUp, DrawArrowUp},
+    Picture{kCmdPanRight, DrawArrowRight},     Picture{kCmdPanDown, DrawArrowDown},
 };
 
 struct BitmapPicture
@@ -550,9 +550,9 @@ constexpr std::array kBitmaps{
     BitmapPicture{kBitmapProductLogo, 64, DrawProductLogo},
 };
 
-constexpr std::array kTreeButtons{32828, 32771, 32871, 32801};
-constexpr std::array kViewerButtons{32814, 32830, 32877, 32876, 32803, 32873, 32891, 32887};
-constexpr std::array kZoomButtons{32881, 32882, 32883, 32884, 32885, 32886};
+constexpr std::array kTreeButtons{kCmdView, kCmdSettings, kCmdAbout, kCmdHelp};
+constexpr std::array kViewerButtons{kCmdContinue, kCmdPause, kCmdSingleView, kCmdLayout21, kCmdSnapshot, kCmdSaveEvery, kCmdCameraList, kCmdZoomBar};
+constexpr std::array kZoomButtons{kCmdZoomIn, kCmdZoomOut, kCmdPanLeft, kCmdPanUp, kCmdPanRight, kCmdPanDown};
 
 template <typename Table>
 const typename Table::value_type* Find(const Table& table, int id)

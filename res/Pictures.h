@@ -5,25 +5,12 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include "res/Numbers.h"
+
 // Every picture of the program, drawn in code so that it stays crisp at any device pixel ratio.
 // Unknown numbers give a null icon or pixmap; callers treat that as "picture cannot be loaded".
 // GUI thread only, with a QGuiApplication running (the pictures are pixmaps).
 namespace tovi {
-
-// Icons (16 x 16 logical pixels).
-inline constexpr int kIconProgram = 128;
-inline constexpr int kIconCamera = 136;  // one camera: tree items of cameras
-inline constexpr int kIconCameras = 137; // several cameras: tree items of groups
-
-// Bitmaps.
-inline constexpr int kBitmapMakerLogo = 164;   // 64 x 64
-inline constexpr int kBitmapSplash = 174;      // 120 x 120
-inline constexpr int kBitmapProductLogo = 175; // 64 x 64
-
-// Toolbars; their buttons are command numbers.
-inline constexpr int kToolbarTree = 133;   // open viewer, settings, about, help
-inline constexpr int kToolbarViewer = 150; // the viewer's bottom bar
-inline constexpr int kToolbarZoom = 177;   // the viewer's zoom bar
 
 /// Icon 128, 136 or 137 with pixmaps at 1x and 2x (icon 128 also at 32, 48 and 64 pixels for
 /// window managers); null for any other number.

@@ -55,7 +55,7 @@ CToviDlg::CToviDlg(TreeWindowEnvironment env, QWidget* parent)
     , m_hIcon(ToviIcon(kIconProgram))
     , m_env(std::move(env))
 {
-    setObjectName(QStringLiteral("102"));
+    setObjectName(QString::number(kDlgTree));
     setWindowTitle(QStringLiteral("Tovi+"));
     setWindowIcon(m_hIcon);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);

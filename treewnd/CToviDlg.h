@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "res/Numbers.h"
 #include "store/CameraTable.h"
 #include "store/SettingsRecord.h"
 #include "treewnd/TreeWindowEnvironment.h"
@@ -22,17 +23,6 @@ namespace tovi {
 
 class CameraTreeWidget;
 class SignalPipe;
-
-// Command numbers of the tree window's bar and menus.
-inline constexpr int kCmdExit = 2; // IDCANCEL
-inline constexpr int kCmdSettings = 32771;
-inline constexpr int kCmdAddGroup = 32775;
-inline constexpr int kCmdAddCamera = 32777;
-inline constexpr int kCmdDelete = 32779;
-inline constexpr int kCmdHelp = 32801;
-inline constexpr int kCmdEdit = 32807;
-inline constexpr int kCmdView = 32828;
-inline constexpr int kCmdAbout = 32871;
 
 /// The camera tree window, the program's main window: it owns the camera table, the settings
 /// and the names of the store files for the whole run, shows and edits the tree, opens the

@@ -3,13 +3,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "res/Numbers.h"
 
 namespace tovi {
 
 CameraTreeWidget::CameraTreeWidget(QWidget* parent)
     : QTreeWidget(parent)
 {
-    setObjectName(QStringLiteral("1000"));
+    setObjectName(QString::number(kCtlTree));
     setColumnCount(1);
     setHeaderHidden(true);
     setRootIsDecorated(true);           // buttons and lines at the root

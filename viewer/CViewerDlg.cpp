@@ -40,9 +40,6 @@ namespace {
 
 // A resize is taken as settled when no further one follows within this time.
 constexpr int kResizeSettleMs = 250;
-constexpr int kZoomBarId = 59392;
-constexpr int kCameraListId = 1;
-constexpr int kSaveEveryNameId = 32872;
 
 QEvent::Type HeldEndEvent()
 {
@@ -99,7 +96,7 @@ QString ButtonName(int command)
     case kCmdSnapshot:
         return LoadString(command);
     case kCmdSaveEvery:
-        return LoadString(kSaveEveryNameId);
+        return LoadString(str::SaveSequence);
     default:
         return {};
     }
@@ -188,7 +185,7 @@ void CViewerDlg::OnInitDialog()
 void CViewerDlg::BuildCommandBar()
 {
     m_pCommandBar = new QToolBar(this);
-    m_pCommandBar->setObjectName(QStringLiteral("150"));
+    m_pCommandBar->setObjectName(QString::number(kToolbarViewer));
     m_pCommandBar->setIconSize(QSize(16, 16));
     m_pCommandBar->setMovable(false);
     m_pCommandBar->setFloatable(false);
@@ -199,7 +196,7 @@ void CViewerDlg::BuildCommandBar()
 void CViewerDlg::BuildZoomBar()
 {
     m_pZoomBar = new QToolBar(this);
-    m_pZoomBar->setObjectName(QString::number(kZoomBarId));
+    m_pZoomBar->setObjectName(QString::number(kCtlZoomBar));
     m_pZoomBar->setIconSize(QSize(16, 16));
     m_pZoomBar->setMovable(false);
     m_pZoomBar->setFloatable(false);
@@ -215,7 +212,7 @@ void CViewerDlg::BuildZoomBar()
 void CViewerDlg::BuildCameraList()
 {
     m_pCameraList = new QComboBox(this);
-    m_pCameraList->setObjectName(QString::number(kCameraListId));
+    m_pCameraList->setObjectName(QString::number(kCtlCameraList));
     m_pCameraList->setEditable(false);
     m_pCameraList->hide();
     m_pCameraList->addItems(CameraListNames(m_pOwner.m_cameras));

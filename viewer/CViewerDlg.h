@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "res/Numbers.h"
 #include "viewer/ViewerEnvironment.h"
 #include "viewer/ViewerOwner.h"
 
@@ -27,16 +28,6 @@ namespace tovi {
 class CameraRecord;
 class CToviThread;
 class DrawingSurface;
-
-// Commands of the bottom bar, in bar order.
-inline constexpr int kCmdContinue = 32814;
-inline constexpr int kCmdPause = 32830;
-inline constexpr int kCmdSingleView = 32877;
-inline constexpr int kCmdLayout21 = 32876;
-inline constexpr int kCmdSnapshot = 32803;
-inline constexpr int kCmdSaveEvery = 32873;
-inline constexpr int kCmdCameraList = 32891;
-inline constexpr int kCmdZoomBar = 32887;
 
 /// The modal window that lays out the tiles, starts and stops the capture workers and carries
 /// the commands of its two bars. Run it modally through the modal-run seam; it opens maximized.

@@ -1,14 +1,8 @@
 #pragma once
 
-namespace tovi {
+#include "res/Numbers.h"
 
-// Commands of the zoom bar.
-inline constexpr int kCmdZoomIn = 32881;
-inline constexpr int kCmdZoomOut = 32882;
-inline constexpr int kCmdPanLeft = 32883;
-inline constexpr int kCmdPanUp = 32884;
-inline constexpr int kCmdPanRight = 32885;
-inline constexpr int kCmdPanDown = 32886;
+namespace tovi {
 
 /// Zoom and pan of the single view, in pixels of the downloaded picture.
 struct ZoomPan {

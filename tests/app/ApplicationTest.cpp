@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     Endings, ApplicationTest,
     ::testing::Values(
         EndCase{"ok", [](CToviDlg& w) { w.done(IDOK); }},
-        EndCase{"Выход", [](CToviDlg& w) { w.findChild<QAction*>(QStringLiteral("2"))->trigger(); }},
+        EndCase{"Выход", [](CToviDlg& w) { w.findChild<QAction*>(QString::number(kCmdExit))->trigger(); }},
         EndCase{"application quits", [](CToviDlg&) {
                     QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
                 }}));

@@ -43,7 +43,7 @@ TEST(CHelpDlg, ShowsHelpHtmlFromTheFolderEvenWhenItsNameHoldsUrlCharacters)
         auto* browser = dialog.findChild<QTextBrowser*>();
         ASSERT_NE(browser, nullptr);
         shown = browser->toPlainText();
-        EXPECT_TRUE(PressButton(dialog, QStringLiteral("32867"))); // "Закрыть"
+        EXPECT_TRUE(PressButton(dialog, QString::number(str::Close))); // "Закрыть"
         EXPECT_FALSE(dialog.isVisible());
     });
     CHelpDlg help(nullptr, QString::fromStdString(folder.string() + "/"));
@@ -57,7 +57,7 @@ TEST(CHelpDlg, OpensAndClosesWithoutHelpHtml)
     bool opened = false;
     ScopedModalHandler modal([&](QDialog& dialog) {
         opened = dialog.isVisible() && dialog.findChild<QTextBrowser*>() != nullptr;
-        EXPECT_TRUE(PressButton(dialog, QStringLiteral("32867")));
+        EXPECT_TRUE(PressButton(dialog, QString::number(str::Close)));
     });
     CHelpDlg help(nullptr, QString::fromStdString(dir.Folder()));
     EXPECT_EQ(RunModal(help), IDCANCEL);
@@ -98,36 +98,36 @@ protected:
 TEST_F(AboutTest, ShowsTheProgramTextAndUnderlinedLinks)
 {
     about.show();
-    ASSERT_NE(Static(1021), nullptr);
-    const QStringList lines = Static(1021)->text().split(QLatin1Char('\n'));
+    ASSERT_NE(Static(kCtlAboutText), nullptr);
+    const QStringList lines = Static(kCtlAboutText)->text().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], QStringLiteral("Программа видеонаблюдения"));
     EXPECT_EQ(lines[1], QStringLiteral("Tovi+ (версия 1.0.2.0)"));
-    EXPECT_EQ(Static(1020)->text(), LoadString(32829));
-    EXPECT_EQ(Static(1022)->text(), LoadString(32836));
-    EXPECT_TRUE(Static(1020)->font().underline());
-    EXPECT_TRUE(Static(1022)->font().underline());
-    EXPECT_FALSE(Static(1021)->font().underline());
-    EXPECT_EQ(Static(kTitleStaticId)->text(), QStringLiteral("О программе..."));
-    EXPECT_FALSE(Static(164)->pixmap().isNull());
-    EXPECT_FALSE(Static(175)->pixmap().isNull());
+    EXPECT_EQ(Static(kCtlAboutEmail)->text(), LoadString(str::AboutEmail));
+    EXPECT_EQ(Static(kCtlAboutWeb)->text(), LoadString(str::AboutWeb));
+    EXPECT_TRUE(Static(kCtlAboutEmail)->font().underline());
+    EXPECT_TRUE(Static(kCtlAboutWeb)->font().underline());
+    EXPECT_FALSE(Static(kCtlAboutText)->font().underline());
+    EXPECT_EQ(Static(kCtlTitle)->text(), QStringLiteral("О программе..."));
+    EXPECT_FALSE(Static(kBitmapMakerLogo)->pixmap().isNull());
+    EXPECT_FALSE(Static(kBitmapProductLogo)->pixmap().isNull());
 }
 
 TEST_F(AboutTest, OnlyTheTwoLinksOpenTheirTargetsAndTheDialogStaysOpen)
 {
     about.show();
     about.SetDataFolder(QStringLiteral("/home/user/.local/share/tovi/"));
-    for (const int id : {1021, 164, 175, 1023, kTitleStaticId})
+    for (const int id : {kCtlAboutText, kBitmapMakerLogo, kBitmapProductLogo, kCtlAboutFolder, kCtlTitle})
         Tap(*Static(id));
     EXPECT_TRUE(opened.empty());
-    Tap(*Static(1020));
-    Tap(*Static(1022));
+    Tap(*Static(kCtlAboutEmail));
+    Tap(*Static(kCtlAboutWeb));
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], QUrl(QStringLiteral("mailto:") + LoadString(32829)));
-    EXPECT_EQ(opened[1], QUrl(LoadString(32836)));
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("mailto:") + LoadString(str::AboutEmail)));
+    EXPECT_EQ(opened[1], QUrl(LoadString(str::AboutWeb)));
     EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
     EXPECT_TRUE(about.isVisible());
-    EXPECT_TRUE(PressButton(about, QStringLiteral("32867")));
+    EXPECT_TRUE(PressButton(about, QString::number(str::Close)));
     EXPECT_FALSE(about.isVisible());
 }
 
@@ -139,14 +139,14 @@ TEST_F(AboutTest, ShowsTheDataFolderOfThisRunKeepingTheEndOfALongPath)
     const QString longPath = QStringLiteral("/home/") + QString(300, QLatin1Char('x')) + QStringLiteral("/share/tovi/");
     for (const QString& folder : {shortPath, longPath}) {
         about.SetDataFolder(folder);
-        QLabel* label = Static(1023);
+        QLabel* label = Static(kCtlAboutFolder);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->toolTip(), folder);
         EXPECT_TRUE(label->text().startsWith(QStringLiteral("Данные: "))) << label->text().toStdString();
         EXPECT_TRUE(label->text().endsWith(QStringLiteral("/share/tovi/"))) << label->text().toStdString();
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
     }
-    EXPECT_NE(Static(1023)->text(), QStringLiteral("Данные: ") + longPath) << "a long path is shortened";
+    EXPECT_NE(Static(kCtlAboutFolder)->text(), QStringLiteral("Данные: ") + longPath) << "a long path is shortened";
     EXPECT_EQ(about.DataFolder(), longPath);
 }
 

@@ -259,7 +259,7 @@ TEST_F(InstallTest, InstalledTreeGivesTheHelpPageAndTheTemplates)
     ScopedModalHandler modal([&](QDialog& dialog) {
         if (auto* browser = dialog.findChild<QTextBrowser*>())
             helpText = browser->toPlainText();
-        if (auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("1060")))
+        if (auto* list = dialog.findChild<QTreeWidget*>(QString::number(kCtlTemplateList)))
             templateRows = list->topLevelItemCount();
     });
     CHelpDlg help(nullptr, folders.resources);

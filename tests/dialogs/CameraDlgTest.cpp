@@ -49,10 +49,10 @@ TEST_P(CameraDlgOk, RunsTheChecksInOrder)
     MessageLog log;
     int stillOpen = -1;
     ScopedModalHandler handler([&](QDialog& d) {
-        Control<QLineEdit>(d, 1003).setText(QString::fromUtf16(c.name));
-        Control<QLineEdit>(d, 1005).setText(QString::fromUtf16(c.address));
-        Control<QLineEdit>(d, 1010).setFocus();
-        test::PressSoftKey(d, 32864);
+        Control<QLineEdit>(d, kCtlName).setText(QString::fromUtf16(c.name));
+        Control<QLineEdit>(d, kCtlAddress).setText(QString::fromUtf16(c.address));
+        Control<QLineEdit>(d, kCtlUser).setFocus();
+        test::PressSoftKey(d, str::Ok);
         stillOpen = d.isVisible() ? 1 : 0;
         if (d.isVisible()) {
             const int id = d.focusWidget() ? d.focusWidget()->objectName().toInt() : -1;
@@ -85,22 +85,22 @@ TEST_P(CameraDlgOk, RunsTheChecksInOrder)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CameraDlgOk,
     ::testing::Values(
-        OkCase{"EmptyNameBeforeEmptyAddress", false, u"", u"", 0, u"Задайте название камеры", MB_OK, 1010},
+        OkCase{"EmptyNameBeforeEmptyAddress", false, u"", u"", 0, u"Задайте название камеры", MB_OK, kCtlUser},
         OkCase{"NameOfACamera", false, u"Двор", u"10.0.0.9", 0, u"Название камеры \"Двор\" не уникально",
-               MB_ICONHAND, 1003},
+               MB_ICONHAND, kCtlName},
         OkCase{"NameOfAGroup", false, u"Склад", u"10.0.0.9", 0, u"Название камеры \"Склад\" не уникально",
-               MB_ICONHAND, 1003},
+               MB_ICONHAND, kCtlName},
         OkCase{"DuplicateNameBeforeEmptyAddress", false, u"Двор", u"", 0,
-               u"Название камеры \"Двор\" не уникально", MB_ICONHAND, 1003},
-        OkCase{"EmptyAddress", false, u"Новая", u"", 0, u"Укажите IP адрес камеры", MB_OK, 1010},
+               u"Название камеры \"Двор\" не уникально", MB_ICONHAND, kCtlName},
+        OkCase{"EmptyAddress", false, u"Новая", u"", 0, u"Укажите IP адрес камеры", MB_OK, kCtlUser},
         OkCase{"AddressInUse", false, u"Новая", u"10.0.0.7", 0, u"IP адрес камеры \"10.0.0.7\" не уникален",
-               MB_ICONHAND, 1005},
+               MB_ICONHAND, kCtlAddress},
         OkCase{"NameDiffersInCase", false, u"двор", u"10.0.0.9", IDOK, u"", 0, 0},
         OkCase{"NameWithTrailingSpace", false, u"Двор ", u"10.0.0.5:8081", IDOK, u"", 0, 0},
         OkCase{"EditingKeepsOthersNameAndAddress", true, u"Ворота", u"10.0.0.5:8080", IDOK, u"", 0, 0},
-        OkCase{"EditingStillNeedsAName", true, u"", u"10.0.0.5", 0, u"Задайте название камеры", MB_OK, 1010},
+        OkCase{"EditingStillNeedsAName", true, u"", u"10.0.0.5", 0, u"Задайте название камеры", MB_OK, kCtlUser},
         OkCase{"PercentInNameStaysText", false, u"%s%d", u"10.0.0.5:8080", 0,
-               u"IP адрес камеры \"10.0.0.5:8080\" не уникален", MB_ICONHAND, 1005}),
+               u"IP адрес камеры \"10.0.0.5:8080\" не уникален", MB_ICONHAND, kCtlAddress}),
     [](const ::testing::TestParamInfo<OkCase>& p) { return std::string(p.param.label); });
 
 TEST(CameraDlg, EmptyTableNeedsOnlyNameAndAddress)
@@ -110,9 +110,9 @@ TEST(CameraDlg, EmptyTableNeedsOnlyNameAndAddress)
     CCameraDlg dialog(nullptr, table, false, folder.Path());
     MessageLog log;
     ScopedModalHandler handler([&](QDialog& d) {
-        test::TypeText(Control<QLineEdit>(d, 1003), QStringLiteral("Касса"));
-        test::TypeText(Control<QLineEdit>(d, 1005), QStringLiteral("cam.local:81"));
-        test::PressSoftKey(d, 32864);
+        test::TypeText(Control<QLineEdit>(d, kCtlName), QStringLiteral("Касса"));
+        test::TypeText(Control<QLineEdit>(d, kCtlAddress), QStringLiteral("cam.local:81"));
+        test::PressSoftKey(d, str::Ok);
     });
     EXPECT_EQ(RunModal(dialog), IDOK);
     EXPECT_TRUE(log.shown.empty());
@@ -140,29 +140,29 @@ TEST_P(CameraDlgLimit, TakesTheMaximumAndRefusesOneMoreKey)
     const QString full(GetParam().limit, QLatin1Char('a'));
     ScopedModalHandler handler([&](QDialog& d) {
         // Name and address are needed to pass; the control under test gets limit + 1 keys.
-        if (GetParam().id != 1003)
-            Control<QLineEdit>(d, 1003).setText(QStringLiteral("n"));
-        if (GetParam().id != 1005)
-            Control<QLineEdit>(d, 1005).setText(QStringLiteral("h"));
+        if (GetParam().id != kCtlName)
+            Control<QLineEdit>(d, kCtlName).setText(QStringLiteral("n"));
+        if (GetParam().id != kCtlAddress)
+            Control<QLineEdit>(d, kCtlAddress).setText(QStringLiteral("h"));
         auto& edit = Control<QLineEdit>(d, GetParam().id);
         test::TypeText(edit, full + QLatin1Char('b'));
         EXPECT_EQ(edit.text(), full);
-        test::PressSoftKey(d, 32864);
+        test::PressSoftKey(d, str::Ok);
     });
     ASSERT_EQ(RunModal(dialog), IDOK);
     EXPECT_TRUE(log.shown.empty());
     const CameraRecord camera = dialog.Camera();
-    const std::u16string taken = GetParam().id == 1003   ? camera.Name()
-                                 : GetParam().id == 1005 ? camera.Address()
-                                 : GetParam().id == 1010 ? camera.User()
-                                 : GetParam().id == 1014 ? camera.Password()
+    const std::u16string taken = GetParam().id == kCtlName   ? camera.Name()
+                                 : GetParam().id == kCtlAddress ? camera.Address()
+                                 : GetParam().id == kCtlUser ? camera.User()
+                                 : GetParam().id == kCtlPassword ? camera.Password()
                                                          : camera.JpegPath();
     EXPECT_EQ(taken, full.toStdU16String());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, CameraDlgLimit,
-                         ::testing::Values(LimitCase{1003, 15}, LimitCase{1005, 127}, LimitCase{1010, 15},
-                                           LimitCase{1014, 15}, LimitCase{1055, 31}),
+                         ::testing::Values(LimitCase{kCtlName, 15}, LimitCase{kCtlAddress, 127}, LimitCase{kCtlUser, 15},
+                                           LimitCase{kCtlPassword, 15}, LimitCase{kCtlJpegPath, 31}),
                          [](const ::testing::TestParamInfo<LimitCase>& p) {
                              return "Control" + std::to_string(p.param.id);
                          });
@@ -175,17 +175,17 @@ TEST(CameraDlg, EditingModeLoadsTheRecordKeepsTheTitleAndMasksThePassword)
     dialog.SetCamera(table.At(0));
     MessageLog log;
     ScopedModalHandler handler([&](QDialog& d) {
-        EXPECT_EQ(Control<QLabel>(d, 1070).text(), QStringLiteral("Добавить камеру"));
-        EXPECT_EQ(Control<QLineEdit>(d, 1003).text(), QStringLiteral("Двор"));
-        EXPECT_EQ(Control<QLineEdit>(d, 1005).text(), QStringLiteral("10.0.0.5:8080"));
-        EXPECT_EQ(Control<QLineEdit>(d, 1055).text(), QStringLiteral("image.jpg"));
-        EXPECT_EQ(Control<QLineEdit>(d, 1010).text(), QStringLiteral("admin"));
-        auto& password = Control<QLineEdit>(d, 1014);
+        EXPECT_EQ(Control<QLabel>(d, kCtlTitle).text(), QStringLiteral("Добавить камеру"));
+        EXPECT_EQ(Control<QLineEdit>(d, kCtlName).text(), QStringLiteral("Двор"));
+        EXPECT_EQ(Control<QLineEdit>(d, kCtlAddress).text(), QStringLiteral("10.0.0.5:8080"));
+        EXPECT_EQ(Control<QLineEdit>(d, kCtlJpegPath).text(), QStringLiteral("image.jpg"));
+        EXPECT_EQ(Control<QLineEdit>(d, kCtlUser).text(), QStringLiteral("admin"));
+        auto& password = Control<QLineEdit>(d, kCtlPassword);
         EXPECT_EQ(password.text(), QStringLiteral("secret"));
         EXPECT_EQ(password.echoMode(), QLineEdit::Password);
         EXPECT_FALSE(password.displayText().contains(QStringLiteral("secret")));
-        EXPECT_EQ(d.focusWidget(), FindControl<QWidget>(d, 1003));
-        test::PressSoftKey(d, 32864);
+        EXPECT_EQ(d.focusWidget(), FindControl<QWidget>(d, kCtlName));
+        test::PressSoftKey(d, str::Ok);
     });
     EXPECT_EQ(RunModal(dialog), IDOK);
     EXPECT_TRUE(log.shown.empty());
@@ -200,14 +200,14 @@ TEST(CameraDlg, TabOrderFollowsTheTemplate)
     CCameraDlg dialog(nullptr, table, false, folder.Path());
     ScopedModalHandler handler([&](QDialog& d) {
         std::vector<int> order;
-        QWidget* w = FindControl<QWidget>(d, 1003);
+        QWidget* w = FindControl<QWidget>(d, kCtlName);
         for (int i = 0; i < 6 && w; ++i) {
             order.push_back(w->objectName().toInt());
             do
                 w = w->nextInFocusChain();
             while (w && !(w->focusPolicy() & Qt::TabFocus));
         }
-        EXPECT_EQ(order, (std::vector<int>{1003, 1005, 1010, 1014, 1055, 1059}));
+        EXPECT_EQ(order, (std::vector<int>{kCtlName, kCtlAddress, kCtlUser, kCtlPassword, kCtlJpegPath, kCtlTemplateButton}));
     });
     RunModal(dialog);
 }
@@ -233,7 +233,7 @@ protected:
     {
         ScopedModalHandler handler([&](QDialog& d) {
             if (d.objectName() == QLatin1String("CTemplateDlg")) {
-                auto& list = Control<QTreeWidget>(d, 1060);
+                auto& list = Control<QTreeWidget>(d, kCtlTemplateList);
                 // The list has the focus, but no row is current (which would draw it framed)
                 // or selected before the user picks one.
                 EXPECT_EQ(d.focusWidget(), &list);
@@ -244,13 +244,13 @@ protected:
                 const int row = answer == PickerAnswer::FirstRowOk ? 0 : answer == PickerAnswer::LongRowOk ? 1 : -1;
                 if (row >= 0)
                     test::Tap(*list.viewport(), list.visualItemRect(list.topLevelItem(row)).center());
-                test::PressSoftKey(d, answer == PickerAnswer::Cancel ? 32863 : 32864);
+                test::PressSoftKey(d, answer == PickerAnswer::Cancel ? str::Cancel : str::Ok);
                 return;
             }
-            Control<QLineEdit>(d, 1003).setText(QStringLiteral("Новая"));
-            Control<QLineEdit>(d, 1005).setText(QStringLiteral("10.1.1.1"));
-            Control<QLineEdit>(d, 1055).setText(QStringLiteral("prefilled"));
-            EXPECT_TRUE(PressButton(d, QStringLiteral("1059")));
+            Control<QLineEdit>(d, kCtlName).setText(QStringLiteral("Новая"));
+            Control<QLineEdit>(d, kCtlAddress).setText(QStringLiteral("10.1.1.1"));
+            Control<QLineEdit>(d, kCtlJpegPath).setText(QStringLiteral("prefilled"));
+            EXPECT_TRUE(PressButton(d, QString::number(kCtlTemplateButton)));
             after(d);
         });
         return RunModal(dialog);
@@ -273,9 +273,9 @@ TEST_F(CameraDlgTemplate, PickerFillsOnlyThePathOrLeavesIt)
         CCameraDlg dialog(nullptr, m_table, false, m_folder.Path());
         MessageLog log;
         Run(dialog, answer, [&](QDialog& d) {
-            EXPECT_EQ(Control<QLineEdit>(d, 1055).text(), expected);
-            EXPECT_EQ(Control<QLineEdit>(d, 1003).text(), QStringLiteral("Новая"));
-            EXPECT_EQ(Control<QLineEdit>(d, 1005).text(), QStringLiteral("10.1.1.1"));
+            EXPECT_EQ(Control<QLineEdit>(d, kCtlJpegPath).text(), expected);
+            EXPECT_EQ(Control<QLineEdit>(d, kCtlName).text(), QStringLiteral("Новая"));
+            EXPECT_EQ(Control<QLineEdit>(d, kCtlAddress).text(), QStringLiteral("10.1.1.1"));
         });
         EXPECT_TRUE(log.shown.empty());
     }
@@ -288,16 +288,16 @@ TEST(CameraDlg, PickerWithoutATemplateFileKeepsTheTypedPath)
     CCameraDlg dialog(nullptr, table, false, folder.Path());
     ScopedModalHandler handler([&](QDialog& d) {
         if (d.objectName() == QLatin1String("CTemplateDlg")) {
-            EXPECT_EQ(Control<QTreeWidget>(d, 1060).topLevelItemCount(), 0);
-            test::PressSoftKey(d, 32864);
+            EXPECT_EQ(Control<QTreeWidget>(d, kCtlTemplateList).topLevelItemCount(), 0);
+            test::PressSoftKey(d, str::Ok);
             return;
         }
-        Control<QLineEdit>(d, 1003).setText(QStringLiteral("Новая"));
-        Control<QLineEdit>(d, 1005).setText(QStringLiteral("10.1.1.1"));
-        test::TypeText(Control<QLineEdit>(d, 1055), QStringLiteral("snapshot.cgi"));
-        EXPECT_TRUE(PressButton(d, QStringLiteral("1059")));
-        EXPECT_EQ(Control<QLineEdit>(d, 1055).text(), QStringLiteral("snapshot.cgi"));
-        test::PressSoftKey(d, 32864);
+        Control<QLineEdit>(d, kCtlName).setText(QStringLiteral("Новая"));
+        Control<QLineEdit>(d, kCtlAddress).setText(QStringLiteral("10.1.1.1"));
+        test::TypeText(Control<QLineEdit>(d, kCtlJpegPath), QStringLiteral("snapshot.cgi"));
+        EXPECT_TRUE(PressButton(d, QString::number(kCtlTemplateButton)));
+        EXPECT_EQ(Control<QLineEdit>(d, kCtlJpegPath).text(), QStringLiteral("snapshot.cgi"));
+        test::PressSoftKey(d, str::Ok);
     });
     ASSERT_EQ(RunModal(dialog), IDOK);
     EXPECT_EQ(dialog.Camera().JpegPath(), u"snapshot.cgi");
@@ -308,10 +308,10 @@ TEST_F(CameraDlgTemplate, PathLongerThanTheFieldIsRefusedUntilShortened)
     CCameraDlg dialog(nullptr, m_table, false, m_folder.Path());
     MessageLog log;
     const int result = Run(dialog, PickerAnswer::LongRowOk, [&](QDialog& d) {
-        auto& path = Control<QLineEdit>(d, 1055);
+        auto& path = Control<QLineEdit>(d, kCtlJpegPath);
         ASSERT_EQ(path.text().size(), 32);
-        Control<QLineEdit>(d, 1010).setFocus();
-        test::PressSoftKey(d, 32864);
+        Control<QLineEdit>(d, kCtlUser).setFocus();
+        test::PressSoftKey(d, str::Ok);
         ASSERT_TRUE(d.isVisible());
         ASSERT_EQ(log.shown.size(), 1u);
         EXPECT_EQ(log.shown[0].text, QStringLiteral("Введите не более 31 символов."));
@@ -326,7 +326,7 @@ TEST_F(CameraDlgTemplate, PathLongerThanTheFieldIsRefusedUntilShortened)
         test::PressKey(path, Qt::Key_Backspace);
         test::TypeText(path, QStringLiteral("x"));
         EXPECT_EQ(path.text(), QString(31, QLatin1Char('p')));
-        test::PressSoftKey(d, 32864);
+        test::PressSoftKey(d, str::Ok);
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(log.shown.size(), 1u);
@@ -341,8 +341,8 @@ TEST(CameraDlg, CancelClosesWithoutChecks)
     dialog.SetCamera(CameraRecord::Camera(u"Двор", u"", u"", u"", u""));
     MessageLog log;
     ScopedModalHandler handler([&](QDialog& d) {
-        Control<QLineEdit>(d, 1003).setText(QString());
-        test::PressSoftKey(d, 32863);
+        Control<QLineEdit>(d, kCtlName).setText(QString());
+        test::PressSoftKey(d, str::Cancel);
     });
     EXPECT_EQ(RunModal(dialog), IDCANCEL);
     EXPECT_TRUE(log.shown.empty());

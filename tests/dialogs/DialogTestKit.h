@@ -46,7 +46,7 @@ T& Control(QWidget& dialog, int id)
     return *control;
 }
 
-/// Presses a soft key by its string number (32864 "Ок", 32863 "Отмена", 32867 "Закрыть").
+/// Presses a soft key by its string number (str::Ok "Ок", str::Cancel "Отмена", str::Close "Закрыть").
 inline void PressSoftKey(QWidget& dialog, int stringId)
 {
     EXPECT_TRUE(PressButton(dialog, QString::number(stringId))) << "soft key " << stringId;

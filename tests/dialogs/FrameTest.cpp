@@ -47,12 +47,12 @@ std::vector<FrameCase> Cases()
     return {
         {"CCameraDlg",
          [](QWidget* p, const std::filesystem::path& f) { return std::make_unique<CCameraDlg>(p, EmptyTable(), false, f); },
-         u"Добавить камеру", false, {1003, 1005, 1010, 1014, 1055, 1059, 1070}},
+         u"Добавить камеру", false, {kCtlName, kCtlAddress, kCtlUser, kCtlPassword, kCtlJpegPath, kCtlTemplateButton, kCtlTitle}},
         {"CGroupDlg", [](QWidget* p, const std::filesystem::path&) { return std::make_unique<CGroupDlg>(p); },
-         u"Добавить группу камер", false, {1003, 1050, 1070}},
+         u"Добавить группу камер", false, {kCtlName, kCtlAddToRoot, kCtlTitle}},
         {"CTemplateDlg",
          [](QWidget* p, const std::filesystem::path& f) { return std::make_unique<CTemplateDlg>(p, f); }, u"Шаблоны",
-         false, {1060, 1070, 1071}},
+         false, {kCtlTemplateList, kCtlTitle, kCtlTemplateHint}},
         {"CSettingsDlg",
          [](QWidget* p, const std::filesystem::path& f) {
              auto dialog = std::make_unique<CSettingsDlg>(p);
@@ -60,9 +60,9 @@ std::vector<FrameCase> Cases()
              dialog->SetSettingsFile(f / "missing-folder" / "Tovi.pdb");
              return dialog;
          },
-         u"Настройки", false, {1035, 1052, 1053, 1054, 1070}},
+         u"Настройки", false, {kCtlUsePassword, kCtlTopLeftCamera, kCtlTopRightCamera, kCtlBottomCamera, kCtlTitle}},
         {"CPasswordDlg", [](QWidget* p, const std::filesystem::path&) { return std::make_unique<CPasswordDlg>(p); },
-         u"Пароль", true, {1014}},
+         u"Пароль", true, {kCtlPassword}},
     };
 }
 
@@ -93,14 +93,14 @@ TEST_P(Frame, ControlsCarryTheirIdsAndTheBarItsKeys)
         EXPECT_EQ(d.objectName(), QString::fromLatin1(GetParam().name));
         for (int id : GetParam().ids)
             EXPECT_NE(FindControl<QWidget>(d, id), nullptr) << id;
-        EXPECT_EQ(FindControl<QWidget>(d, 1070) != nullptr, !GetParam().small);
+        EXPECT_EQ(FindControl<QWidget>(d, kCtlTitle) != nullptr, !GetParam().small);
         auto& bar = Control<QWidget>(d, kMenuBarOkCancel);
         auto keys = bar.findChildren<QPushButton*>();
         std::sort(keys.begin(), keys.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
         ASSERT_EQ(keys.size(), 2);
-        EXPECT_EQ(keys[0]->objectName(), QStringLiteral("32864"));
+        EXPECT_EQ(keys[0]->objectName(), QString::number(str::Ok));
         EXPECT_EQ(keys[0]->text(), QStringLiteral("Ок"));
-        EXPECT_EQ(keys[1]->objectName(), QStringLiteral("32863"));
+        EXPECT_EQ(keys[1]->objectName(), QString::number(str::Cancel));
         EXPECT_EQ(keys[1]->text(), QStringLiteral("Отмена"));
         // Desktop push buttons: framed, "Ок" the default; Tab reaches them, a tap leaves the
         // focus where it was.
@@ -113,7 +113,7 @@ TEST_P(Frame, ControlsCarryTheirIdsAndTheBarItsKeys)
         // The bar lies along the bottom edge, across the whole width.
         EXPECT_EQ(bar.geometry().bottom(), d.height() - 1);
         EXPECT_EQ(bar.width(), d.width());
-        test::PressSoftKey(d, 32863);
+        test::PressSoftKey(d, str::Cancel);
     });
 }
 
@@ -140,7 +140,7 @@ TEST_P(Frame, FullScreenOverTheCallerOrSmallWithItsCaption)
 TEST_P(Frame, CancelEscapeAndCloseEndWithoutChecks)
 {
     const std::vector<std::function<void(CDialogFrame&)>> endings{
-        [](CDialogFrame& d) { test::PressSoftKey(d, 32863); },
+        [](CDialogFrame& d) { test::PressSoftKey(d, str::Cancel); },
         [](CDialogFrame& d) { test::PressKey(d, Qt::Key_Escape); },
         [](CDialogFrame& d) { d.close(); },
     };
@@ -172,14 +172,14 @@ TEST_P(Frame, OneBoldTitleFontHoweverOftenPaintedAndTheLineUnderTheTitle)
         }
         EXPECT_EQ(d.BoldFontsMade(), 1);
         ASSERT_NE(d.BoldTitleFont(), nullptr);
-        auto& title = Control<QLabel>(d, 1070);
+        auto& title = Control<QLabel>(d, kCtlTitle);
         EXPECT_TRUE(title.font().bold());
         EXPECT_EQ(title.font(), *d.BoldTitleFont());
 
         const int y = d.HeaderLineY();
         EXPECT_GT(y, title.geometry().bottom());
         for (int id : GetParam().ids) {
-            if (id != 1070 && id != 1071) {
+            if (id != kCtlTitle && id != kCtlTemplateHint) {
                 EXPECT_LT(y, FindControl<QWidget>(d, id)->geometry().top()) << id;
             }
         }
@@ -190,7 +190,7 @@ TEST_P(Frame, OneBoldTitleFontHoweverOftenPaintedAndTheLineUnderTheTitle)
         for (int x : {0, d.width() / 2, d.width() - 1})
             EXPECT_EQ(at(x, y), QColor(Qt::black)) << x;
         EXPECT_NE(at(d.width() / 2, y + 2), QColor(Qt::black));
-        test::PressSoftKey(d, 32863);
+        test::PressSoftKey(d, str::Cancel);
     });
 }
 
@@ -200,8 +200,8 @@ TEST_P(Frame, TabGoesThroughTheControlsThenTheKeysAndShowsTheFocus)
         // Focus is drawn in the active window only.
         d.activateWindow();
         ASSERT_TRUE(test::WaitFor([&] { return QApplication::activeWindow() == &d; }));
-        auto& ok = Control<QPushButton>(d, 32864);
-        auto& cancel = Control<QPushButton>(d, 32863);
+        auto& ok = Control<QPushButton>(d, str::Ok);
+        auto& cancel = Control<QPushButton>(d, str::Cancel);
         QWidget* first = d.focusWidget();
         ASSERT_NE(first, nullptr);
         EXPECT_NE(first, &ok);
@@ -228,7 +228,7 @@ TEST_P(Frame, TabGoesThroughTheControlsThenTheKeysAndShowsTheFocus)
         while (d.focusWidget() != &ok)
             test::PressKey(*d.focusWidget(), Qt::Key_Tab);
         EXPECT_NE(ok.grab().toImage(), unfocused);
-        test::PressSoftKey(d, 32863);
+        test::PressSoftKey(d, str::Cancel);
     });
 }
 
@@ -270,11 +270,11 @@ TEST_P(FrameWidth, LongestTextsShowWholeAndFieldsReachTheRightMargin)
         // The template's right margin of 3 units stays; the rest of the width is the field's
         // (or, for the JPEG path, the field's and then the "..." button's).
         const int margin = d.width() - frame.Units().X(3);
-        const QWidget* rightmost = GetParam().id == 1055 ? FindControl<QWidget>(d, 1059) : &edit;
+        const QWidget* rightmost = GetParam().id == kCtlJpegPath ? FindControl<QWidget>(d, kCtlTemplateButton) : &edit;
         ASSERT_NE(rightmost, nullptr);
         EXPECT_LE(std::abs(rightmost->geometry().x() + rightmost->geometry().width() - margin), 1);
         checked = true;
-        test::PressSoftKey(d, 32863);
+        test::PressSoftKey(d, str::Cancel);
     });
     RunModal(*dialog);
     EXPECT_TRUE(checked);
@@ -284,22 +284,22 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, FrameWidth,
     ::testing::Values(
         WidthCase{"GroupName", [](QWidget* p, const std::filesystem::path&) { return std::make_unique<CGroupDlg>(p); },
-                  1003, u"Офис на Шаболовке №21"},
+                  kCtlName, u"Офис на Шаболовке №21"},
         WidthCase{"CameraName",
                   [](QWidget* p, const std::filesystem::path& f) {
                       return std::make_unique<CCameraDlg>(p, EmptyTable(), false, f);
                   },
-                  1003, u"ШЛАГБАУМ СЕВЕР2"},
+                  kCtlName, u"ШЛАГБАУМ СЕВЕР2"},
         WidthCase{"JpegPath",
                   [](QWidget* p, const std::filesystem::path& f) {
                       return std::make_unique<CCameraDlg>(p, EmptyTable(), false, f);
                   },
-                  1055, u"cgi-bin/viewer/video.jpg?res=HD"},
+                  kCtlJpegPath, u"cgi-bin/viewer/video.jpg?res=HD"},
         WidthCase{"Address",
                   [](QWidget* p, const std::filesystem::path& f) {
                       return std::make_unique<CCameraDlg>(p, EmptyTable(), false, f);
                   },
-                  1005, u"camera-warehouse-north.local:65535"}),
+                  kCtlAddress, u"camera-warehouse-north.local:65535"}),
     [](const ::testing::TestParamInfo<WidthCase>& p) { return std::string(p.param.label); });
 
 TEST(FrameWidthLists, SettingsListsShareTheWidthAsTheLayoutsTiles)
@@ -309,16 +309,16 @@ TEST(FrameWidthLists, SettingsListsShareTheWidthAsTheLayoutsTiles)
     treeWindow.show();
     CSettingsDlg dialog(&treeWindow);
     ScopedModalHandler handler([&](QDialog& d) {
-        const QRect left = Control<QWidget>(d, 1052).geometry();
-        const QRect right = Control<QWidget>(d, 1053).geometry();
-        const QRect bottom = Control<QWidget>(d, 1054).geometry();
+        const QRect left = Control<QWidget>(d, kCtlTopLeftCamera).geometry();
+        const QRect right = Control<QWidget>(d, kCtlTopRightCamera).geometry();
+        const QRect bottom = Control<QWidget>(d, kCtlBottomCamera).geometry();
         // Two side by side above one as wide as both, the three across the dialog.
         EXPECT_EQ(left.left(), bottom.left());
         EXPECT_EQ(right.right(), bottom.right());
         EXPECT_LT(left.right(), right.left());
         EXPECT_LE(std::abs(left.width() - right.width()), 1);
         EXPECT_GT(bottom.width(), d.width() * 9 / 10);
-        test::PressSoftKey(d, 32863);
+        test::PressSoftKey(d, str::Cancel);
     });
     RunModal(dialog);
 }
@@ -333,7 +333,7 @@ TEST(FrameWidthLists, TemplateColumnsShowTheirLongestTextsWhole)
                                          {u"Панасоник BL-C1 (ночной режим)", u"cgi-bin/viewer/video.jpg?res=HD"}});
     CTemplateDlg picker(&treeWindow, folder.Path());
     ScopedModalHandler handler([&](QDialog& d) {
-        auto& list = Control<QTreeWidget>(d, 1060);
+        auto& list = Control<QTreeWidget>(d, kCtlTemplateList);
         // What the rows' texts need, as the list's own delegate measures them.
         QStyleOptionViewItem option;
         option.initFrom(list.viewport());
@@ -344,7 +344,7 @@ TEST(FrameWidthLists, TemplateColumnsShowTheirLongestTextsWhole)
                     << row << ' ' << column;
             }
         }
-        test::PressSoftKey(d, 32863);
+        test::PressSoftKey(d, str::Cancel);
     });
     RunModal(picker);
 }
@@ -377,20 +377,20 @@ TEST(FrameKeys, MenuBarsHoldTheirKeysInOrder)
 {
     const auto okCancel = SoftKeysOf(kMenuBarOkCancel);
     ASSERT_EQ(okCancel.size(), 2u);
-    EXPECT_EQ(okCancel[0].stringId, 32864);
+    EXPECT_EQ(okCancel[0].stringId, str::Ok);
     EXPECT_EQ(okCancel[0].command, IDOK);
-    EXPECT_EQ(okCancel[1].stringId, 32863);
+    EXPECT_EQ(okCancel[1].stringId, str::Cancel);
     EXPECT_EQ(okCancel[1].command, IDCANCEL);
     const auto close = SoftKeysOf(kMenuBarClose);
     ASSERT_EQ(close.size(), 1u);
-    EXPECT_EQ(close[0].stringId, 32867);
+    EXPECT_EQ(close[0].stringId, str::Close);
     EXPECT_EQ(close[0].command, IDCANCEL);
 
     QWidget host;
     CSoftKeyBar bar(kMenuBarClose, &host);
     int command = 0;
     QObject::connect(&bar, &CSoftKeyBar::Command, [&](int c) { command = c; });
-    auto* key = bar.findChild<QPushButton*>(QStringLiteral("32867"));
+    auto* key = bar.findChild<QPushButton*>(QString::number(str::Close));
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->text(), QStringLiteral("Закрыть"));
     key->click();
@@ -412,7 +412,7 @@ TEST_P(FrameFocusedKey, EnterAndSpacePressTheFocusedKey)
     test::MessageLog log;
     CGroupDlg dialog;
     ScopedModalHandler handler([](QDialog& d) {
-        Control<QLineEdit>(d, 1003).setText(QStringLiteral("Склад"));
+        Control<QLineEdit>(d, kCtlName).setText(QStringLiteral("Склад"));
         for (int i = 0; i < GetParam().tabs; ++i)
             test::PressKey(*d.focusWidget(), Qt::Key_Tab);
         test::PressKey(*d.focusWidget(), GetParam().key);
@@ -436,7 +436,7 @@ TEST(FrameKeys, EnterActsAsOk)
     test::MessageLog log;
     CGroupDlg dialog;
     ScopedModalHandler handler([](QDialog& d) {
-        auto& name = Control<QLineEdit>(d, 1003);
+        auto& name = Control<QLineEdit>(d, kCtlName);
         name.setText(QStringLiteral("Склад"));
         test::PressKey(name, Qt::Key_Return);
     });

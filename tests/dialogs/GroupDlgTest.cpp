@@ -31,13 +31,13 @@ TEST_P(GroupDlgOk, ChecksEmptyThenDuplicate)
     dialog.SetExistingNames(c.existing);
     MessageLog log;
     ScopedModalHandler handler([&](QDialog& d) {
-        Control<QLineEdit>(d, 1003).setText(QString::fromUtf16(c.name));
-        Control<QCheckBox>(d, 1050).setFocus();
-        test::PressSoftKey(d, 32864);
+        Control<QLineEdit>(d, kCtlName).setText(QString::fromUtf16(c.name));
+        Control<QCheckBox>(d, kCtlAddToRoot).setFocus();
+        test::PressSoftKey(d, str::Ok);
         if (d.isVisible()) {
             // Only the duplicate moves the focus to the name.
-            QWidget* expected = c.messageType == MB_ICONHAND ? FindControl<QWidget>(d, 1003)
-                                                             : FindControl<QWidget>(d, 1050);
+            QWidget* expected = c.messageType == MB_ICONHAND ? FindControl<QWidget>(d, kCtlName)
+                                                             : FindControl<QWidget>(d, kCtlAddToRoot);
             EXPECT_EQ(d.focusWidget(), expected);
         }
     });
@@ -70,12 +70,12 @@ TEST(GroupDlg, NameStopsAtTwentyOneAndTheChoiceComesBack)
     CGroupDlg dialog;
     MessageLog log;
     ScopedModalHandler handler([&](QDialog& d) {
-        EXPECT_EQ(d.focusWidget(), FindControl<QWidget>(d, 1003));
-        auto& name = Control<QLineEdit>(d, 1003);
+        EXPECT_EQ(d.focusWidget(), FindControl<QWidget>(d, kCtlName));
+        auto& name = Control<QLineEdit>(d, kCtlName);
         test::TypeText(name, QStringLiteral("ГруппаКамерДвораСклад!"));
         EXPECT_EQ(name.text(), QStringLiteral("ГруппаКамерДвораСклад"));
-        Control<QCheckBox>(d, 1050).click();
-        test::PressSoftKey(d, 32864);
+        Control<QCheckBox>(d, kCtlAddToRoot).click();
+        test::PressSoftKey(d, str::Ok);
     });
     EXPECT_EQ(RunModal(dialog), IDOK);
     EXPECT_EQ(dialog.Name(), QStringLiteral("ГруппаКамерДвораСклад"));
@@ -88,13 +88,13 @@ TEST(GroupDlg, EditingShowsTheNameTitleAndCheckBox)
     dialog.SetName(QStringLiteral("Склад"));
     MessageLog log;
     ScopedModalHandler handler([&](QDialog& d) {
-        EXPECT_EQ(Control<QLabel>(d, 1070).text(), QStringLiteral("Добавить группу камер"));
-        EXPECT_EQ(Control<QLineEdit>(d, 1003).text(), QStringLiteral("Склад"));
-        auto& box = Control<QCheckBox>(d, 1050);
+        EXPECT_EQ(Control<QLabel>(d, kCtlTitle).text(), QStringLiteral("Добавить группу камер"));
+        EXPECT_EQ(Control<QLineEdit>(d, kCtlName).text(), QStringLiteral("Склад"));
+        auto& box = Control<QCheckBox>(d, kCtlAddToRoot);
         EXPECT_TRUE(box.isVisible());
         EXPECT_EQ(box.text(), QStringLiteral("Добавить группу в корень"));
         EXPECT_FALSE(box.isChecked());
-        test::PressSoftKey(d, 32864);
+        test::PressSoftKey(d, str::Ok);
     });
     EXPECT_EQ(RunModal(dialog), IDOK);
     EXPECT_EQ(dialog.AddToRoot(), 0);
@@ -106,8 +106,8 @@ TEST(GroupDlg, CancelTakesNothing)
     dialog.SetExistingNames({u"Склад"});
     MessageLog log;
     ScopedModalHandler handler([&](QDialog& d) {
-        Control<QLineEdit>(d, 1003).setText(QStringLiteral("Склад"));
-        test::PressSoftKey(d, 32863);
+        Control<QLineEdit>(d, kCtlName).setText(QStringLiteral("Склад"));
+        test::PressSoftKey(d, str::Cancel);
     });
     EXPECT_EQ(RunModal(dialog), IDCANCEL);
     EXPECT_TRUE(log.shown.empty());

@@ -23,7 +23,7 @@ TEST_P(PasswordDlgTyped, ReturnsWhatFitsAndNeverShowsIt)
     CPasswordDlg prompt;
     test::MessageLog log;
     ScopedModalHandler handler([&](QDialog& d) {
-        auto& edit = Control<QLineEdit>(d, 1014);
+        auto& edit = Control<QLineEdit>(d, kCtlPassword);
         EXPECT_EQ(d.focusWidget(), &edit);
         EXPECT_EQ(edit.echoMode(), QLineEdit::Password);
         test::TypeText(edit, typed);
@@ -31,7 +31,7 @@ TEST_P(PasswordDlgTyped, ReturnsWhatFitsAndNeverShowsIt)
         if (!expected.isEmpty()) {
             EXPECT_FALSE(edit.displayText().contains(expected.left(3)));
         }
-        test::PressSoftKey(d, 32864);
+        test::PressSoftKey(d, str::Ok);
     });
     EXPECT_EQ(RunModal(prompt), IDOK);
     EXPECT_TRUE(log.shown.empty());
@@ -48,8 +48,8 @@ TEST(PasswordDlg, CancelReturnsNoPassword)
 {
     CPasswordDlg prompt;
     ScopedModalHandler handler([&](QDialog& d) {
-        test::TypeText(Control<QLineEdit>(d, 1014), QStringLiteral("typed"));
-        test::PressSoftKey(d, 32863);
+        test::TypeText(Control<QLineEdit>(d, kCtlPassword), QStringLiteral("typed"));
+        test::PressSoftKey(d, str::Cancel);
     });
     EXPECT_EQ(RunModal(prompt), IDCANCEL);
     EXPECT_TRUE(prompt.Password().isEmpty());
@@ -124,7 +124,7 @@ TEST_P(PasswordPromptLook, DisabledPromptTextStaysLegible)
         }
         EXPECT_GE(best, kLegibleContrast);
         checked = true;
-        test::PressSoftKey(d, 32863);
+        test::PressSoftKey(d, str::Cancel);
     });
     RunModal(prompt);
     QApplication::setPalette(saved);

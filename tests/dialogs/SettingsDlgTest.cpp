@@ -76,14 +76,14 @@ TEST_F(SettingsDlgTest, ListsAreSortedAndSelectBySavedNames)
         [](QDialog& d) {
             const QStringList expected{QStringLiteral("<нет>"), QStringLiteral("Альфа"), QStringLiteral("Ворота"),
                                        QStringLiteral("Двор"), QStringLiteral("двор-2")};
-            for (int id : {1052, 1053, 1054})
+            for (int id : {kCtlTopLeftCamera, kCtlTopRightCamera, kCtlBottomCamera})
                 EXPECT_EQ(Entries(Control<QComboBox>(d, id)), expected) << id;
-            EXPECT_EQ(Control<QComboBox>(d, 1052).currentText(), QStringLiteral("Двор"));
-            EXPECT_EQ(Control<QComboBox>(d, 1053).currentText(), QStringLiteral("Ворота"));
+            EXPECT_EQ(Control<QComboBox>(d, kCtlTopLeftCamera).currentText(), QStringLiteral("Двор"));
+            EXPECT_EQ(Control<QComboBox>(d, kCtlTopRightCamera).currentText(), QStringLiteral("Ворота"));
             // An empty saved name is a prefix of everything: the search's first try wins.
-            EXPECT_EQ(Control<QComboBox>(d, 1054).currentText(), QStringLiteral("Альфа"));
-            EXPECT_EQ(d.focusWidget(), FindControl<QWidget>(d, 1035));
-            test::PressSoftKey(d, 32863);
+            EXPECT_EQ(Control<QComboBox>(d, kCtlBottomCamera).currentText(), QStringLiteral("Альфа"));
+            EXPECT_EQ(d.focusWidget(), FindControl<QWidget>(d, kCtlUsePassword));
+            test::PressSoftKey(d, str::Cancel);
         });
 }
 
@@ -178,12 +178,12 @@ TEST_F(SettingsDlgTest, NoneHeadsTheListsAboveDigitsAndPunctuation)
             const QStringList expected{QStringLiteral("<нет>"), QStringLiteral("(запас)"), QStringLiteral("1-й этаж"),
                                        QStringLiteral("Ёлка"),  QStringLiteral("Ель"),     QStringLiteral("Яма"),
                                        QStringLiteral("Gate")};
-            for (int id : {1052, 1053, 1054})
+            for (int id : {kCtlTopLeftCamera, kCtlTopRightCamera, kCtlBottomCamera})
                 EXPECT_EQ(Entries(Control<QComboBox>(d, id)), expected) << id;
             // No saved camera matches "Двор" or "Ворота": the selection stays on "<нет>".
-            EXPECT_EQ(Control<QComboBox>(d, 1052).currentIndex(), 0);
-            EXPECT_EQ(Control<QComboBox>(d, 1053).currentIndex(), 0);
-            test::PressSoftKey(d, 32863);
+            EXPECT_EQ(Control<QComboBox>(d, kCtlTopLeftCamera).currentIndex(), 0);
+            EXPECT_EQ(Control<QComboBox>(d, kCtlTopRightCamera).currentIndex(), 0);
+            test::PressSoftKey(d, str::Cancel);
         });
 }
 
@@ -192,10 +192,10 @@ TEST_F(SettingsDlgTest, ThreeTimesNoneIsWrittenByteForByteWithSpareAndStateTwoKe
     const SettingsRecord earlier = EarlierRecord(2);
     CSettingsDlg dialog;
     const int result = Run(dialog, earlier, {QStringLiteral("Двор"), QStringLiteral("Ворота")}, [](QDialog& d) {
-        EXPECT_EQ(Control<QCheckBox>(d, 1035).checkState(), Qt::PartiallyChecked);
-        for (int id : {1052, 1053, 1054})
+        EXPECT_EQ(Control<QCheckBox>(d, kCtlUsePassword).checkState(), Qt::PartiallyChecked);
+        for (int id : {kCtlTopLeftCamera, kCtlTopRightCamera, kCtlBottomCamera})
             Control<QComboBox>(d, id).setCurrentIndex(0);
-        test::PressSoftKey(d, 32864);
+        test::PressSoftKey(d, str::Ok);
     });
     ASSERT_EQ(result, IDOK);
     EXPECT_TRUE(m_log.shown.empty());
@@ -218,10 +218,10 @@ TEST_F(SettingsDlgTest, UntouchedPasswordAndTheSameCameraTwiceAreKept)
 {
     CSettingsDlg dialog;
     const int result = Run(dialog, EarlierRecord(1), {QStringLiteral("Двор"), QStringLiteral("Ворота")}, [](QDialog& d) {
-        EXPECT_EQ(Control<QCheckBox>(d, 1035).checkState(), Qt::Checked);
-        auto& bottom = Control<QComboBox>(d, 1054);
+        EXPECT_EQ(Control<QCheckBox>(d, kCtlUsePassword).checkState(), Qt::Checked);
+        auto& bottom = Control<QComboBox>(d, kCtlBottomCamera);
         bottom.setCurrentIndex(bottom.findText(QStringLiteral("Двор")));
-        test::PressSoftKey(d, 32864);
+        test::PressSoftKey(d, str::Ok);
     });
     ASSERT_EQ(result, IDOK);
     EXPECT_EQ(dialog.Settings().UsePassword(), 1);
@@ -234,8 +234,8 @@ TEST_F(SettingsDlgTest, LongNamesAreCutToFifteen)
 {
     CSettingsDlg dialog;
     Run(dialog, SettingsRecord(), {QStringLiteral("abcdefghijklmnopqr")}, [](QDialog& d) {
-        Control<QComboBox>(d, 1052).setCurrentIndex(1);
-        test::PressSoftKey(d, 32864);
+        Control<QComboBox>(d, kCtlTopLeftCamera).setCurrentIndex(1);
+        test::PressSoftKey(d, str::Ok);
     });
     EXPECT_EQ(dialog.Settings().TopLeftCamera(), u"abcdefghijklmno");
 }
@@ -260,15 +260,15 @@ TEST_P(PasswordSwitch, OneTapOnTheCheckBox)
         ++asked;
         EXPECT_TRUE(static_cast<CDialogFrame&>(prompt).KeepsTemplateSize());
         EXPECT_EQ(prompt.windowTitle(), QStringLiteral("Пароль"));
-        test::TypeText(Control<QLineEdit>(prompt, 1014), QString::fromUtf16(c.typed));
-        test::PressSoftKey(prompt, c.promptOk ? 32864 : 32863);
+        test::TypeText(Control<QLineEdit>(prompt, kCtlPassword), QString::fromUtf16(c.typed));
+        test::PressSoftKey(prompt, c.promptOk ? str::Ok : str::Cancel);
     };
     CSettingsDlg dialog;
     const int result = Run(dialog, EarlierRecord(c.before), {}, [&](QDialog& d) {
-        auto& box = Control<QCheckBox>(d, 1035);
+        auto& box = Control<QCheckBox>(d, kCtlUsePassword);
         box.click();
         EXPECT_EQ(box.checkState(), c.expectedUse == 1 ? Qt::Checked : Qt::Unchecked);
-        test::PressSoftKey(d, 32864);
+        test::PressSoftKey(d, str::Ok);
     });
     ASSERT_EQ(result, IDOK);
     EXPECT_EQ(asked, c.promptsAsked);
@@ -291,16 +291,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SettingsDlgTest, OffThenOnAsksForANewPassword)
 {
     m_promptAnswer = [](QDialog& prompt) {
-        test::TypeText(Control<QLineEdit>(prompt, 1014), QStringLiteral("второй"));
-        test::PressSoftKey(prompt, 32864);
+        test::TypeText(Control<QLineEdit>(prompt, kCtlPassword), QStringLiteral("второй"));
+        test::PressSoftKey(prompt, str::Ok);
     };
     CSettingsDlg dialog;
     Run(dialog, EarlierRecord(1), {}, [&](QDialog& d) {
-        auto& box = Control<QCheckBox>(d, 1035);
+        auto& box = Control<QCheckBox>(d, kCtlUsePassword);
         box.click();
         EXPECT_EQ(static_cast<CSettingsDlg&>(d).Settings().Password(), u"");
         box.click();
-        test::PressSoftKey(d, 32864);
+        test::PressSoftKey(d, str::Ok);
     });
     EXPECT_EQ(dialog.Settings().UsePassword(), 1);
     EXPECT_EQ(dialog.Settings().Password(), u"второй");
@@ -308,12 +308,12 @@ TEST_F(SettingsDlgTest, OffThenOnAsksForANewPassword)
 
 TEST_F(SettingsDlgTest, CancelWritesNothing)
 {
-    m_promptAnswer = [](QDialog& prompt) { test::PressSoftKey(prompt, 32864); };
+    m_promptAnswer = [](QDialog& prompt) { test::PressSoftKey(prompt, str::Ok); };
     test::WriteBytes(File(), {1, 2, 3});
     CSettingsDlg dialog;
     const int result = Run(dialog, EarlierRecord(0), {QStringLiteral("Двор")}, [](QDialog& d) {
-        Control<QCheckBox>(d, 1035).click();
-        test::PressSoftKey(d, 32863);
+        Control<QCheckBox>(d, kCtlUsePassword).click();
+        test::PressSoftKey(d, str::Cancel);
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(Written(), (std::vector<std::uint8_t>{1, 2, 3}));
@@ -329,9 +329,9 @@ TEST_F(SettingsDlgTest, UnwritableFileIsReportedAndTheDialogStaysOpen)
     dialog.SetSettingsFile(file);
     bool stayedOpen = false;
     ScopedModalHandler handler([&](QDialog& d) {
-        test::PressSoftKey(d, 32864);
+        test::PressSoftKey(d, str::Ok);
         stayedOpen = d.isVisible();
-        test::PressSoftKey(d, 32863);
+        test::PressSoftKey(d, str::Cancel);
     });
     EXPECT_EQ(RunModal(dialog), IDCANCEL);
     EXPECT_TRUE(stayedOpen);
@@ -351,8 +351,8 @@ TEST_F(SettingsDlgTest, AFolderInTheFilesPlaceIsReportedInRussianAndStaysAFolder
     dialog.SetSettings(EarlierRecord(0));
     dialog.SetSettingsFile(file);
     ScopedModalHandler handler([&](QDialog& d) {
-        test::PressSoftKey(d, 32864);
-        test::PressSoftKey(d, 32863);
+        test::PressSoftKey(d, str::Ok);
+        test::PressSoftKey(d, str::Cancel);
     });
     EXPECT_EQ(RunModal(dialog), IDCANCEL);
     ASSERT_EQ(m_log.shown.size(), 1u);

@@ -27,7 +27,7 @@ protected:
     // Runs the picker on the folder; script acts on the shown dialog and its list.
     int Run(CTemplateDlg& picker, const std::function<void(QDialog&, QTreeWidget&)>& script)
     {
-        ScopedModalHandler handler([&](QDialog& d) { script(d, Control<QTreeWidget>(d, 1060)); });
+        ScopedModalHandler handler([&](QDialog& d) { script(d, Control<QTreeWidget>(d, kCtlTemplateList)); });
         return RunModal(picker);
     }
 
@@ -45,7 +45,7 @@ TEST_F(TemplateDlgTest, NoFileGivesAnEmptyListAndOkAnEmptyPath)
     const int result = Run(picker, [](QDialog& d, QTreeWidget& list) {
         EXPECT_EQ(list.topLevelItemCount(), 0);
         EXPECT_EQ(d.focusWidget(), &list);
-        test::PressSoftKey(d, 32864);
+        test::PressSoftKey(d, str::Ok);
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_FALSE(picker.HasChoice());
@@ -70,8 +70,8 @@ TEST_F(TemplateDlgTest, ThreeRecordsInFileOrderWithHeadersAndWidths)
         EXPECT_EQ(list.header()->sectionSize(0), width);
         EXPECT_EQ(list.header()->sectionSize(1), width);
         EXPECT_TRUE(list.selectedItems().isEmpty());
-        EXPECT_EQ(Control<QLabel>(d, 1071).text(), QStringLiteral("Выберите модель камеры"));
-        test::PressSoftKey(d, 32863);
+        EXPECT_EQ(Control<QLabel>(d, kCtlTemplateHint).text(), QStringLiteral("Выберите модель камеры"));
+        test::PressSoftKey(d, str::Cancel);
     });
 }
 
@@ -92,7 +92,7 @@ TEST_P(TemplateDlgMark, OkReturnsThePathAtTheSelectionMark)
         for (const auto& [row, modifiers] : GetParam().taps)
             TapRow(list, row, modifiers);
         EXPECT_EQ(list.selectedItems().size(), GetParam().selectedCount);
-        test::PressSoftKey(d, 32864);
+        test::PressSoftKey(d, str::Ok);
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(picker.SelectionMark(), GetParam().expectedMark);
@@ -117,7 +117,7 @@ TEST_F(TemplateDlgTest, FocusAloneChoosesNoRow)
         list.setFocus();
         QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
         QCoreApplication::sendEvent(&list, &focusIn);
-        test::PressSoftKey(d, 32864);
+        test::PressSoftKey(d, str::Ok);
     });
     EXPECT_EQ(picker.SelectionMark(), -1);
     EXPECT_TRUE(picker.ChosenPath().isEmpty());
@@ -131,7 +131,7 @@ TEST_F(TemplateDlgTest, KeysMoveTheMark)
         TapRow(list, 0);
         test::PressKey(list, Qt::Key_Down);
         test::PressKey(list, Qt::Key_Down, Qt::ShiftModifier);
-        test::PressSoftKey(d, 32864);
+        test::PressSoftKey(d, str::Ok);
     });
     EXPECT_EQ(picker.ChosenPath(), QStringLiteral("b.jpg"));
 }
@@ -158,7 +158,7 @@ TEST_F(TemplateDlgTest, EditInPlaceRevertsToTheFileText)
         list.editItem(item, 1);
         for (const QLineEdit* open : list.viewport()->findChildren<QLineEdit*>())
             EXPECT_FALSE(open->isVisible());
-        test::PressSoftKey(d, 32864);
+        test::PressSoftKey(d, str::Ok);
     });
     EXPECT_TRUE(picker.ChosenPath().isEmpty());
 }
@@ -169,7 +169,7 @@ TEST_F(TemplateDlgTest, CancelReturnsNoPath)
     CTemplateDlg picker(nullptr, m_folder.Path());
     const int result = Run(picker, [](QDialog& d, QTreeWidget& list) {
         TapRow(list, 0);
-        test::PressSoftKey(d, 32863);
+        test::PressSoftKey(d, str::Cancel);
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_TRUE(picker.ChosenPath().isEmpty());

@@ -105,7 +105,7 @@ TEST(ToolbarPictureTest, EveryButtonHasItsOwnPictureButOpenAndContinueShareTheTr
             pictures[command] = Plain(ToolbarIcon(command).pixmap(QSize(16, 16), 2.0));
     for (auto a = pictures.begin(); a != pictures.end(); ++a)
         for (auto b = std::next(a); b != pictures.end(); ++b) {
-            const bool shared = a->first == 32814 && b->first == 32828;
+            const bool shared = a->first == kCmdContinue && b->first == kCmdView;
             EXPECT_EQ(a->second == b->second, shared) << a->first << " and " << b->first;
         }
 }
@@ -116,11 +116,11 @@ TEST(ToolbarPictureTest, ButtonsStandInBarOrder)
         const auto buttons = ToolbarButtons(bar);
         return std::vector<int>(buttons.begin(), buttons.end());
     };
-    EXPECT_EQ(list(kToolbarTree), (std::vector<int>{32828, 32771, 32871, 32801}));
-    EXPECT_EQ(list(kToolbarViewer), (std::vector<int>{32814, 32830, 32877, 32876, 32803, 32873, 32891, 32887}));
-    EXPECT_EQ(list(kToolbarZoom), (std::vector<int>{32881, 32882, 32883, 32884, 32885, 32886}));
+    EXPECT_EQ(list(kToolbarTree), (std::vector<int>{kCmdView, kCmdSettings, kCmdAbout, kCmdHelp}));
+    EXPECT_EQ(list(kToolbarViewer), (std::vector<int>{kCmdContinue, kCmdPause, kCmdSingleView, kCmdLayout21, kCmdSnapshot, kCmdSaveEvery, kCmdCameraList, kCmdZoomBar}));
+    EXPECT_EQ(list(kToolbarZoom), (std::vector<int>{kCmdZoomIn, kCmdZoomOut, kCmdPanLeft, kCmdPanUp, kCmdPanRight, kCmdPanDown}));
     EXPECT_TRUE(ToolbarButtons(0).empty());
-    EXPECT_TRUE(ToolbarButtons(149).empty());
+    EXPECT_TRUE(ToolbarButtons(kDlgViewer).empty());
 }
 
 struct BitmapCase {
@@ -163,11 +163,11 @@ TEST(SplashPictureTest, CoversTheWholeWindow)
 
 TEST(UnknownPictureTest, GivesNothing)
 {
-    for (const int id : {0, -1, 127, 129, 150, 174, 32771})
+    for (const int id : {0, -1, 127, 129, kToolbarViewer, kBitmapSplash, kCmdSettings})
         EXPECT_TRUE(ToviIcon(id).isNull()) << id;
-    for (const int command : {0, -1, 2, 133, 32772, 32807, 32872, 32888})
+    for (const int command : {0, -1, kCmdExit, kToolbarTree, 32772, kCmdEdit, str::SaveSequence, 32888})
         EXPECT_TRUE(ToolbarIcon(command).isNull()) << command;
-    for (const int id : {0, 128, 133, 150, 165, 176})
+    for (const int id : {0, kIconProgram, kToolbarTree, kToolbarViewer, 165, 176})
         EXPECT_TRUE(Bitmap(id).isNull()) << id;
     for (const qreal dpr : {0.0, -1.0, 9.0, qQNaN()})
         EXPECT_TRUE(Bitmap(kBitmapSplash, dpr).isNull()) << dpr;

@@ -26,26 +26,26 @@ TEST_P(StringTableText, HoldsTheExactText)
 INSTANTIATE_TEST_SUITE_P(
     Numbers, StringTableText,
     ::testing::Values(
-        NumberedText{32771, u"Настройки"}, NumberedText{32775, u"Добавить группу камер"},
-        NumberedText{32777, u"Добавить камеру"}, NumberedText{32779, u"Удалить"},
-        NumberedText{32801, u"Помощь"}, NumberedText{32803, u"Снять кадр"},
-        NumberedText{32806, u"Не выделена камера для редактирования"},
-        NumberedText{32807, u"Редактировать"}, NumberedText{32808, u"Задайте название камеры"},
-        NumberedText{32810, u"Укажите IP адрес камеры"}, NumberedText{32812, u"Задайте название группы"},
-        NumberedText{32814, u"Продолжить"}, NumberedText{32823, u"&Файл"},
-        NumberedText{32825, u"&Камера"}, NumberedText{32830, u"Пауза"},
-        NumberedText{32832, u"Удалить?"},
-        NumberedText{32833, u"Название камеры \"%s\" не уникально"},
-        NumberedText{32834, u"IP адрес камеры \"%s\" не уникален"},
-        NumberedText{32835, u"Неверный пароль!\nВход запрещен!"}, NumberedText{32863, u"Отмена"},
-        NumberedText{32864, u"Ок"}, NumberedText{32867, u"Закрыть"},
-        NumberedText{32871, u"О программе..."},
-        NumberedText{32872, u"Сохранить последовательность кадров"},
-        NumberedText{32900, u"Не удалось записать файл %s: %s"}, NumberedText{32901, u"нет места на диске"},
-        NumberedText{32902, u"файловая система доступна только для чтения"},
-        NumberedText{32903, u"нет прав на запись"}, NumberedText{32904, u"на месте файла находится папка"},
-        NumberedText{32905, u"превышена дисковая квота"},
-        NumberedText{32906, u"превышен допустимый размер файла"}, NumberedText{32907, u"ошибка ввода-вывода"}));
+        NumberedText{str::Settings, u"Настройки"}, NumberedText{str::AddGroup, u"Добавить группу камер"},
+        NumberedText{str::AddCamera, u"Добавить камеру"}, NumberedText{str::Delete, u"Удалить"},
+        NumberedText{str::Help, u"Помощь"}, NumberedText{str::Snapshot, u"Снять кадр"},
+        NumberedText{str::NoItemToEdit, u"Не выделена камера для редактирования"},
+        NumberedText{str::Edit, u"Редактировать"}, NumberedText{str::NoCameraName, u"Задайте название камеры"},
+        NumberedText{str::NoCameraAddress, u"Укажите IP адрес камеры"}, NumberedText{str::NoGroupName, u"Задайте название группы"},
+        NumberedText{str::Continue, u"Продолжить"}, NumberedText{str::FileMenu, u"&Файл"},
+        NumberedText{str::CameraMenu, u"&Камера"}, NumberedText{str::Pause, u"Пауза"},
+        NumberedText{str::ConfirmDelete, u"Удалить?"},
+        NumberedText{str::NameNotUnique, u"Название камеры \"%s\" не уникально"},
+        NumberedText{str::AddressNotUnique, u"IP адрес камеры \"%s\" не уникален"},
+        NumberedText{str::WrongPassword, u"Неверный пароль!\nВход запрещен!"}, NumberedText{str::Cancel, u"Отмена"},
+        NumberedText{str::Ok, u"Ок"}, NumberedText{str::Close, u"Закрыть"},
+        NumberedText{str::About, u"О программе..."},
+        NumberedText{str::SaveSequence, u"Сохранить последовательность кадров"},
+        NumberedText{str::WriteFailed, u"Не удалось записать файл %s: %s"}, NumberedText{str::NoSpace, u"нет места на диске"},
+        NumberedText{str::ReadOnlyFileSystem, u"файловая система доступна только для чтения"},
+        NumberedText{str::NoPermission, u"нет прав на запись"}, NumberedText{str::FolderInPlace, u"на месте файла находится папка"},
+        NumberedText{str::QuotaExceeded, u"превышена дисковая квота"},
+        NumberedText{str::FileTooLarge, u"превышен допустимый размер файла"}, NumberedText{str::InputOutputError, u"ошибка ввода-вывода"}));
 
 TEST(StringTable, AboutTextHasFourLinesAndTheMakersAddresses)
 {
@@ -61,8 +61,8 @@ TEST(StringTable, AboutTextHasFourLinesAndTheMakersAddresses)
 
 TEST(StringTable, UnknownNumberIsEmptyAndEveryListedNumberHasText)
 {
-    EXPECT_FALSE(HasString(32828));
-    EXPECT_TRUE(LoadString(32828).isEmpty());
+    EXPECT_FALSE(HasString(kCmdView));
+    EXPECT_TRUE(LoadString(kCmdView).isEmpty());
     const std::vector<int> ids = StringIds();
     EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size());
     for (int id : ids)

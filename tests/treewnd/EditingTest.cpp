@@ -39,8 +39,8 @@ protected:
             ASSERT_NE(qobject_cast<CGroupDlg*>(&dialog), nullptr);
             if (ran)
                 *ran = true;
-            Type(dialog, 1003, name);
-            FindControl<QCheckBox>(dialog, 1050)->setChecked(root);
+            Type(dialog, kCtlName, name);
+            FindControl<QCheckBox>(dialog, kCtlAddToRoot)->setChecked(root);
             PressOk(dialog);
         };
     }
@@ -48,7 +48,7 @@ protected:
     {
         return [=](QDialog& dialog) {
             ASSERT_NE(qobject_cast<CCameraDlg*>(&dialog), nullptr);
-            const int ids[] = {1003, 1005, 1055, 1010, 1014};
+            const int ids[] = {kCtlName, kCtlAddress, kCtlJpegPath, kCtlUser, kCtlPassword};
             for (int i = 0; i < 5; ++i)
                 Type(dialog, ids[i], texts[i]);
             PressOk(dialog);
@@ -114,7 +114,7 @@ TEST_F(EditingTest, CancelledEditorsChangeNothing)
 {
     Select(*window, Item(*window, QStringLiteral("G")));
     ScopedModalHandler modal([](QDialog& dialog) {
-        Type(dialog, 1003, QStringLiteral("X"));
+        Type(dialog, kCtlName, QStringLiteral("X"));
         PressCancel(dialog);
     });
     for (const int command : {kCmdAddGroup, kCmdAddCamera, kCmdEdit}) {
@@ -129,7 +129,7 @@ TEST_F(EditingTest, AddingRefusesNamesOfEveryRecordAndTheGroupEditorGetsThem)
 {
     ScopedMessages messages;
     ScopedModalHandler modal([&](QDialog& dialog) {
-        Type(dialog, 1003, QStringLiteral("C1")); // a camera's name for a new group
+        Type(dialog, kCtlName, QStringLiteral("C1")); // a camera's name for a new group
         PressOk(dialog);
         EXPECT_TRUE(dialog.isVisible()) << "the editor refuses a name in use";
         PressCancel(dialog);
@@ -145,9 +145,9 @@ TEST_F(EditingTest, RenamingAGroupKeepsItsPlaceAndChildren)
     Select(*window, Item(*window, QStringLiteral("G")));
     QString shownName;
     ScopedModalHandler modal([&](QDialog& dialog) {
-        shownName = FindControl<QLineEdit>(dialog, 1003)->text();
-        Type(dialog, 1003, QStringLiteral("Renamed"));
-        FindControl<QCheckBox>(dialog, 1050)->setChecked(true); // ignored when editing
+        shownName = FindControl<QLineEdit>(dialog, kCtlName)->text();
+        Type(dialog, kCtlName, QStringLiteral("Renamed"));
+        FindControl<QCheckBox>(dialog, kCtlAddToRoot)->setChecked(true); // ignored when editing
         PressOk(dialog);
     });
     window->OnEdit();
@@ -167,7 +167,7 @@ TEST_F(EditingTest, EditingACameraReplacesItsRecordAndMayTakeANameInUse)
     Select(*window, Item(*window, QStringLiteral("C2")));
     QStringList shown;
     ScopedModalHandler modal([&](QDialog& dialog) {
-        for (const int id : {1003, 1005, 1055, 1010, 1014})
+        for (const int id : {kCtlName, kCtlAddress, kCtlJpegPath, kCtlUser, kCtlPassword})
             shown << FindControl<QLineEdit>(dialog, id)->text();
         CameraAnswer({QStringLiteral("C1"), QStringLiteral("10.0.0.1"), QStringLiteral("other.jpg"), QStringLiteral("admin"), QStringLiteral("secret")})(dialog);
     });

@@ -177,11 +177,11 @@ TEST_F(TreeWindowTest, InstalledProgramWritesItsFilesIntoTheUserFolderOnly)
     EXPECT_EQ(window->Folder(), Q(dir / "data/tovi"));
     EXPECT_EQ(window->ShareFolder(), Q(dir / "usr/share/tovi"));
     EXPECT_EQ(window->CameraFile(), Q(dir / "data/tovi") + QStringLiteral("Tovi.cdb"));
-    window->findChild<QToolButton*>(QStringLiteral("32801"))->click();
-    window->findChild<QAction*>(QStringLiteral("32871"))->trigger();
+    window->findChild<QToolButton*>(QString::number(kCmdHelp))->click();
+    window->findChild<QAction*>(QString::number(kCmdAbout))->trigger();
     EXPECT_EQ(opened, (QStringList{QStringLiteral("help:") + Q(dir / "usr/share/tovi"), QStringLiteral("about:") + Q(dir / "data/tovi")}));
 
-    window->findChild<QAction*>(QStringLiteral("2"))->trigger(); // "Выход"
+    window->findChild<QAction*>(QString::number(kCmdExit))->trigger(); // "Выход"
     EXPECT_TRUE(fs::exists(dir / "data/tovi" / CameraFileName));
     EXPECT_TRUE(fs::exists(dir / "data/tovi" / OutlineFileName));
     EXPECT_EQ(Listing(dir / "usr"), installation) << "nothing is written into the installation";
@@ -199,7 +199,7 @@ TEST_F(TreeWindowTest, PortableProgramKeepsItsFilesBesideTheExecutable)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->Folder(), Q(dir / "portable"));
     EXPECT_EQ(window->ShareFolder(), Q(dir / "portable"));
-    window->findChild<QAction*>(QStringLiteral("2"))->trigger();
+    window->findChild<QAction*>(QString::number(kCmdExit))->trigger();
     EXPECT_TRUE(fs::exists(dir / "portable" / CameraFileName));
     EXPECT_FALSE(fs::exists(dir / "data"));
 }

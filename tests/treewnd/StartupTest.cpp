@@ -35,7 +35,7 @@ TEST_F(TreeWindowTest, FirstStartWithoutFilesWritesEmptyCameraFileAndOutlineOnly
     EXPECT_EQ(window->size(), QSize(CToviDlg::kDefaultWidth, CToviDlg::kDefaultHeight));
     EXPECT_FALSE(Exists(CameraFileName));
 
-    window->findChild<QAction*>(QStringLiteral("2"))->trigger(); // "Выход"
+    window->findChild<QAction*>(QString::number(kCmdExit))->trigger(); // "Выход"
     EXPECT_FALSE(window->isVisible());
     ASSERT_TRUE(Exists(CameraFileName));
     ASSERT_TRUE(Exists(OutlineFileName));
@@ -125,7 +125,7 @@ TEST_P(LoginGateTest, AdmitsOrRefusesWithoutTouchingAnyFile)
             PressCancel(dialog);
             return;
         }
-        Type(dialog, 1014, QString::fromUtf8(c.typed));
+        Type(dialog, kCtlPassword, QString::fromUtf8(c.typed));
         PressOk(dialog);
     });
     ScopedMessages messages;
@@ -197,7 +197,7 @@ TEST_P(EndOfRunTest, EveryWayOfEndingWritesTheSameFilesOnce)
 INSTANTIATE_TEST_SUITE_P(
     Ways, EndOfRunTest,
     ::testing::Values(
-        EndCase{"Выход", [](CToviDlg& w) { w.findChild<QAction*>(QStringLiteral("2"))->trigger(); }},
+        EndCase{"Выход", [](CToviDlg& w) { w.findChild<QAction*>(QString::number(kCmdExit))->trigger(); }},
         EndCase{"ok", [](CToviDlg& w) { w.done(IDOK); }},
         EndCase{"window closed", [](CToviDlg& w) { w.close(); }},
         EndCase{"session end", [](CToviDlg& w) { w.RequestEnd(); }},
@@ -266,15 +266,19 @@ TEST_F(TreeWindowTest, BottomBarHoldsBothMenusThenTheFourButtons)
     auto window = Start();
     ASSERT_TRUE(window);
     struct MenuCase {
-        const char* button;
+        int button;
         const char* text;
-        std::vector<std::pair<const char*, const char*>> entries; // object name, text ("" separator)
+        std::vector<std::pair<int, const char*>> entries; // command and text; 0 for a separator
     };
     const std::vector<MenuCase> menus{
-        {"32823", "&Файл", {{"32771", "Настройки"}, {"", ""}, {"32801", "Помощь"}, {"32871", "О программе..."}, {"", ""}, {"2", "Выход"}}},
-        {"32825", "&Камера", {{"32775", "Добавить группу камер"}, {"32777", "Добавить камеру"}, {"32807", "Редактировать"}, {"32779", "Удалить"}}}};
+        {str::FileMenu, "&Файл",
+            {{kCmdSettings, "Настройки"}, {0, ""}, {kCmdHelp, "Помощь"}, {kCmdAbout, "О программе..."}, {0, ""},
+                {kCmdExit, "Выход"}}},
+        {str::CameraMenu, "&Камера",
+            {{kCmdAddGroup, "Добавить группу камер"}, {kCmdAddCamera, "Добавить камеру"}, {kCmdEdit, "Редактировать"},
+                {kCmdDelete, "Удалить"}}}};
     for (const MenuCase& m : menus) {
-        auto* button = window->findChild<QToolButton*>(QString::fromUtf8(m.button));
+        auto* button = window->findChild<QToolButton*>(QString::number(m.button));
         ASSERT_NE(button, nullptr) << m.button;
         EXPECT_EQ(button->text(), QString::fromUtf8(m.text));
         EXPECT_TRUE(button->isEnabled());
@@ -282,9 +286,9 @@ TEST_F(TreeWindowTest, BottomBarHoldsBothMenusThenTheFourButtons)
         const QList<QAction*> actions = button->menu()->actions();
         ASSERT_EQ(actions.size(), static_cast<qsizetype>(m.entries.size())) << m.button;
         for (qsizetype i = 0; i < actions.size(); ++i) {
-            const auto& [name, text] = m.entries[static_cast<std::size_t>(i)];
-            EXPECT_EQ(actions[i]->isSeparator(), *name == '\0') << m.button << " " << i;
-            EXPECT_EQ(actions[i]->objectName(), QString::fromUtf8(name));
+            const auto& [command, text] = m.entries[static_cast<std::size_t>(i)];
+            EXPECT_EQ(actions[i]->isSeparator(), command == 0) << m.button << " " << i;
+            EXPECT_EQ(actions[i]->objectName(), command == 0 ? QString() : QString::number(command));
             EXPECT_EQ(actions[i]->text(), QString::fromUtf8(text));
         }
     }
@@ -298,9 +302,9 @@ TEST_F(TreeWindowTest, BottomBarHoldsBothMenusThenTheFourButtons)
     QStringList order;
     for (QToolButton* b : buttons)
         order << b->objectName();
-    EXPECT_EQ(order, (QStringList{QStringLiteral("32823"), QStringLiteral("32825"), QStringLiteral("32828"), QStringLiteral("32771"), QStringLiteral("32871"), QStringLiteral("32801")}));
-    for (const char* tool : {"32828", "32771", "32871", "32801"})
-        EXPECT_FALSE(window->findChild<QToolButton*>(QString::fromUtf8(tool))->icon().isNull()) << tool;
+    EXPECT_EQ(order, (QStringList{QString::number(str::FileMenu), QString::number(str::CameraMenu), QString::number(kCmdView), QString::number(kCmdSettings), QString::number(kCmdAbout), QString::number(kCmdHelp)}));
+    for (const int tool : {kCmdView, kCmdSettings, kCmdAbout, kCmdHelp})
+        EXPECT_FALSE(window->findChild<QToolButton*>(QString::number(tool))->icon().isNull()) << tool;
 }
 
 TEST_F(TreeWindowTest, EscapeDoesNotEndTheRun)
@@ -321,8 +325,8 @@ TEST_F(TreeWindowTest, HelpAndAboutRunWithTheProgramFolder)
     env.openAbout = [&](QWidget*, const QString& folder) { opened << QStringLiteral("about:") + folder; };
     auto window = Start(env);
     ASSERT_TRUE(window);
-    window->findChild<QToolButton*>(QStringLiteral("32801"))->click();
-    window->findChild<QAction*>(QStringLiteral("32871"))->trigger();
+    window->findChild<QToolButton*>(QString::number(kCmdHelp))->click();
+    window->findChild<QAction*>(QString::number(kCmdAbout))->trigger();
     const QString folder = QString::fromStdString(dir.Folder());
     EXPECT_EQ(opened, (QStringList{QStringLiteral("help:") + folder, QStringLiteral("about:") + folder}));
 }
@@ -334,7 +338,7 @@ TEST_F(TreeWindowTest, SettingsAreTakenOverOnlyAfterOk)
     ASSERT_TRUE(window);
     QStringList listed;
     ScopedModalHandler cancel([&](QDialog& dialog) {
-        auto* list = FindControl<QComboBox>(dialog, 1052);
+        auto* list = FindControl<QComboBox>(dialog, kCtlTopLeftCamera);
         ASSERT_NE(list, nullptr);
         for (int i = 0; i < list->count(); ++i)
             listed << list->itemText(i);
@@ -347,7 +351,7 @@ TEST_F(TreeWindowTest, SettingsAreTakenOverOnlyAfterOk)
     EXPECT_FALSE(Exists(SettingsFileName));
 
     ScopedModalHandler ok([&](QDialog& dialog) {
-        auto* list = FindControl<QComboBox>(dialog, 1054);
+        auto* list = FindControl<QComboBox>(dialog, kCtlBottomCamera);
         list->setCurrentIndex(list->findText(QStringLiteral("Двор")));
         PressOk(dialog);
     });

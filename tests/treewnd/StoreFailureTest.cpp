@@ -45,7 +45,7 @@ TEST_P(ExitWriteTest, AFailedWriteIsToldBeforeTheEndAndTheOldFileStaysWhole)
             limit.emplace(c.sizeLimit);
             ASSERT_TRUE(limit->Ok());
         }
-        window->findChild<QAction*>(QStringLiteral("2"))->trigger(); // "Выход"
+        window->findChild<QAction*>(QString::number(kCmdExit))->trigger(); // "Выход"
     }
     ASSERT_TRUE(window->HasWritten());
 

@@ -133,8 +133,8 @@ protected:
         ASSERT_NE(edit, nullptr) << id;
         edit->setText(text);
     }
-    static void PressOk(QDialog& dialog) { EXPECT_TRUE(PressButton(dialog, QStringLiteral("32864"))); }
-    static void PressCancel(QDialog& dialog) { EXPECT_TRUE(PressButton(dialog, QStringLiteral("32863"))); }
+    static void PressOk(QDialog& dialog) { EXPECT_TRUE(PressButton(dialog, QString::number(str::Ok))); }
+    static void PressCancel(QDialog& dialog) { EXPECT_TRUE(PressButton(dialog, QString::number(str::Cancel))); }
 };
 
 } // namespace tovi::test

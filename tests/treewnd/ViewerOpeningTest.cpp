@@ -128,7 +128,7 @@ TEST_F(ViewerOpeningTest, ARealDoubleClickOnTheItemOpensTheViewer)
 TEST_F(ViewerOpeningTest, ViewCommandTakesTheLastCameraAndTheLayoutIgnoringCase)
 {
     Select(*window, Item(*window, QStringLiteral("Двор")));
-    window->findChild<QToolButton*>(QStringLiteral("32828"))->click();
+    window->findChild<QToolButton*>(QString::number(kCmdView))->click();
     ASSERT_EQ(openings.size(), 1u);
     EXPECT_EQ(openings[0].current, 3);
     // "<нет>" names no camera: that tile keeps index 0 from the start.

@@ -76,16 +76,16 @@ TEST_F(ViewerTest, StartUpStartsTheSingleViewOnTheCurrentCamera)
     // Bottom bar: eight checkable buttons in bar order, named by their commands.
     const QList<QAction*> actions = viewer->CommandBar()->actions();
     ASSERT_EQ(actions.size(), 8);
-    const int order[] = {32814, 32830, 32877, 32876, 32803, 32873, 32891, 32887};
+    const int order[] = {kCmdContinue, kCmdPause, kCmdSingleView, kCmdLayout21, kCmdSnapshot, kCmdSaveEvery, kCmdCameraList, kCmdZoomBar};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(actions[i]->objectName(), QString::number(order[i]));
         EXPECT_TRUE(actions[i]->isCheckable());
     }
-    EXPECT_EQ(ButtonOf(*viewer, kCmdContinue)->toolTip(), LoadString(32814));
-    EXPECT_EQ(ButtonOf(*viewer, kCmdPause)->toolTip(), LoadString(32830));
-    EXPECT_EQ(ButtonOf(*viewer, kCmdSnapshot)->toolTip(), LoadString(32803));
-    EXPECT_EQ(ButtonOf(*viewer, kCmdSaveEvery)->toolTip(), LoadString(32872));
-    EXPECT_FALSE(LoadString(32872).isEmpty());
+    EXPECT_EQ(ButtonOf(*viewer, kCmdContinue)->toolTip(), LoadString(str::Continue));
+    EXPECT_EQ(ButtonOf(*viewer, kCmdPause)->toolTip(), LoadString(str::Pause));
+    EXPECT_EQ(ButtonOf(*viewer, kCmdSnapshot)->toolTip(), LoadString(str::Snapshot));
+    EXPECT_EQ(ButtonOf(*viewer, kCmdSaveEvery)->toolTip(), LoadString(str::SaveSequence));
+    EXPECT_FALSE(LoadString(str::SaveSequence).isEmpty());
     EXPECT_EQ(viewer->ZoomBar()->actions().size(), 6);
 
     EXPECT_FALSE(viewer->ZoomBar()->isVisible());
@@ -110,8 +110,8 @@ TEST_F(ViewerTest, ButtonStatesAfterEachStart)
             EXPECT_EQ(Enabled(*viewer, e.command), e.enabled) << when << ": enabled " << e.command;
         }
     };
-    check({{32814, true, true}, {32830, false, true}, {32877, true, true}, {32876, false, true},
-              {32803, false, true}, {32873, false, true}, {32891, false, true}, {32887, false, true}},
+    check({{kCmdContinue, true, true}, {kCmdPause, false, true}, {kCmdSingleView, true, true}, {kCmdLayout21, false, true},
+              {kCmdSnapshot, false, true}, {kCmdSaveEvery, false, true}, {kCmdCameraList, false, true}, {kCmdZoomBar, false, true}},
         "single view");
 
     // Shown bars and a pressed save-every button before the 2+1 start.
@@ -121,8 +121,8 @@ TEST_F(ViewerTest, ButtonStatesAfterEachStart)
     EXPECT_TRUE(viewer->ZoomBar()->isVisible());
     EXPECT_TRUE(viewer->CameraList()->isVisible());
     viewer->RunCommand(kCmdLayout21);
-    check({{32814, true, true}, {32830, false, true}, {32877, false, true}, {32876, true, true},
-              {32803, false, true}, {32873, true, false}, {32891, false, false}, {32887, false, false}},
+    check({{kCmdContinue, true, true}, {kCmdPause, false, true}, {kCmdSingleView, false, true}, {kCmdLayout21, true, true},
+              {kCmdSnapshot, false, true}, {kCmdSaveEvery, true, false}, {kCmdCameraList, false, false}, {kCmdZoomBar, false, false}},
         "2+1");
     EXPECT_FALSE(viewer->ZoomBar()->isVisible());
     EXPECT_FALSE(viewer->CameraList()->isVisible());
@@ -131,8 +131,8 @@ TEST_F(ViewerTest, ButtonStatesAfterEachStart)
 
     // Back in the single view the new worker does not save, and the button says so.
     viewer->RunCommand(kCmdSingleView);
-    check({{32814, true, true}, {32830, false, true}, {32877, true, true}, {32876, false, true},
-              {32873, false, true}, {32891, false, true}, {32887, false, true}},
+    check({{kCmdContinue, true, true}, {kCmdPause, false, true}, {kCmdSingleView, true, true}, {kCmdLayout21, false, true},
+              {kCmdSaveEvery, false, true}, {kCmdCameraList, false, true}, {kCmdZoomBar, false, true}},
         "single view again");
     EXPECT_FALSE(viewer->SingleWorker()->m_bSaveEvery);
 }

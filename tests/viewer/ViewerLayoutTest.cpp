@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, ZoomPanTest, ::testing::Values(
     ZoomCase{"SecondDown", {10, 0, -10}, kCmdPanDown, false, {10, 0, -10}},
     ZoomCase{"LeftAfterZoomOutPastPan", {10, 20, 0}, kCmdPanLeft, false, {10, 20, 0}},
     ZoomCase{"RightAfterZoomOutPastPan", {10, 20, 0}, kCmdPanRight, true, {10, 10, 0}},
-    ZoomCase{"UnknownCommand", {10, 0, 0}, 32814, false, {10, 0, 0}}),
+    ZoomCase{"UnknownCommand", {10, 0, 0}, kCmdContinue, false, {10, 0, 0}}),
     [](const ::testing::TestParamInfo<ZoomCase>& param) { return std::string(param.param.name); });
 
 TEST(ZoomPanTest, ThreeInsThenFourOuts)

@@ -12,7 +12,7 @@ QImage Render(const tovi::gallery::Context& context)
     tovi::CPasswordDlg dialog;
     dialog.SetCoverArea(context.treeWindow);
     dialog.show();
-    if (auto* edit = tovi::FindControl<QLineEdit>(dialog, 1014))
+    if (auto* edit = tovi::FindControl<QLineEdit>(dialog, tovi::kCtlPassword))
         edit->setText(QStringLiteral("sample"));
     return tovi::gallery::Snapshot(dialog);
 }
