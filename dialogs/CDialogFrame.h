@@ -25,7 +25,7 @@ class DataExchange;
 enum class Stretch { None, Width, MoveRight, LeftHalf, RightHalf };
 
 /// The frame every framed dialog stands on: controls placed by template position in dialog units,
-/// an optional bold title (static 1070) with the header line under it, and the soft-key bar
+/// an optional bold title (static kCtlTitle) with the header line under it, and the soft-key bar
 /// along the bottom. A full-screen dialog covers the caller's window; one that keeps its
 /// template size shows small, centred over it.
 ///
@@ -63,7 +63,7 @@ public:
     void reject() override;
 
 protected:
-    /// Adds the title static (1070) at x 3, y 4, template width less 6, height 8; the dialog then
+    /// Adds the title static (kCtlTitle) at x 3, y 4, template width less 6, height 8; the dialog then
     /// has a header line and a bold title.
     QLabel* AddTitle(const QString& text);
     QLabel* AddLabel(const QString& text, const QRect& units, Qt::Alignment alignment,

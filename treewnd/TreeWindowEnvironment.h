@@ -23,7 +23,7 @@ struct TreeWindowEnvironment {
     QString executableFolder;
     /// Start-up's splash, owned by the tree window; empty: no splash.
     std::function<void(QWidget* owner)> showSplash;
-    /// Commands 32801 (help, with the folder of Help.html) and 32871 (about, with the data
+    /// Commands kCmdHelp (help, with the folder of Help.html) and kCmdAbout (about, with the data
     /// folder): run modally.
     std::function<void(QWidget* owner, const QString& folder)> openHelp;
     std::function<void(QWidget* owner, const QString& folder)> openAbout;

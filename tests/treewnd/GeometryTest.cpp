@@ -36,8 +36,8 @@ TEST_P(GeometryTest, FitsTheAvailableAreaWithTheBarInReach)
     const QSize frame = FrameSize(*window);
     EXPECT_EQ(window->size(), c.size.boundedTo(c.area.size() - frame));
     EXPECT_TRUE(c.area.contains(window->frameGeometry())) << "the window stays on the screen";
-    for (const char* name : {"32823", "32825", "32828"}) {
-        auto* button = window->findChild<QToolButton*>(QString::fromLatin1(name));
+    for (const int name : {str::FileMenu, str::CameraMenu, kCmdView}) {
+        auto* button = window->findChild<QToolButton*>(QString::number(name));
         ASSERT_NE(button, nullptr) << name;
         EXPECT_TRUE(button->isVisible()) << name;
         const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
