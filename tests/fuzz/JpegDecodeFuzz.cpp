@@ -1,5 +1,5 @@
 // The picture path of a frame: decode within the size bounds, fit into the tile with zoom and pan,
-// decode again at the scale the fit needs, and stretch a source that never leaves the picture.
+// decode again at the scale the fit needs, and stretch a source that never leaves the picture, drawn only inside the tile.
 // Input: tile width and height (0..511), zoom, pan x, pan y (16-bit each), then the file.
 #include <cstddef>
 #include <cstdint>
@@ -84,6 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "the scaled source lies inside the decoded image");
 
     DrawingSurface surface(tile.size().expandedTo(QSize(1, 1)));
-    surface.StretchCopy(picture->image, source, fit->destination);
+    surface.StretchCopy(picture->image, source, fit->destination, tile);
     return 0;
 }
