@@ -1,5 +1,6 @@
 // The picture path of a frame: decode within the size bounds, fit into the tile with zoom and pan,
-// decode again at the scale the fit needs, and stretch a source that never leaves the picture, drawn only inside the tile.
+// decode again at the scale the fit needs, and stretch a source that never leaves the picture
+// into the tile.
 // Input: tile width and height (0..511), zoom, pan x, pan y (16-bit each), then the file.
 #include <cstddef>
 #include <cstdint>
