@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TempFolder.h"
 #include "platform/UrlSplit.h"
+#include "platform/Utf16Text.h"
 
 #include <QFile>
 
@@ -335,8 +336,8 @@ void CToviThread::SaveFrame()
         capturedName = m_strCaptureName;
         capturedFolder = m_strCaptureFolder;
     }
-    const QString name = QString::fromStdU16String(capturedName);
-    const QString folder = QString::fromStdU16String(capturedFolder);
+    const QString name = ToQString(capturedName);
+    const QString folder = ToQString(capturedFolder);
     if (!IsPlainFileName(name) || m_strTempFile.isEmpty())
         return;
     const LocalTime t = TimeOf(m_env);
@@ -347,20 +348,20 @@ void CToviThread::SaveFrame()
         m_bSaveNext = false;
 }
 
-bool CToviThread::SavePausedFrame(const QString& programFolder, const QString& cameraName,
+std::error_code CToviThread::SavePausedFrame(const QString& programFolder, const QString& cameraName,
     const CaptureEnvironment& env)
 {
     const std::optional<QString> temp = TempFolderOf(env);
     if (!temp)
-        return false;
-    if (!IsPlainFileName(cameraName)) {
-        errno = EINVAL;
-        return false;
-    }
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    if (!IsPlainFileName(cameraName))
+        return std::make_error_code(std::errc::invalid_argument);
     const LocalTime t = TimeOf(env);
     const QString target = programFolder + cameraName
         + QString::asprintf("_%u-%u-%u_%u%u%u.jpg", t.hour, t.minute, t.second, t.year, t.month, t.day);
-    return RenameNoReplace(TempFileName(*temp, 1), target);
+    if (!RenameNoReplace(TempFileName(*temp, 1), target))
+        return std::error_code(errno, std::generic_category());
+    return {};
 }
 
 } // namespace tovi

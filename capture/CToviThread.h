@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 
 namespace tovi {
 
@@ -63,8 +64,8 @@ public:
     std::atomic<int> m_nPanY{0};
 
     /// The snapshot of a stopped single view: moves tile 1's temporary file into the program
-    /// folder. False on failure, with errno kept.
-    static bool SavePausedFrame(const QString& programFolder, const QString& cameraName,
+    /// folder. The reason on failure: no_such_file_or_directory (no frame), file_exists, ...
+    static std::error_code SavePausedFrame(const QString& programFolder, const QString& cameraName,
         const CaptureEnvironment& env = {});
     /// Application exit: every worker's transfer and prompt is cut short and every thread joined.
     static void EndAll();

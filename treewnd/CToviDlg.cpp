@@ -22,6 +22,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
 #include "platform/StringTable.h"
+#include "platform/Utf16Text.h"
 #include "res/Pictures.h"
 #include "res/StringTable.h"
 #include "store/Outline.h"
@@ -41,11 +42,6 @@ namespace {
 std::filesystem::path ToPath(const QString& file)
 {
     return std::filesystem::path(file.toStdString());
-}
-
-QString ToQString(const std::u16string& text)
-{
-    return QString::fromStdU16String(text);
 }
 
 } // namespace

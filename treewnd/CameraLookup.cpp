@@ -2,16 +2,9 @@
 
 #include <QString>
 
+#include "platform/Utf16Text.h"
+
 namespace tovi {
-
-namespace {
-
-QString ToQString(std::u16string_view text)
-{
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 std::int32_t FirstCameraNamed(const CameraTable& table, std::u16string_view name)
 {

@@ -1,7 +1,6 @@
 #include "viewer/CViewerDlg.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "platform/DrawingSurface.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
+#include "platform/Utf16Text.h"
 #include "res/Pictures.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
@@ -84,7 +84,7 @@ QString ThreadCreationFailedText()
 
 QString RecordName(const CameraRecord& record)
 {
-    return QString::fromStdU16String(record.Name());
+    return ToQString(record.Name());
 }
 
 QString ButtonName(int command)
@@ -395,7 +395,7 @@ std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(int tileNumber, const Came
         env.failThreadCreation = true;
     const QRect tile = TileRect(tileNumber, m_pSurface->Size());
     return CToviThread::Create(this, m_pSurface, CameraUrl(record),
-        QString::fromStdU16String(record.User()), QString::fromStdU16String(record.Password()),
+        ToQString(record.User()), ToQString(record.Password()),
         tileNumber, tile.left(), tile.top(), tile.right() + 1, tile.bottom() + 1, env);
 }
 
@@ -528,28 +528,22 @@ void CViewerDlg::OnSnapshot()
         return;
     }
     if (!record) {
-        ReportSaveFailure(ENOENT);
+        ReportSaveFailure(std::make_error_code(std::errc::no_such_file_or_directory));
         return;
     }
-    errno = 0;
-    if (!CToviThread::SavePausedFrame(m_pOwner.m_strFolder, RecordName(*record), m_env.capture))
-        ReportSaveFailure(errno);
+    if (const std::error_code error = CToviThread::SavePausedFrame(m_pOwner.m_strFolder, RecordName(*record), m_env.capture))
+        ReportSaveFailure(error);
 }
 
-void CViewerDlg::ReportSaveFailure(int error)
+void CViewerDlg::ReportSaveFailure(std::error_code error)
 {
     QString text;
-    switch (error) {
-    case ENOENT:
+    if (error == std::errc::no_such_file_or_directory)
         text = QStringLiteral("Кадр не сохранён: нет загруженного кадра.");
-        break;
-    case EEXIST:
+    else if (error == std::errc::file_exists)
         text = QStringLiteral("Кадр не сохранён: файл с таким именем уже есть.");
-        break;
-    default:
+    else
         text = QStringLiteral("Кадр не сохранён: не удалось записать файл.");
-        break;
-    }
     ShowMessageBox(this, text, MB_ICONHAND);
 }
 

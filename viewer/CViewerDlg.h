@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 #include "res/Numbers.h"
 #include "viewer/ViewerEnvironment.h"
@@ -107,7 +108,7 @@ private:
     void CarryOutHeldEnd();
     void NewSurface();
     void RestartAfterResize();
-    void ReportSaveFailure(int error);
+    void ReportSaveFailure(std::error_code error);
     void Shutdown();
     QAction* Button(int command) const;
     /// The bottom bar as a start of the single view (single) or of the 2+1 layout leaves it.

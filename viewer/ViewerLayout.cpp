@@ -1,5 +1,6 @@
 #include "viewer/ViewerLayout.h"
 
+#include "platform/Utf16Text.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
 
@@ -10,11 +11,6 @@ namespace {
 QRect FromEdges(int left, int top, int right, int bottom)
 {
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-}
-
-QString Text(const std::u16string& text)
-{
-    return QString::fromStdU16String(text);
 }
 
 } // namespace
@@ -37,7 +33,7 @@ QRect TileRect(int tile, QSize client)
 
 QString CameraUrl(const CameraRecord& record)
 {
-    return QStringLiteral("http://") + Text(record.Address()) + QLatin1Char('/') + Text(record.JpegPath());
+    return QStringLiteral("http://") + ToQString(record.Address()) + QLatin1Char('/') + ToQString(record.JpegPath());
 }
 
 const CameraRecord* RecordAt(const CameraTable& cameras, int index)
@@ -52,7 +48,7 @@ QStringList CameraListNames(const CameraTable& cameras)
     QStringList names;
     for (std::int32_t i = 0; i < cameras.Count(); ++i) {
         if (cameras.At(i).IsCamera())
-            names.append(Text(cameras.At(i).Name()));
+            names.append(ToQString(cameras.At(i).Name()));
     }
     return names;
 }
@@ -62,13 +58,13 @@ int CameraListSelection(const CameraTable& cameras, int currentIndex)
     const CameraRecord* current = RecordAt(cameras, currentIndex);
     if (!current)
         return 0;
-    const QString wanted = Text(current->Name());
+    const QString wanted = ToQString(current->Name());
     int selection = 0;
     int position = 0;
     for (std::int32_t i = 0; i < cameras.Count(); ++i) {
         if (!cameras.At(i).IsCamera())
             continue;
-        if (Text(cameras.At(i).Name()).compare(wanted, Qt::CaseInsensitive) == 0)
+        if (ToQString(cameras.At(i).Name()).compare(wanted, Qt::CaseInsensitive) == 0)
             selection = position;
         ++position;
     }

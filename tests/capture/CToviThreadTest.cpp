@@ -399,12 +399,11 @@ TEST_F(CaptureTest, PausedSnapshotMovesTheLastFrameOnce)
     auto worker = StartWorker(m_camera.Url("/snap.jpg"));
     ASSERT_TRUE(m_camera.WaitForRequests(2, 10s));
     ASSERT_TRUE(Stop(worker));
-    ASSERT_TRUE(CToviThread::SavePausedFrame(m_program, QStringLiteral("Gate"), m_env));
+    ASSERT_EQ(CToviThread::SavePausedFrame(m_program, QStringLiteral("Gate"), m_env), std::error_code());
     EXPECT_EQ(ReadText(m_dir / "program" / "Gate_14-5-9_2007113.jpg"), m_picture);
     EXPECT_FALSE(fs::exists(TempFileOf(1)));
-    errno = 0;
-    EXPECT_FALSE(CToviThread::SavePausedFrame(m_program, QStringLiteral("Gate2"), m_env));
-    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(CToviThread::SavePausedFrame(m_program, QStringLiteral("Gate2"), m_env),
+        std::make_error_code(std::errc::no_such_file_or_directory));
     EXPECT_EQ(NamesIn(m_dir / "program").size(), 1u);
 }
 
@@ -421,7 +420,7 @@ TEST_P(CameraNameTest, NameThatLeavesTheProgramFolderSavesNothing)
     ASSERT_TRUE(WaitForMoreRequests(3, m_camera));
     ASSERT_TRUE(Stop(worker));
     EXPECT_TRUE(worker->m_bSaveNext) << "stays pending, as after a failed rename";
-    EXPECT_FALSE(CToviThread::SavePausedFrame(m_program, name, m_env));
+    EXPECT_EQ(CToviThread::SavePausedFrame(m_program, name, m_env), std::make_error_code(std::errc::invalid_argument));
     EXPECT_TRUE(fs::exists(TempFileOf(1)));
     EXPECT_TRUE(NamesIn(m_dir / "program").empty());
     EXPECT_EQ(NamesIn(m_dir.Path()), (std::vector<std::string>{"program", "tmp"}));
