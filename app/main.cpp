@@ -2,7 +2,6 @@
 #include <QApplication>
 
 #include "app/CToviApp.h"
-#include "capture/CToviThread.h"
 #include "platform/TempFolder.h"
 
 int main(int argc, char** argv)
@@ -10,14 +9,14 @@ int main(int argc, char** argv)
     static char defaultName[] = "tovi";
     static int qtArgc = 1;
     static char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : defaultName, nullptr};
-    QApplication application(qtArgc, qtArgv);
-    // The tiles' files live in this run's own folder, which goes when main returns.
+    // The tiles' files live in this run's own folder. It is made before the application object
+    // so that it goes after it: capture workers still finishing a download are ended when the
+    // application goes, and only then is their folder removed.
     const tovi::TempFolder tempFolder;
+    QApplication application(qtArgc, qtArgv);
     {
         tovi::CToviApp theApp;
         theApp.InitInstance();
     }
-    // Every capture worker still finishing a download is aborted and joined before the end.
-    tovi::CToviThread::EndAll();
     return 0;
 }

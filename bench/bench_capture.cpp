@@ -11,6 +11,7 @@
 #include "bench/support/RotatingSite.h"
 #include "capture/CToviThread.h"
 #include "capture/FrameFit.h"
+#include "capture/WorkerOwner.h"
 #include "platform/DrawingSurface.h"
 #include "platform/HttpClient.h"
 #include "platform/JpegDecoder.h"
@@ -345,7 +346,8 @@ int main(int argc, char** argv)
             std::printf("resident with one worker (640x480 into 240x268): after 1000 cycles %.1f MiB; after 10000 cycles %.1f MiB%s\n",
                 run.residentAt[0], run.residentAt[1], run.showsPicture ? "" : " (but no picture was drawn)");
     }
-    tovi::CToviThread::EndAll();
+    tovi::WorkerOwner::Instance().EndAll(); // before curl goes
+
     curl_global_cleanup();
     return 0;
 }

@@ -163,6 +163,5 @@ int main(int argc, char** argv)
     LayoutUnderLoad({1024, 768}, {640, 480});
     LayoutUnderLoad({1920, 1080}, {1920, 1080});
     MemoryOfOneTile();
-    CToviThread::EndAll();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "capture/CToviThread.h"
 
 #include "capture/FrameFit.h"
+#include "capture/WorkerOwner.h"
 #include "platform/FileRename.h"
 #include "platform/HttpClient.h"
 #include "platform/JpegDecoder.h"
@@ -24,19 +25,6 @@ namespace {
 
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
-
-// Every worker that was started and not yet joined; EndAll and Start reap from here.
-struct Registry {
-    std::mutex mutex;
-    std::vector<std::shared_ptr<CToviThread>> started;
-    ~Registry() { CToviThread::EndAll(); }
-};
-
-Registry& Workers()
-{
-    static Registry registry;
-    return registry;
-}
 
 std::shared_ptr<WorkerPrompt> SharedPrompt()
 {
@@ -132,22 +120,14 @@ bool CToviThread::Start()
         return false;
     if (m_env.failThreadCreation || !m_pDC)
         return false;
-    Registry& workers = Workers();
-    std::lock_guard lock(workers.mutex);
-    // Workers that have ended are joined here, so a long session keeps no dead threads.
-    std::erase_if(workers.started, [](const std::shared_ptr<CToviThread>& worker) {
-        if (!worker->IsEnded())
-            return false;
-        worker->m_thread.Join();
-        return true;
-    });
     m_bEnded = false;
     std::shared_ptr<CToviThread> self = shared_from_this();
     if (!m_thread.Create([self] { self->CaptureLoop(); })) {
         m_bEnded = true;
         return false;
     }
-    workers.started.push_back(self);
+    // Owned before its first cycle, so that the end of the application cannot miss it.
+    WorkerOwner::Instance().Adopt(self);
     m_thread.Resume();
     return true;
 }
@@ -178,14 +158,8 @@ void CToviThread::Abort()
     m_env.prompt->WakeAll();
 }
 
-void CToviThread::EndAll()
+void CToviThread::EndAll(const std::vector<std::shared_ptr<CToviThread>>& workers)
 {
-    std::vector<std::shared_ptr<CToviThread>> workers;
-    {
-        Registry& registry = Workers();
-        std::lock_guard lock(registry.mutex);
-        workers.swap(registry.started);
-    }
     for (const auto& worker : workers)
         worker->Abort();
     HttpClient::AbortAll();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 #include <system_error>
 
 namespace tovi {
@@ -44,8 +45,8 @@ public:
     CToviThread(const CToviThread&) = delete;
     CToviThread& operator=(const CToviThread&) = delete;
 
-    /// Creates the thread suspended at the lowest priority and resumes it. False when the
-    /// thread could not be created; the worker then never runs.
+    /// Creates the thread suspended at the lowest priority, hands the worker to WorkerOwner and
+    /// resumes it. False when the thread could not be created; the worker then never runs.
     bool Start();
     /// The thread has ended (or was never started).
     bool IsEnded() const;
@@ -67,10 +68,11 @@ public:
     /// folder. The reason on failure: no_such_file_or_directory (no frame), file_exists, ...
     static std::error_code SavePausedFrame(const QString& programFolder, const QString& cameraName,
         const CaptureEnvironment& env = {});
-    /// Application exit: every worker's transfer and prompt is cut short and every thread joined.
-    static void EndAll();
-
 private:
+    friend class WorkerOwner; // the one that ends and joins the threads
+
+    /// Application quit: every worker's transfer and prompt is cut short and every thread joined.
+    static void EndAll(const std::vector<std::shared_ptr<CToviThread>>& workers);
     void CaptureLoop();
     void CaptureCycle();
     /// False when the address cannot be split (the cycle ends at once).

@@ -31,7 +31,6 @@
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
 #include "viewer/ViewerLayout.h"
-#include "viewer/WorkerKeeper.h"
 #include "viewer/ZoomPan.h"
 
 namespace tovi {
@@ -437,7 +436,7 @@ void CViewerDlg::StartSingleView()
     ShowTitle(true);
 
     NewSurface();
-    WorkerKeeper::Keep(std::move(m_pSingleWorker));
+    // A stopped worker still finishing its cycle is WorkerOwner's.
     m_pSingleWorker.reset();
     // The new worker does not save, so the button must not claim a saving that ended.
     SetPressed(kCmdSaveEvery, false);
@@ -472,10 +471,8 @@ void CViewerDlg::StartLayout()
     OnCameraList();
 
     NewSurface();
-    for (auto& worker : m_pTileWorkers) {
-        WorkerKeeper::Keep(std::move(worker));
+    for (auto& worker : m_pTileWorkers)
         worker.reset();
-    }
     for (int i = 0; i < 3; ++i) {
         const int tileNumber = kTileTopLeft + i;
         const CameraRecord* record = RecordAt(m_pOwner.m_cameras, m_pOwner.m_nLayoutCameras[static_cast<std::size_t>(i)]);
@@ -671,12 +668,9 @@ void CViewerDlg::Shutdown()
     if (m_bInitDone)
         WaitForStop();
     // Nothing may draw into the window once it is gone; workers still inside a download are
-    // kept until their threads have ended.
+    // WorkerOwner's until their threads have ended, whenever this window goes.
     if (m_pSurface)
         m_pSurface->Detach();
-    WorkerKeeper::Keep(m_pSingleWorker);
-    for (const auto& worker : m_pTileWorkers)
-        WorkerKeeper::Keep(worker);
 }
 
 } // namespace tovi

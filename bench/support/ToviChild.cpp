@@ -143,9 +143,8 @@ int RunToviChild(int argc, char** argv)
             std::fflush(stdout);
         });
     });
-    const int code = app.exec();
-    CToviThread::EndAll();
-    return code;
+    // The capture workers are ended by their owner when the application goes.
+    return app.exec();
 }
 
 } // namespace tovi::bench

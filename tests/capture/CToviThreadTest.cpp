@@ -1,6 +1,7 @@
 #include "capture/CToviThread.h"
 
 #include "capture/FrameFit.h"
+#include "capture/WorkerOwner.h"
 #include "platform/HttpClient.h"
 #include "platform/MessageBox.h"
 #include "platform/TempFolder.h"
@@ -130,7 +131,7 @@ protected:
 
     void TearDown() override
     {
-        CToviThread::EndAll();
+        WorkerOwner::Instance().EndAll();
         HttpClient::ResetAbortForTests();
         SetMessageHandler(m_previousHandler);
     }
@@ -593,7 +594,7 @@ TEST_F(CaptureTest, OwnerLearnsOnceThatTheThreadEnded)
     ASSERT_TRUE(m_camera.WaitForRequests(1, 10s));
     EXPECT_FALSE(worker->IsEnded());
     ASSERT_TRUE(Stop(worker));
-    CToviThread::EndAll();
+    WorkerOwner::Instance().EndAll();
     EXPECT_EQ(ended, 1);
 }
 
@@ -610,7 +611,7 @@ TEST_F(CaptureTest, EndAllCutsShortHangingTransfersAndAWaitingPrompt)
     ASSERT_TRUE(m_camera.WaitForRequests(1, 10s));
     ASSERT_TRUE(WaitFor([&] { return boxes == 1; }));
     const auto start = std::chrono::steady_clock::now();
-    CToviThread::EndAll();
+    WorkerOwner::Instance().EndAll();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "well inside the stall time-out";
     EXPECT_TRUE(hanging->IsEnded());
     EXPECT_TRUE(prompting->IsEnded());

@@ -11,6 +11,7 @@
 // (the suppression below). Memory our own code touches is still checked.
 
 #include "capture/CToviThread.h"
+#include "capture/WorkerOwner.h"
 
 #include "platform/HttpClient.h"
 #include "platform/TempFolder.h"
@@ -82,7 +83,7 @@ protected:
 
     void TearDown() override
     {
-        CToviThread::EndAll();
+        WorkerOwner::Instance().EndAll();
         HttpClient::ResetAbortForTests();
         std::lock_guard lock(m_closersMutex);
         for (std::thread& closer : m_closers)
@@ -165,7 +166,7 @@ TEST_F(CaptureTsanTest, WorkersOutliveTheirOwnersReferencesAndTheViewer)
     m_surface->Detach();
     m_surface.reset();
     ASSERT_TRUE(WaitPlain([&] { return ended >= 1; }));
-    CToviThread::EndAll();
+    WorkerOwner::Instance().EndAll();
     EXPECT_EQ(ended, 3);
 }
 
@@ -185,7 +186,7 @@ TEST_F(CaptureTsanTest, EndAllWhileWorkersDownloadAndOneWaitsOnItsPrompt)
     ASSERT_TRUE(m_camera.WaitForRequests(2, 10s));
     ASSERT_TRUE(WaitPlain([&] { return waiting == 1; }));
     first->m_bSaveEvery = true;
-    std::thread exit([] { CToviThread::EndAll(); });
+    std::thread exit([] { WorkerOwner::Instance().EndAll(); });
     exit.join();
     EXPECT_TRUE(first->IsEnded());
     EXPECT_TRUE(second->IsEnded());

@@ -571,8 +571,8 @@ TEST_F(ViewerTest, ClosingKeepsAWorkerInsideADownloadUntilItsThreadEnds)
     EXPECT_TRUE(surface->IsDetached());
     ASSERT_FALSE(worker.expired());
     EXPECT_FALSE(worker.lock()->IsEnded());
-    EXPECT_GE(WorkerKeeper::Count(), 1u);
-    EXPECT_TRUE(WaitUntil([&] { return WorkerKeeper::Count() == 0; }, 10000));
+    EXPECT_GE(WorkerOwner::Instance().Count(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return WorkerOwner::Instance().Count() == 0; }, 10000));
     const auto ended = worker.lock();
     EXPECT_TRUE(!ended || ended->IsEnded());
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "capture/CToviThread.h"
+#include "capture/WorkerOwner.h"
 #include "platform/DrawingSurface.h"
 #include "platform/MessageBox.h"
 #include "store/CameraRecord.h"
@@ -32,7 +33,6 @@
 #include "tests/support/store/TempDir.h"
 #include "viewer/CViewerDlg.h"
 #include "viewer/ViewerLayout.h"
-#include "viewer/WorkerKeeper.h"
 
 namespace tovi::test {
 

@@ -1,0 +1,166 @@
+#include "capture/WorkerOwner.h"
+
+#include "capture/CToviThread.h"
+#include "platform/DrawingSurface.h"
+#include "platform/HttpClient.h"
+#include "platform/TempFolder.h"
+#include "tests/capture/CaptureTestKit.h"
+#include "tests/support/TestCameraServer.h"
+#include "tests/support/store/TempDir.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tovi {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ScriptedAnswer;
+using test::TempDir;
+using test::TestCameraServer;
+using test::WaitFor;
+
+constexpr const char* kChildMarker = "TOVI_OWNER_TEST_MARKER";
+
+// Waits without running the UI thread's queue, so that only a start can sweep.
+bool WaitPlain(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(2ms);
+    return done();
+}
+
+class WorkerOwnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto temp = MakePrivateFolder(QString::fromStdString(m_dir.Path().string()), QStringLiteral("tmp"));
+        ASSERT_TRUE(temp);
+        m_env.tempFolder = [folder = *temp] { return std::optional<QString>(folder); };
+        m_env.httpLimits.stallTime = 2s;
+    }
+    void TearDown() override
+    {
+        WorkerOwner::Instance().EndAll();
+        HttpClient::ResetAbortForTests();
+    }
+
+    std::shared_ptr<CToviThread> Start(const std::string& path)
+    {
+        auto worker = CToviThread::Create(&m_viewer, m_surface, QString::fromStdString(m_camera.Url(path)), {}, {}, 1,
+            0, 0, 320, 240, m_env);
+        EXPECT_TRUE(worker->Start());
+        return worker;
+    }
+
+    TempDir m_dir;
+    CaptureEnvironment m_env;
+    QWidget m_viewer;
+    std::shared_ptr<DrawingSurface> m_surface = std::make_shared<DrawingSurface>(QSize(320, 240));
+    TestCameraServer m_camera;
+};
+
+TEST_F(WorkerOwnerTest, KeepsAForgottenWorkerUntilItsThreadEndsThenReleasesItOnTheUiThread)
+{
+    // The picture trickles in, so the worker is inside a download when it is told to stop.
+    ScriptedAnswer slow = ScriptedAnswer::Ok(test::JpegOf(QSize(64, 48), QColor(0, 200, 0)));
+    slow.pieceSize = 64;
+    slow.pieceDelay = 40ms;
+    m_camera.Serve("/slow.jpg", slow);
+    auto worker = Start("/slow.jpg");
+    ASSERT_TRUE(m_camera.WaitForRequests(1, 20s));
+    const std::weak_ptr<CToviThread> forgotten = worker;
+    worker->m_bStop = true;
+    worker.reset();
+    ASSERT_FALSE(forgotten.expired()) << "the owner keeps it";
+    EXPECT_FALSE(forgotten.lock()->IsEnded());
+    EXPECT_EQ(WorkerOwner::Instance().Count(), 1u);
+    EXPECT_TRUE(WaitFor([&] { return forgotten.expired(); })) << "released once its thread ended";
+    EXPECT_EQ(WorkerOwner::Instance().Count(), 0u);
+}
+
+TEST_F(WorkerOwnerTest, EachStartReleasesTheWorkersThatHaveEnded)
+{
+    m_camera.Serve("/a.jpg", ScriptedAnswer::Ok(test::JpegOf(QSize(64, 48), QColor(0, 0, 200))));
+    std::vector<std::weak_ptr<CToviThread>> ended;
+    for (int i = 0; i < 3; ++i) {
+        auto worker = Start("/a.jpg");
+        worker->m_bStop = true;
+        ASSERT_TRUE(WaitPlain([&] { return worker->IsEnded(); }));
+        ended.push_back(worker);
+    }
+    // No event loop has run: the first two went at the second and third start, the third is kept.
+    EXPECT_TRUE(ended[0].expired());
+    EXPECT_TRUE(ended[1].expired());
+    EXPECT_FALSE(ended[2].expired());
+    EXPECT_EQ(WorkerOwner::Instance().Count(), 1u);
+    auto next = Start("/a.jpg");
+    EXPECT_TRUE(ended[2].expired());
+    EXPECT_EQ(WorkerOwner::Instance().Count(), 1u);
+}
+
+// The child's half of the next test: a worker left inside a download that never ends, as a
+// viewer closed in the middle of one leaves it; nothing in the test ends it. Run by the parent only.
+TEST(WorkerOwnerChild, LeavesAWorkerInsideADownload)
+{
+    const char* marker = std::getenv(kChildMarker);
+    if (!marker)
+        GTEST_SKIP() << "run by WorkerOwnerQuitTest";
+    // Silent to the very end of the process: only the application's end can stop the worker.
+    static auto* const camera = new TestCameraServer; // a root, not a leak
+    ScriptedAnswer silent;
+    silent.neverAnswer = true;
+    camera->Serve("/stuck.jpg", silent);
+    TempDir dir;
+    const auto temp = MakePrivateFolder(QString::fromStdString(dir.Path().string()), QStringLiteral("tmp"));
+    ASSERT_TRUE(temp);
+    CaptureEnvironment env;
+    env.tempFolder = [folder = *temp] { return std::optional<QString>(folder); };
+    env.httpLimits.stallTime = std::chrono::hours(1);
+    env.httpLimits.totalTime = std::chrono::hours(1);
+    auto worker = CToviThread::Create(nullptr, std::make_shared<DrawingSurface>(QSize(320, 240)),
+        QString::fromStdString(camera->Url("/stuck.jpg")), {}, {}, 1, 0, 0, 320, 240, env);
+    const std::string ended = std::string(marker) + ".ended";
+    worker->SetEndedCallback([ended] { std::ofstream(ended) << "ended"; });
+    ASSERT_TRUE(worker->Start());
+    ASSERT_TRUE(camera->WaitForRequests(1, 60s));
+    std::ofstream(marker) << "inside a download";
+}
+
+// The program's end: the worker's transfer is cut short and its thread ends before the process does.
+TEST(WorkerOwnerQuitTest, TheApplicationsEndEndsAWorkerStuckInADownload)
+{
+    TempDir dir;
+    const std::string marker = (dir / "marker").string();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildMarker), QString::fromStdString(marker));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=WorkerOwnerChild.LeavesAWorkerInsideADownload")});
+    ASSERT_TRUE(child.waitForStarted(20000));
+    // Without the end at quit the child would either wait an hour or leave its worker running.
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_TRUE(std::filesystem::exists(marker)) << "the child's worker was inside its download";
+    EXPECT_TRUE(std::filesystem::exists(marker + ".ended")) << "and its thread ended before the process";
+}
+
+} // namespace
+} // namespace tovi
