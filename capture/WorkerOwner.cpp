@@ -1,10 +1,11 @@
 #include "capture/WorkerOwner.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
-
-#include <algorithm>
 
 #include "capture/CToviThread.h"
 

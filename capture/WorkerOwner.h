@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QPointer>
-
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include <QPointer>
 
 class QTimer;
 
