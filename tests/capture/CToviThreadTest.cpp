@@ -253,31 +253,17 @@ TEST_F(CaptureTest, PictureWithoutAStatusLineIsDrawnAndAnErrorPageIsNot)
     ScriptedAnswer page = ScriptedAnswer::Ok("<html>camera busy</html>");
     page.noStatusLine = true;
     m_camera.Serve("/page.html", page);
-    // What each tile's file holds after a cycle (a 2+1 tile's file is emptied when its worker ends).
-    std::mutex filesMutex;
-    std::string files[2];
-    const auto recordFileOf = [&](int tile) {
-        return [&, tile] {
-            std::string text = ReadText(TempFileOf(tile));
-            std::lock_guard lock(filesMutex);
-            files[tile - 2] = std::move(text);
-        };
-    };
-    m_env.cycleDone = recordFileOf(2);
     auto drawing = StartWorker(m_camera.Url("/snap.jpg"), 2, QRect(0, 0, 240, 320));
-    m_env.cycleDone = recordFileOf(3);
     auto waiting = StartWorker(m_camera.Url("/page.html"), 3, QRect(240, 0, 240, 320));
-    m_env.cycleDone = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return Near(At(120, 160), kSky); })) << "the bare picture is drawn";
+    EXPECT_TRUE(WaitFor([&] { return ReadText(TempFileOf(2)) == m_picture; })) << "the bare picture is kept";
+    EXPECT_TRUE(WaitFor([&] { return ReadText(TempFileOf(3)) == page.body; })) << "the bare page is kept";
     ASSERT_TRUE(m_camera.WaitForRequests(6, 10s));
     EXPECT_FALSE(drawing->IsEnded()) << "no failed request";
     EXPECT_FALSE(waiting->IsEnded()) << "no failed request";
     ASSERT_TRUE(Stop(drawing));
     ASSERT_TRUE(Stop(waiting));
-    EXPECT_TRUE(Near(At(120, 160), kSky));
     EXPECT_TRUE(ShowsText(m_surface->Copy(), QRect(240, 0, 240, 320))) << "the loading text is still there";
-    std::lock_guard lock(filesMutex);
-    EXPECT_EQ(files[0], m_picture);
-    EXPECT_EQ(files[1], page.body);
 }
 
 TEST_F(CaptureTest, FailedRequestShowsTheErrorTextEndsTheWorkerAndSavesTheEmptyFile)
