@@ -754,7 +754,7 @@ TEST_F(CaptureTest, ALayoutTilesFileIsEmptiedWhenItsWorkerEndsTheSingleViewsStay
         EXPECT_EQ(fs::file_size(TempFileOf(tile)), tile == 1 ? m_picture.size() : 0u) << tile;
     }
     // The stopped single view's frame is still there to be saved.
-    EXPECT_TRUE(CToviThread::SavePausedFrame(m_program, QStringLiteral("Gate"), m_env));
+    EXPECT_EQ(CToviThread::SavePausedFrame(m_program, QStringLiteral("Gate"), m_env), std::error_code());
     EXPECT_EQ(ReadText(m_dir / "program" / "Gate_14-5-9_2007113.jpg"), m_picture);
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "capture/CToviThread.h"
+#include "capture/WorkerOwner.h"
 #include "platform/DrawingSurface.h"
 #include "platform/TempFolder.h"
 
@@ -58,7 +59,7 @@ int Capture(const QString& folder, char** argv)
         std::unique_lock lock(mutex);
         ended.wait(lock, [&] { return done; });
     }
-    tovi::CToviThread::EndAll();
+    tovi::WorkerOwner::Instance().EndAll(); // joins the ended thread
     std::printf("%d %d\n", seen, foreign);
     return 0;
 }
