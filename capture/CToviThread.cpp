@@ -160,6 +160,8 @@ void CToviThread::Abort()
 
 void CToviThread::EndAll(const std::vector<std::shared_ptr<CToviThread>>& workers)
 {
+    if (workers.empty())
+        return;
     for (const auto& worker : workers)
         worker->Abort();
     HttpClient::AbortAll();

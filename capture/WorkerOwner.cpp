@@ -50,8 +50,11 @@ void WorkerOwner::WatchFromUiThread()
     if (!application)
         return;
     if (!m_bQuitHooked) {
-        // Called when the application object goes, after the last window has closed and before
-        // the libraries the workers use are torn down.
+        // The application quits either by leaving its event loop (aboutToQuit) or, as the
+        // program does after its modal run, by its object going (a post routine, called before
+        // the libraries the workers use are torn down); whichever comes first ends the workers,
+        // the other finds none left.
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application, &EndAllAtQuit);
         qAddPostRoutine(&EndAllAtQuit);
         m_bQuitHooked = true;
     }

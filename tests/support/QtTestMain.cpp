@@ -12,8 +12,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    // End the way the program ends: quitting the event loop sends aboutToQuit, on which the
-    // viewer's worker keeper aborts and joins every capture worker still running. Without it a
+    // End the way an application ends: quitting the event loop sends aboutToQuit, on which the
+    // capture workers' owner aborts and joins every capture worker still running. Without it a
     // worker may still be in a download or drawing text while the process exits.
     QTimer::singleShot(0, &app, &QCoreApplication::quit);
     app.exec();
