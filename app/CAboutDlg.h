@@ -1,10 +1,10 @@
 #pragma once
 
+#include <functional>
+
 #include <QFont>
 #include <QString>
 #include <QUrl>
-
-#include <functional>
 
 #include "dialogs/CDialogFrame.h"
 

@@ -68,12 +68,16 @@ bool CSplashWnd::CreateSplash(QWidget* owner)
 
 bool CSplashWnd::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
+    if (watched == parentWidget()
+        && (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
         // After the owner's own raise, which comes later in the same turn of the event loop.
-        QMetaObject::invokeMethod(this, [this] {
-            if (isVisible())
-                raise();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible())
+                    raise();
+            },
+            Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QPixmap>
 #include <QWidget>
-
-#include <cstdint>
 
 class QEvent;
 

@@ -23,7 +23,8 @@ CToviApp::CToviApp(TreeWindowEnvironment env)
     : m_env(std::move(env))
 {
     if (!m_env.showSplash)
-        m_env.showSplash = [](QWidget* owner) { CSplashWnd::ShowSplash(kBitmapSplash, kSplashDurationMs, owner); };
+        m_env.showSplash
+            = [](QWidget* owner) { CSplashWnd::ShowSplash(kBitmapSplash, kSplashDurationMs, owner); };
     if (!m_env.openHelp) {
         m_env.openHelp = [](QWidget* owner, const QString& folder) {
             CHelpDlg dialog(owner, folder);
@@ -51,7 +52,7 @@ bool CToviApp::InitInstance()
     m_pMainWnd = &dialog;
     // The end of the desktop session ends the run like "Выход", so the files are written.
     const auto sessionEnd = connect(qApp, &QGuiApplication::commitDataRequest, &dialog,
-                                    [&dialog](QSessionManager&) { dialog.RequestEnd(); });
+        [&dialog](QSessionManager&) { dialog.RequestEnd(); });
     const auto quitting = connect(qApp, &QCoreApplication::aboutToQuit, &dialog, &CToviDlg::RequestEnd);
     dialog.DoModal();
     disconnect(sessionEnd);

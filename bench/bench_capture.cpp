@@ -5,6 +5,26 @@
 // same draw). Also CPU per cycle (the whole process, every thread) for an unchanged and a
 // changing picture, and the resident size of one worker over many cycles.
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <pthread.h>
+#include <sched.h>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+
+#include <curl/curl.h>
+
 #include "bench/support/DecodeLimit.h"
 #include "bench/support/MemoryTempFolder.h"
 #include "bench/support/PictureCheck.h"
@@ -16,29 +36,9 @@
 #include "platform/HttpClient.h"
 #include "platform/JpegDecoder.h"
 #include "tests/support/JpegSamples.h"
-#include "tests/support/ResidentSize.h"
 #include "tests/support/NginxFixture.h"
+#include "tests/support/ResidentSize.h"
 #include "tests/support/store/TempDir.h"
-
-#include <QBuffer>
-#include <QGuiApplication>
-#include <QImageReader>
-#include <QPainter>
-
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
-#include <fstream>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include <curl/curl.h>
-#include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -73,7 +73,9 @@ double ProcessCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -124,8 +126,8 @@ WorkerRun RunWorker(const std::string& url, QSize tile, int frames, const QStrin
             shared->finished.notify_all();
         }
     };
-    auto worker = tovi::CToviThread::Create(nullptr, surface, QString::fromStdString(url), {}, {}, 1, 0, 0,
-        tile.width(), tile.height(), env);
+    auto worker = tovi::CToviThread::Create(
+        nullptr, surface, QString::fromStdString(url), {}, {}, 1, 0, 0, tile.width(), tile.height(), env);
     worker->SetEndedCallback([shared] {
         shared->finished = true;
         shared->finished.notify_all();
@@ -229,7 +231,8 @@ LimitRun RunLimit(const std::string& url, QSize tile, int frames, tovi::JpegScal
         QPainter painter(&screen);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(fit->destination), picture,
-            QRectF(fit->source.x() * sx, fit->source.y() * sy, fit->source.width() * sx, fit->source.height() * sy));
+            QRectF(fit->source.x() * sx, fit->source.y() * sy, fit->source.width() * sx,
+                fit->source.height() * sy));
         painter.end();
         const auto t3 = Clock::now();
         fetch += t1 - t0;
@@ -266,7 +269,8 @@ int main(int argc, char** argv)
         const char* file;
         const char* name;
         int noise;
-    } kinds[] = {{"camera", "camera-like (plasma, light noise)", 3}, {"grainy", "grainy (plasma, heavy noise)", 24}};
+    } kinds[] = {
+        {"camera", "camera-like (plasma, light noise)", 3}, {"grainy", "grainy (plasma, heavy noise)", 24}};
     for (const auto& kind : kinds) {
         for (const QSize& size : pictures) {
             tovi::test::WriteBytes(site / (kind.file + std::to_string(size.width()) + ".jpg"),
@@ -299,8 +303,9 @@ int main(int argc, char** argv)
                 const std::string file = prefix + std::to_string(picture.width()) + ".jpg";
                 const std::string url = nginx.Url("/" + file);
                 const int frames = tile.width() > 1000 ? 60 : 200;
-                const tovi::bench::DecodeLimit fastest = tovi::bench::FastestCoveringDecode(
-                    {tovi::test::ReadBytes(site / file)}, tovi::bench::TileCover(QRect(QPoint(0, 0), tile), picture));
+                const tovi::bench::DecodeLimit fastest
+                    = tovi::bench::FastestCoveringDecode({tovi::test::ReadBytes(site / file)},
+                        tovi::bench::TileCover(QRect(QPoint(0, 0), tile), picture));
                 // Three rounds in turn, the best of each kept: other load on the machine only slows.
                 WorkerRun worker;
                 double plain = 0;
@@ -310,15 +315,19 @@ int main(int argc, char** argv)
                     if (w.fps > worker.fps)
                         worker = w;
                     plain = std::max(plain, AtIdlePriority([&] { return RunPlain(url, tile, frames); }));
-                    const LimitRun l = AtIdlePriority([&] { return RunLimit(url, tile, frames, fastest.scale); });
+                    const LimitRun l
+                        = AtIdlePriority([&] { return RunLimit(url, tile, frames, fastest.scale); });
                     if (l.fps > limit.fps)
                         limit = l;
                 }
                 std::printf("capture %dx%d into %dx%d: worker %.1f fps; plain %.1f fps; limit %.1f fps\n",
-                    picture.width(), picture.height(), tile.width(), tile.height(), worker.fps, plain, limit.fps);
-                std::printf("  limit steps: fetch %.2f ms, decode %.2f ms at %d/%d, draw %.2f ms; worker CPU %.2f ms per cycle "
+                    picture.width(), picture.height(), tile.width(), tile.height(), worker.fps, plain,
+                    limit.fps);
+                std::printf("  limit steps: fetch %.2f ms, decode %.2f ms at %d/%d, draw %.2f ms; worker CPU "
+                            "%.2f ms per cycle "
                             "(whole process)\n",
-                    limit.fetchMs, limit.decodeMs, fastest.scale.num, fastest.scale.denom, limit.drawMs, worker.cpuMsPerCycle);
+                    limit.fetchMs, limit.decodeMs, fastest.scale.num, fastest.scale.denom, limit.drawMs,
+                    worker.cpuMsPerCycle);
                 std::fflush(stdout);
             }
         }
@@ -333,7 +342,8 @@ int main(int argc, char** argv)
         for (const QSize& tile : tiles) {
             const WorkerRun unchangedRun = RunWorker(same, tile, 100, *temp, false);
             const WorkerRun changingRun = RunWorker(changing, tile, 100, *temp, false);
-            std::printf("cpu per cycle 1920x1080 into %dx%d (whole process): unchanged %.2f ms; changing %.2f ms (%.0f%%)\n",
+            std::printf("cpu per cycle 1920x1080 into %dx%d (whole process): unchanged %.2f ms; changing "
+                        "%.2f ms (%.0f%%)\n",
                 tile.width(), tile.height(), unchangedRun.cpuMsPerCycle, changingRun.cpuMsPerCycle,
                 100.0 * unchangedRun.cpuMsPerCycle / changingRun.cpuMsPerCycle);
         }
@@ -341,9 +351,11 @@ int main(int argc, char** argv)
 
     // Resident size of the process with one worker running.
     {
-        const WorkerRun run = RunWorker(nginx.Url("/camera640.jpg"), QSize(240, 268), 10000 - kWarmUp, *temp, true, {1000, 10000});
+        const WorkerRun run = RunWorker(
+            nginx.Url("/camera640.jpg"), QSize(240, 268), 10000 - kWarmUp, *temp, true, {1000, 10000});
         if (run.residentAt.size() == 2)
-            std::printf("resident with one worker (640x480 into 240x268): after 1000 cycles %.1f MiB; after 10000 cycles %.1f MiB%s\n",
+            std::printf("resident with one worker (640x480 into 240x268): after 1000 cycles %.1f MiB; after "
+                        "10000 cycles %.1f MiB%s\n",
                 run.residentAt[0], run.residentAt[1], run.showsPicture ? "" : " (but no picture was drawn)");
     }
     tovi::WorkerOwner::Instance().EndAll(); // before curl goes

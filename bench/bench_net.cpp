@@ -45,7 +45,7 @@ void RequestsPerFrame(AuthScheme scheme, const char* name, const Bytes& jpeg)
     const auto start = Clock::now();
     for (int i = 0; i < kFrames; ++i) {
         client.Get(HttpRequest{"127.0.0.1", server.Port(), "/snap.jpg", "admin", "s3cret"},
-                   [&](const std::uint8_t*, std::size_t size) { bytes += size; });
+            [&](const std::uint8_t*, std::size_t size) { bytes += size; });
         if (i == 0)
             firstFrame = server.RequestCount();
     }
@@ -53,8 +53,8 @@ void RequestsPerFrame(AuthScheme scheme, const char* name, const Bytes& jpeg)
     const std::size_t requests = server.RequestCount();
     std::printf("%-7s %d frames: %zu requests (first frame %zu), %.3f per frame after it; %.2f ms per frame, "
                 "%zu body bytes\n",
-                name, kFrames, requests, firstFrame, static_cast<double>(requests - firstFrame) / (kFrames - 1),
-                ms / kFrames, bytes);
+        name, kFrames, requests, firstFrame, static_cast<double>(requests - firstFrame) / (kFrames - 1),
+        ms / kFrames, bytes);
 }
 
 void RequestsPerFrameAtNginx(const Bytes& jpeg)
@@ -71,7 +71,7 @@ void RequestsPerFrameAtNginx(const Bytes& jpeg)
     HttpClient client;
     for (int i = 0; i < kFrames; ++i)
         client.Get(HttpRequest{"127.0.0.1", nginx.Port(), "/private/snap.jpg", "admin", "s3cret"},
-                   [](const std::uint8_t*, std::size_t) {});
+            [](const std::uint8_t*, std::size_t) {});
     std::printf("nginx Basic %d frames: %zu requests\n", kFrames, nginx.RequestCount());
 }
 
@@ -93,14 +93,15 @@ int main(int argc, char** argv)
     for (const QSize cover : {QSize(1920, 1080), QSize(960, 540), QSize(222, 162), QSize(100, 71)}) {
         QSize decoded;
         const double ms = MillisecondsPerRun(20, [&] { decoded = DecodeJpeg(jpeg, cover)->image.size(); });
-        std::printf("decode 1920x1080 to cover %dx%d: decoded %dx%d, %.2f ms\n", cover.width(), cover.height(),
-                    decoded.width(), decoded.height(), ms);
+        std::printf("decode 1920x1080 to cover %dx%d: decoded %dx%d, %.2f ms\n", cover.width(),
+            cover.height(), decoded.width(), decoded.height(), ms);
     }
 
     const QImage decoded = DecodeJpeg(jpeg, QSize(960, 540))->image;
     QImage surface(1280, 720, QImage::Format_RGB32);
-    for (const auto& [format, name] : {std::pair{QImage::Format_RGB32, "RGB32"}, std::pair{QImage::Format_RGB888, "RGB888"},
-                                       std::pair{QImage::Format_ARGB32_Premultiplied, "ARGB32_Premultiplied"}}) {
+    for (const auto& [format, name] :
+        {std::pair{QImage::Format_RGB32, "RGB32"}, std::pair{QImage::Format_RGB888, "RGB888"},
+            std::pair{QImage::Format_ARGB32_Premultiplied, "ARGB32_Premultiplied"}}) {
         const QImage source = decoded.convertToFormat(format);
         const double ms = MillisecondsPerRun(50, [&] {
             QPainter painter(&surface);

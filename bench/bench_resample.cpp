@@ -1,23 +1,22 @@
 // Candidates for the stretch of a decoded picture into its tile, on the sizes the viewer meets
 // (a 1920x1080 window: the single view and the 2+1 tiles, after the decoder's 1/8..1 reduction).
-// Prints, per case and candidate, the fastest time of one stretch, the process CPU per stretch and the mean and largest difference per
-// channel from Qt's smooth scale (QImage::scaled with Qt::SmoothTransformation); then what each
-// makes of a plain colour (a resampler must keep it, alpha byte included, as RGB32 requires).
-#include <QGuiApplication>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QPainter>
-
+// Prints, per case and candidate, the fastest time of one stretch, the process CPU per stretch and the mean
+// and largest difference per channel from Qt's smooth scale (QImage::scaled with Qt::SmoothTransformation);
+// then what each makes of a plain colour (a resampler must keep it, alpha byte included, as RGB32 requires).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <libyuv/scale_argb.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
-#include <sys/resource.h>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
-#include <libyuv/scale_argb.h>
 #include <pixman.h>
 
 #include "platform/JpegDecoder.h"
@@ -61,7 +60,8 @@ void QtScaled(const QImage& from, QImage& to)
 void Pixman(const QImage& from, QImage& to, pixman_filter_t filter)
 {
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_x8r8g8b8, from.width(), from.height(),
-        reinterpret_cast<uint32_t*>(const_cast<uchar*>(from.constBits())), static_cast<int>(from.bytesPerLine()));
+        reinterpret_cast<uint32_t*>(const_cast<uchar*>(from.constBits())),
+        static_cast<int>(from.bytesPerLine()));
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, to.width(), to.height(),
         reinterpret_cast<uint32_t*>(to.bits()), static_cast<int>(to.bytesPerLine()));
     pixman_transform_t transform;
@@ -85,7 +85,9 @@ double ProcessCpuMs()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -137,8 +139,8 @@ int main(int argc, char** argv)
         const QImage& from = decoded->image;
         const QImage reference = from.scaled(c.destination, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                      .convertToFormat(QImage::Format_RGB32);
-        std::printf("%s: decoded %dx%d -> %dx%d\n", c.name, from.width(), from.height(), c.destination.width(),
-            c.destination.height());
+        std::printf("%s: decoded %dx%d -> %dx%d\n", c.name, from.width(), from.height(),
+            c.destination.width(), c.destination.height());
         for (const auto& [name, stretch] : candidates) {
             QImage to(c.destination, QImage::Format_RGB32);
             to.fill(Qt::black);
@@ -156,8 +158,8 @@ int main(int argc, char** argv)
                 ms = std::min(ms, double(timer.nsecsElapsed()) / 1e6);
             }
             const double cpu = (ProcessCpuMs() - cpuBefore) / rounds;
-            std::printf("  %-26s %7.3f ms  cpu %7.3f ms  mean diff %5.2f  largest %3d\n", name.c_str(), ms, cpu, d.mean,
-                d.largest);
+            std::printf("  %-26s %7.3f ms  cpu %7.3f ms  mean diff %5.2f  largest %3d\n", name.c_str(), ms,
+                cpu, d.mean, d.largest);
         }
     }
     const QRgb plain = qRgb(200, 30, 60);

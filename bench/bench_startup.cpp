@@ -1,12 +1,12 @@
 // Start-up of the tree window with 10,000 records and 10,000 tree items: from construction to a
 // shown tree, and the linking of items to records alone. Prints milliseconds.
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QTreeWidgetItemIterator>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTreeWidgetItemIterator>
 
 #include "store/CameraTable.h"
 #include "store/Outline.h"
@@ -30,7 +30,8 @@ void WriteStore(const tovi::test::TempDir& dir)
         table.Append(tovi::CameraRecord::Group(group));
         const auto item = tree.Insert(group, 0, 0, 0);
         for (int c = 0; c < kCamerasPerGroup; ++c) {
-            const std::u16string camera = u"Кам " + QString::number(g * kCamerasPerGroup + c).toStdU16String();
+            const std::u16string camera
+                = u"Кам " + QString::number(g * kCamerasPerGroup + c).toStdU16String();
             table.Append(tovi::CameraRecord::Camera(camera, u"127.0.0.1:8080", u"snap.jpg", u"", u""));
             tree.Insert(camera, 0, 0, item);
         }
@@ -83,8 +84,8 @@ int main(int argc, char** argv)
     };
     std::printf("records and items: %d\n", kGroups * (1 + kCamerasPerGroup));
     std::printf("start-up to a shown tree: median %.1f ms, best %.1f ms (5 runs)\n", median(startups),
-                *std::min_element(startups.begin(), startups.end()));
+        *std::min_element(startups.begin(), startups.end()));
     std::printf("linking a freshly read tree to its records: median %.2f ms, best %.2f ms\n", median(links),
-                *std::min_element(links.begin(), links.end()));
+        *std::min_element(links.begin(), links.end()));
     return 0;
 }

@@ -1,12 +1,12 @@
 // Reading and writing the store's two large files at 10,000 entries: the camera file and the
 // outline (into and from PlainTree). Writes are measured as the program does them (fsync of the
 // data and the folder) and without fsync, to show what the disk's flush costs.
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "store/AtomicFile.h"
 #include "store/Outline.h"
@@ -45,7 +45,7 @@ tovi::CameraTable Cameras()
             table.Append(tovi::CameraRecord::Group(Numbered(u"Группа ", i / 100)));
         else
             table.Append(tovi::CameraRecord::Camera(Numbered(u"Камера ", i), u"192.168.10.20:8080",
-                                                    u"axis-cgi/jpg/image.cgi", u"admin", u"password"));
+                u"axis-cgi/jpg/image.cgi", u"admin", u"password"));
     }
     return table;
 }
@@ -77,8 +77,8 @@ void CameraFileWrite(benchmark::State& state)
         if (state.range(0))
             benchmark::DoNotOptimize(tovi::WriteCameraFile(file, table));
         else
-            benchmark::DoNotOptimize(tovi::WriteFileAtomically(
-                file, tovi::CameraFileBytes(table), {.access = tovi::FileAccess::OwnerOnly, .durable = false}));
+            benchmark::DoNotOptimize(tovi::WriteFileAtomically(file, tovi::CameraFileBytes(table),
+                {.access = tovi::FileAccess::OwnerOnly, .durable = false}));
     }
     Report(state);
 }
@@ -106,7 +106,8 @@ void OutlineWrite(benchmark::State& state)
         if (state.range(0))
             benchmark::DoNotOptimize(tovi::WriteOutline(file, tree));
         else
-            benchmark::DoNotOptimize(tovi::WriteFileAtomically(file, tovi::OutlineBytes(tree), {.durable = false}));
+            benchmark::DoNotOptimize(
+                tovi::WriteFileAtomically(file, tovi::OutlineBytes(tree), {.durable = false}));
     }
     Report(state);
 }

@@ -2,12 +2,6 @@
 // layout, while the UI thread's timer lateness is sampled; then the resident size of one tile's
 // worker after 1,000 and 10,000 frames. Prints figures; the goals are p99 lateness under 20 ms
 // and no growth of the resident size.
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QEventLoop>
-#include <QTimer>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -16,6 +10,12 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
 
 #include "capture/CToviThread.h"
 #include "store/CameraRecord.h"
@@ -33,7 +33,7 @@ using namespace tovi::test;
 
 namespace {
 
-constexpr int kPictures = 8;         // served in turn, so every frame is decoded and drawn
+constexpr int kPictures = 8; // served in turn, so every frame is decoded and drawn
 constexpr int kLoadSeconds = 5;
 constexpr int kTickMs = 10;
 
@@ -42,9 +42,9 @@ class RotatingCamera {
 public:
     explicit RotatingCamera(int seed, QSize size)
     {
-        for (int i = 0; i < kPictures; ++i)
-            {
-            const Bytes jpeg = EncodeTestJpeg(size.width(), size.height(), static_cast<unsigned>(seed * 100 + i));
+        for (int i = 0; i < kPictures; ++i) {
+            const Bytes jpeg
+                = EncodeTestJpeg(size.width(), size.height(), static_cast<unsigned>(seed * 100 + i));
             m_pictures.emplace_back(jpeg.begin(), jpeg.end());
         }
         m_server.SetHandler([this](const RecordedRequest&) {
@@ -98,8 +98,11 @@ void LayoutUnderLoad(QSize window, QSize picture)
     }
     auto viewer = Open(world, window);
     viewer->RunCommand(kCmdLayout21);
-    const QString label = QStringLiteral("%1x%2 x3 in %3x%4").arg(picture.width()).arg(picture.height())
-                              .arg(window.width()).arg(window.height());
+    const QString label = QStringLiteral("%1x%2 x3 in %3x%4")
+                              .arg(picture.width())
+                              .arg(picture.height())
+                              .arg(window.width())
+                              .arg(window.height());
 
     std::vector<std::size_t> before;
     for (const auto& c : cameras)
@@ -121,12 +124,16 @@ void LayoutUnderLoad(QSize window, QSize picture)
     tick.stop();
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
 
-    std::printf("ui 2+1 %s: timer lateness p50 %.2f ms, p99 %.2f ms, max %.2f ms (%zu ticks, goal p99 < 20 ms)\n",
-        qPrintable(label), Percentile(lateness, 0.5), Percentile(lateness, 0.99), Percentile(lateness, 1.0), lateness.size());
+    std::printf(
+        "ui 2+1 %s: timer lateness p50 %.2f ms, p99 %.2f ms, max %.2f ms (%zu ticks, goal p99 < 20 ms)\n",
+        qPrintable(label), Percentile(lateness, 0.5), Percentile(lateness, 0.99), Percentile(lateness, 1.0),
+        lateness.size());
     const char* names[3] = {"top left", "top right", "bottom"};
     for (int i = 0; i < 3; ++i) {
         std::printf("ui 2+1 %s tile %d (%s): %.1f fps\n", qPrintable(label), i + 2, names[i],
-            static_cast<double>(cameras[static_cast<std::size_t>(i)]->Served() - before[static_cast<std::size_t>(i)]) / seconds);
+            static_cast<double>(
+                cameras[static_cast<std::size_t>(i)]->Served() - before[static_cast<std::size_t>(i)])
+                / seconds);
     }
     viewer->done(0);
 }
@@ -135,20 +142,24 @@ void MemoryOfOneTile()
 {
     ViewerWorld world;
     RotatingCamera camera(7, QSize(640, 480));
-    world.cameras.Append(CameraRecord::Camera(u"M", QString::fromStdString(camera.Address()).toStdU16String(), u"snap.jpg", u"", u""));
+    world.cameras.Append(CameraRecord::Camera(
+        u"M", QString::fromStdString(camera.Address()).toStdU16String(), u"snap.jpg", u"", u""));
     auto viewer = Open(world, {800, 600});
     const auto runTo = [&](std::size_t frames) {
-        WaitFor([&] {
-            camera.ForgetRequests();
-            return camera.Served() >= frames;
-        }, std::chrono::minutes(10));
+        WaitFor(
+            [&] {
+                camera.ForgetRequests();
+                return camera.Served() >= frames;
+            },
+            std::chrono::minutes(10));
         camera.ForgetRequests();
         return ResidentMiB();
     };
     const double at1000 = runTo(1000);
     const std::size_t reached1000 = camera.Served();
     const double at10000 = runTo(10000);
-    std::printf("ui single view memory: resident %.1f MiB after %zu frames, %.1f MiB after %zu frames (growth %.1f MiB, goal none)\n",
+    std::printf("ui single view memory: resident %.1f MiB after %zu frames, %.1f MiB after %zu frames "
+                "(growth %.1f MiB, goal none)\n",
         at1000, reached1000, at10000, camera.Served(), at10000 - at1000);
     viewer->done(0);
 }

@@ -5,6 +5,13 @@
 // window after a warm-up, per frame drawn. Prints one line per case; an argument runs only the
 // cases whose name contains it (e.g. "1920x1080 2+1").
 
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,13 +23,6 @@
 #include <QSize>
 #include <QStringList>
 #include <QThread>
-
-#include <cstdio>
-#include <cstring>
-#include <optional>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "bench/support/DecodeLimit.h"
 #include "bench/support/MemoryTempFolder.h"
@@ -89,8 +89,11 @@ ChildRun RunChild(const QString& program, const QStringList& args, const QProces
     ChildRun run;
     QProcess child;
     child.setProcessEnvironment(environment);
-    child.start(program, args + QStringList{QStringLiteral("--window=%1x%2").arg(kWindow.width()).arg(kWindow.height()),
-                              QStringLiteral("--warmup=%1").arg(kWarmUpMs), QStringLiteral("--measure=%1").arg(kMeasureMs)});
+    child.start(program,
+        args
+            + QStringList{QStringLiteral("--window=%1x%2").arg(kWindow.width()).arg(kWindow.height()),
+                QStringLiteral("--warmup=%1").arg(kWarmUpMs),
+                QStringLiteral("--measure=%1").arg(kMeasureMs)});
     QElapsedTimer clock;
     clock.start();
     bool done = false;
@@ -108,7 +111,8 @@ ChildRun RunChild(const QString& program, const QStringList& args, const QProces
                 run.platform = words.value(1);
                 for (qsizetype i = 2; i < words.size(); ++i) {
                     const QStringList n = words[i].split(u',');
-                    run.tiles.emplace_back(n.value(0).toInt(), n.value(1).toInt(), n.value(2).toInt(), n.value(3).toInt());
+                    run.tiles.emplace_back(
+                        n.value(0).toInt(), n.value(1).toInt(), n.value(2).toInt(), n.value(3).toInt());
                 }
             } else if (first == u"meter" && words.value(1) == u"start") {
                 run.start = ParseReading(words).value_or(Reading{});
@@ -157,7 +161,8 @@ struct Case {
     int Cameras() const { return layout ? 3 : 1; }
     std::string Path(int camera) const
     {
-        return changing ? RotatingSite::ChangingPath(picture, camera) : RotatingSite::UnchangedPath(picture, camera);
+        return changing ? RotatingSite::ChangingPath(picture, camera)
+                        : RotatingSite::UnchangedPath(picture, camera);
     }
 };
 
@@ -170,7 +175,8 @@ struct World {
     QString plain;
 };
 
-void PrintTileFigures(const Case& c, const ChildRun& tovi, const ChildRun& plain, const std::vector<DecodeLimit>& limits)
+void PrintTileFigures(
+    const Case& c, const ChildRun& tovi, const ChildRun& plain, const std::vector<DecodeLimit>& limits)
 {
     const auto rates = [](const ChildRun& run) {
         QStringList fps;
@@ -180,10 +186,15 @@ void PrintTileFigures(const Case& c, const ChildRun& tovi, const ChildRun& plain
     };
     QStringList limitText;
     for (const DecodeLimit& limit : limits)
-        limitText.push_back(QStringLiteral("%1 ms at %2/%3").arg(limit.ms, 0, 'f', 2).arg(limit.scale.num).arg(limit.scale.denom));
+        limitText.push_back(QStringLiteral("%1 ms at %2/%3")
+                                .arg(limit.ms, 0, 'f', 2)
+                                .arg(limit.scale.num)
+                                .arg(limit.scale.denom));
     const double top = (tovi.TileFps(0) + tovi.TileFps(1)) / 2;
-    const QString bottom = top > 0 ? QStringLiteral("%1%").arg(100.0 * tovi.TileFps(2) / top, 0, 'f', 0) : QStringLiteral("-");
-    std::printf("  info %s tiles (top left/top right/bottom): tovi %s fps (bottom at %s of the top tiles); plain %s fps; "
+    const QString bottom
+        = top > 0 ? QStringLiteral("%1%").arg(100.0 * tovi.TileFps(2) / top, 0, 'f', 0) : QStringLiteral("-");
+    std::printf("  info %s tiles (top left/top right/bottom): tovi %s fps (bottom at %s of the top tiles); "
+                "plain %s fps; "
                 "limit %s\n",
         qPrintable(c.Name()), qPrintable(rates(tovi)), qPrintable(bottom), qPrintable(rates(plain)),
         qPrintable(limitText.join(QStringLiteral(", "))));
@@ -201,22 +212,24 @@ void RunCase(const Case& c, World& world)
     }
     const ChildRun tovi = RunChild(world.self, toviArgs, world.environment);
     if (!tovi.ok) {
-        std::printf("%s: the program's side gave no figures (%s)\n", qPrintable(c.Name()), qPrintable(tovi.failure));
+        std::printf(
+            "%s: the program's side gave no figures (%s)\n", qPrintable(c.Name()), qPrintable(tovi.failure));
         return;
     }
     QStringList plainArgs;
     for (int camera = 1; camera <= c.Cameras(); ++camera) {
         const QRect& r = tovi.tiles[static_cast<std::size_t>(camera - 1)];
         plainArgs.push_back(QStringLiteral("--tile=%1,%2,%3,%4,%5")
-                .arg(r.x())
-                .arg(r.y())
-                .arg(r.width())
-                .arg(r.height())
-                .arg(QString::fromStdString(world.nginx.Url("/" + c.Path(camera)))));
+                                .arg(r.x())
+                                .arg(r.y())
+                                .arg(r.width())
+                                .arg(r.height())
+                                .arg(QString::fromStdString(world.nginx.Url("/" + c.Path(camera)))));
     }
     const ChildRun plain = RunChild(world.plain, plainArgs, world.environment);
     if (!plain.ok) {
-        std::printf("%s: the plain viewer gave no figures (%s)\n", qPrintable(c.Name()), qPrintable(plain.failure));
+        std::printf(
+            "%s: the plain viewer gave no figures (%s)\n", qPrintable(c.Name()), qPrintable(plain.failure));
         return;
     }
     std::vector<DecodeLimit> limits;
@@ -225,14 +238,16 @@ void RunCase(const Case& c, World& world)
         limits.push_back(FastestCoveringDecode(served[i], TileCover(tovi.tiles[i], c.picture)));
         limitSum += limits.back().ms;
     }
-    std::printf("%s: tovi %.2f ms/frame %.1f fps %.1f MiB; plain %.2f ms/frame %.1f fps %.1f MiB; limit %.2f ms/frame\n",
-        qPrintable(c.Name()), tovi.MsPerFrame(), tovi.Fps(), tovi.residentMiB, plain.MsPerFrame(), plain.Fps(),
-        plain.residentMiB, limitSum / static_cast<double>(limits.size()));
+    std::printf("%s: tovi %.2f ms/frame %.1f fps %.1f MiB; plain %.2f ms/frame %.1f fps %.1f MiB; limit %.2f "
+                "ms/frame\n",
+        qPrintable(c.Name()), tovi.MsPerFrame(), tovi.Fps(), tovi.residentMiB, plain.MsPerFrame(),
+        plain.Fps(), plain.residentMiB, limitSum / static_cast<double>(limits.size()));
     if (c.layout)
         PrintTileFigures(c, tovi, plain, limits);
     for (const auto& [side, run] : {std::pair{"tovi", &tovi}, std::pair{"plain", &plain}}) {
         if (run->platform != u"xcb")
-            std::printf("  note: %s ran on the %s platform: it could not use the display\n", side, qPrintable(run->platform));
+            std::printf("  note: %s ran on the %s platform: it could not use the display\n", side,
+                qPrintable(run->platform));
     }
     for (const ChildRun* run : {&tovi, &plain}) {
         for (const QString& warning : run->warnings)
@@ -286,8 +301,8 @@ int main(int argc, char** argv)
             xvfb && xvfb->Running() ? " (Xvfb started by bench_viewer)" : "");
     std::printf("window %dx%d; warm-up %d ms, then %d ms measured; CPU of each child's whole process; "
                 "nginx %s; temporary files in %s; %d cores, load average %s\n",
-        kWindow.width(), kWindow.height(), kWarmUpMs, kMeasureMs, nginx.Address().c_str(), qPrintable(*temp.Path()),
-        QThread::idealThreadCount(), qPrintable(LoadAverage()));
+        kWindow.width(), kWindow.height(), kWarmUpMs, kMeasureMs, nginx.Address().c_str(),
+        qPrintable(*temp.Path()), QThread::idealThreadCount(), qPrintable(LoadAverage()));
     std::fflush(stdout);
 
     const QString binFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();

@@ -1,5 +1,14 @@
 #include "capture/CToviThread.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <QFile>
+
 #include "capture/FrameFit.h"
 #include "capture/WorkerOwner.h"
 #include "platform/FileRename.h"
@@ -9,15 +18,6 @@
 #include "platform/TempFolder.h"
 #include "platform/UrlSplit.h"
 #include "platform/Utf16Text.h"
-
-#include <QFile>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace tovi {
 
@@ -65,7 +65,7 @@ std::optional<std::vector<std::uint8_t>> ReadPictureFile(const QString& name)
     if (fd < 0)
         return std::nullopt;
     std::optional<std::vector<std::uint8_t>> bytes;
-    struct stat info {};
+    struct stat info { };
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
         && static_cast<std::uint64_t>(info.st_size) <= TempFile::kMaxSize) {
         bytes.emplace(static_cast<std::size_t>(info.st_size));
@@ -87,15 +87,16 @@ std::optional<std::vector<std::uint8_t>> ReadPictureFile(const QString& name)
 } // namespace
 
 std::shared_ptr<CToviThread> CToviThread::Create(QWidget* viewer, std::shared_ptr<DrawingSurface> dc,
-    const QString& url, const QString& user, const QString& password, int tile, int left, int top,
-    int right, int bottom, const CaptureEnvironment& env)
+    const QString& url, const QString& user, const QString& password, int tile, int left, int top, int right,
+    int bottom, const CaptureEnvironment& env)
 {
     return std::make_shared<CToviThread>(Private{}, viewer, std::move(dc), url, user, password, tile,
         QRect(QPoint(left, top), QSize(right - left, bottom - top)), env);
 }
 
 CToviThread::CToviThread(Private, QWidget* viewer, std::shared_ptr<DrawingSurface> dc, const QString& url,
-    const QString& user, const QString& password, int tile, const QRect& rcTile, const CaptureEnvironment& env)
+    const QString& user, const QString& password, int tile, const QRect& rcTile,
+    const CaptureEnvironment& env)
     : m_pViewer(viewer)
     , m_pDC(std::move(dc))
     , m_env(env)
@@ -216,8 +217,8 @@ bool CToviThread::DownloadSnapshot()
 {
     const std::optional<SplitUrlResult> split = SplitUrl(m_strUrl.toStdString());
     if (!split) {
-        m_env.prompt->Show(m_pViewer, QStringLiteral("Ошибка в IP адреса (имени домена) камеры!"),
-            MB_ICONHAND, m_bAbort);
+        m_env.prompt->Show(
+            m_pViewer, QStringLiteral("Ошибка в IP адреса (имени домена) камеры!"), MB_ICONHAND, m_bAbort);
         m_bStop = true;
         return false;
     }
@@ -228,8 +229,8 @@ bool CToviThread::DownloadSnapshot()
 
     // The body goes to the file piece by piece as it arrives, so the file is open first.
     m_file.Open(m_strTempFile);
-    const HttpRequest request{split->server, split->port, split->object, m_strUser.toStdString(),
-        m_strPassword.toStdString()};
+    const HttpRequest request{
+        split->server, split->port, split->object, m_strUser.toStdString(), m_strPassword.toStdString()};
     const HttpOutcome outcome = m_http->Get(request, [this](const std::uint8_t* data, std::size_t size) {
         m_dwRead = static_cast<std::uint32_t>(std::min(size, m_buffer.size()));
         std::memcpy(m_buffer.data(), data, m_dwRead);
@@ -294,8 +295,8 @@ void CToviThread::DrawFrame()
     // Zoom and pan are in the original picture's pixels; the decoder may have scaled it down.
     const double sx = static_cast<double>(picture->image.width()) / size.width();
     const double sy = static_cast<double>(picture->image.height()) / size.height();
-    const QRectF source(fit->source.x() * sx, fit->source.y() * sy, fit->source.width() * sx,
-        fit->source.height() * sy);
+    const QRectF source(
+        fit->source.x() * sx, fit->source.y() * sy, fit->source.width() * sx, fit->source.height() * sy);
     // The fit may be wider than the tile (a wide picture); nothing is drawn outside the tile.
     m_pDC->StretchCopy(picture->image, source, fit->destination, m_rcTile, m_watch);
     m_lastDrawn = LastDrawn{true, digest, m_file.Size(), zoom, panX, panY, fit->destination};
@@ -318,14 +319,14 @@ void CToviThread::SaveFrame()
         return;
     const LocalTime t = TimeOf(m_env);
     const QString target = folder + name
-        + QString::asprintf("_%u-%u-%u-%u_%u%u%u.jpg", t.hour, t.minute, t.second, t.milliseconds, t.year,
-            t.month, t.day);
+        + QString::asprintf(
+            "_%u-%u-%u-%u_%u%u%u.jpg", t.hour, t.minute, t.second, t.milliseconds, t.year, t.month, t.day);
     if (RenameNoReplace(m_strTempFile, target))
         m_bSaveNext = false;
 }
 
-std::error_code CToviThread::SavePausedFrame(const QString& programFolder, const QString& cameraName,
-    const CaptureEnvironment& env)
+std::error_code CToviThread::SavePausedFrame(
+    const QString& programFolder, const QString& cameraName, const CaptureEnvironment& env)
 {
     const std::optional<QString> temp = TempFolderOf(env);
     if (!temp)

@@ -1,9 +1,14 @@
 #pragma once
 
-#include "capture/CaptureEnvironment.h"
-#include "capture/TempFile.h"
-#include "platform/DrawingSurface.h"
-#include "platform/WorkerThread.h"
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include <QColor>
 #include <QPointer>
@@ -12,15 +17,10 @@
 #include <QString>
 #include <QWidget>
 
-#include <array>
-#include <atomic>
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
-#include <system_error>
+#include "capture/CaptureEnvironment.h"
+#include "capture/TempFile.h"
+#include "platform/DrawingSurface.h"
+#include "platform/WorkerThread.h"
 
 namespace tovi {
 
@@ -30,14 +30,14 @@ class HttpClient;
 /// tile and saves it when asked, cycle after cycle, until it is told to stop.
 /// The viewer writes the control fields; the worker reads them between and inside cycles.
 class CToviThread final : public std::enable_shared_from_this<CToviThread> {
-    struct Private {};
+    struct Private { };
 
 public:
     /// viewer: owner of the message box; dc: the layout's shared drawing surface;
     /// tile: 1 the single view, 2..4 the tiles of the 2+1 layout; right and bottom exclusive.
     static std::shared_ptr<CToviThread> Create(QWidget* viewer, std::shared_ptr<DrawingSurface> dc,
-        const QString& url, const QString& user, const QString& password,
-        int tile, int left, int top, int right, int bottom, const CaptureEnvironment& env = {});
+        const QString& url, const QString& user, const QString& password, int tile, int left, int top,
+        int right, int bottom, const CaptureEnvironment& env = {});
     CToviThread(Private, QWidget* viewer, std::shared_ptr<DrawingSurface> dc, const QString& url,
         const QString& user, const QString& password, int tile, const QRect& rcTile,
         const CaptureEnvironment& env);
@@ -66,8 +66,9 @@ public:
 
     /// The snapshot of a stopped single view: moves tile 1's temporary file into the program
     /// folder. The reason on failure: no_such_file_or_directory (no frame), file_exists, ...
-    static std::error_code SavePausedFrame(const QString& programFolder, const QString& cameraName,
-        const CaptureEnvironment& env = {});
+    static std::error_code SavePausedFrame(
+        const QString& programFolder, const QString& cameraName, const CaptureEnvironment& env = {});
+
 private:
     friend class WorkerOwner; // the one that ends and joins the threads
 
@@ -121,7 +122,7 @@ private:
     QSize m_lastCover; // what the last picture needed of the decoder
     DrawingSurface::WatchId m_watch = DrawingSurface::kNoWatch;
     DrawingSurface::MarkMemo m_markMemo; // the worker thread's own
-    std::unique_ptr<HttpClient> m_http; // lives on the worker's thread, one per worker
+    std::unique_ptr<HttpClient> m_http;  // lives on the worker's thread, one per worker
 
     std::atomic<bool> m_bAbort{false}; // application exit: cut a waiting prompt short
     std::atomic<bool> m_bEnded{true};

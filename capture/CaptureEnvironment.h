@@ -1,15 +1,15 @@
 #pragma once
 
-#include "platform/HttpClient.h"
-#include "platform/LocalTime.h"
-#include "platform/WorkerPrompt.h"
-
-#include <QString>
-
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <QString>
+
+#include "platform/HttpClient.h"
+#include "platform/LocalTime.h"
+#include "platform/WorkerPrompt.h"
 
 namespace tovi {
 

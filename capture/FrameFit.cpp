@@ -43,8 +43,8 @@ FrameFit FitFrameRaw(const QRect& tile, QSize picture, int zoom, int panX, int p
     FrameFit fit;
     fit.destination = QRect(x + kInset, y + kInset, w - 2 * kInset, h - 2 * kInset);
     const std::int64_t z = zoom;
-    fit.source = QRect(Clamp(z - panX), Clamp(z - panY), Clamp(picture.width() - 2 * z),
-        Clamp(picture.height() - 2 * z));
+    fit.source = QRect(
+        Clamp(z - panX), Clamp(z - panY), Clamp(picture.width() - 2 * z), Clamp(picture.height() - 2 * z));
     return fit;
 }
 
@@ -75,8 +75,8 @@ std::optional<FrameFit> FitFrame(const QRect& tile, QSize picture, int zoom, int
     if (dx1 <= dx0 || dy1 <= dy0)
         return std::nullopt;
     FrameFit fit;
-    fit.source = QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
-        static_cast<int>(y1 - y0));
+    fit.source = QRect(
+        static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
     fit.destination = QRect(dx0, dy0, dx1 - dx0, dy1 - dy0);
     return fit;
 }

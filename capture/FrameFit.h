@@ -1,9 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include <QRect>
 #include <QSize>
-
-#include <optional>
 
 namespace tovi {
 

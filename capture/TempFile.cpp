@@ -1,12 +1,12 @@
 #include "capture/TempFile.h"
 
-#include "platform/TempFolder.h"
-
-#include <xxhash.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
+
+#include <xxhash.h>
+
+#include "platform/TempFolder.h"
 
 namespace tovi {
 

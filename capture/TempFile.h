@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QString>
-
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include <QString>
 
 struct XXH3_state_s;
 

@@ -41,7 +41,8 @@ void WorkerOwner::Adopt(std::shared_ptr<CToviThread> worker)
     if (QThread::currentThread() == application->thread())
         WatchFromUiThread();
     else
-        QMetaObject::invokeMethod(application, [this] { WatchFromUiThread(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            application, [this] { WatchFromUiThread(); }, Qt::QueuedConnection);
 }
 
 void WorkerOwner::WatchFromUiThread()

@@ -1,9 +1,9 @@
 #include "dialogs/CCameraDlg.h"
 
-#include <QPushButton>
-
 #include <string>
 #include <vector>
+
+#include <QPushButton>
 
 #include "dialogs/CLimitedEdit.h"
 #include "dialogs/CSoftKeyBar.h"
@@ -52,8 +52,8 @@ CCameraDlg::CCameraDlg(QWidget* parent, const CameraTable& cameras, bool bEdit, 
     m_pPasswordEdit->setEchoMode(QLineEdit::Password);
     AddLabel(QStringLiteral("Ресурс JPEG"), QRect(3, 48, 66, 12), kLabelAlignment);
     m_pJpegPathEdit = Place(new CLimitedEdit, kCtlJpegPath, QRect(71, 48, 66, 12), Stretch::Width);
-    m_pTemplateButton =
-        Place(new QPushButton(QStringLiteral("...")), kCtlTemplateButton, QRect(139, 48, 14, 12), Stretch::MoveRight);
+    m_pTemplateButton = Place(new QPushButton(QStringLiteral("...")), kCtlTemplateButton,
+        QRect(139, 48, 14, 12), Stretch::MoveRight);
     m_pTemplateButton->setAutoDefault(false);
     AddTitle(QStringLiteral("Добавить камеру"));
     connect(m_pTemplateButton, &QPushButton::clicked, this, &CCameraDlg::OnChooseTemplate);
@@ -76,8 +76,7 @@ void CCameraDlg::SetCamera(const CameraRecord& record)
 CameraRecord CCameraDlg::Camera() const
 {
     return CameraRecord::Camera(m_strName.toStdU16String(), m_strAddress.toStdU16String(),
-                                m_strJpegPath.toStdU16String(), m_strUser.toStdU16String(),
-                                m_strPassword.toStdU16String());
+        m_strJpegPath.toStdU16String(), m_strUser.toStdU16String(), m_strPassword.toStdU16String());
 }
 
 void CCameraDlg::DoDataExchange(DataExchange& dx)
@@ -98,15 +97,16 @@ void CCameraDlg::OnOK()
         return;
     }
     if (!m_bEdit
-        && RefuseIfTaken(*this, Collect(m_cameras, &CameraRecord::Name), m_strName, str::NameNotUnique, *m_pNameEdit))
+        && RefuseIfTaken(
+            *this, Collect(m_cameras, &CameraRecord::Name), m_strName, str::NameNotUnique, *m_pNameEdit))
         return;
     if (m_strAddress.isEmpty()) {
         ShowMessageById(this, str::NoCameraAddress, MB_OK);
         return;
     }
     if (!m_bEdit
-        && RefuseIfTaken(*this, Collect(m_cameras, &CameraRecord::Address), m_strAddress, str::AddressNotUnique,
-                         *m_pAddressEdit))
+        && RefuseIfTaken(*this, Collect(m_cameras, &CameraRecord::Address), m_strAddress,
+            str::AddressNotUnique, *m_pAddressEdit))
         return;
     CDialogFrame::OnOK();
 }

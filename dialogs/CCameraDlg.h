@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include <filesystem>
+
+#include <QString>
 
 #include "dialogs/CDialogFrame.h"
 

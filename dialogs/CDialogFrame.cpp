@@ -58,14 +58,15 @@ void CDialogFrame::reject()
 
 QLabel* CDialogFrame::AddTitle(const QString& text)
 {
-    m_pTitle = AddLabel(text, QRect(3, 4, m_templateSize.width() - 6, 8), Qt::AlignLeft | Qt::AlignVCenter,
-                        Stretch::Width);
+    m_pTitle = AddLabel(
+        text, QRect(3, 4, m_templateSize.width() - 6, 8), Qt::AlignLeft | Qt::AlignVCenter, Stretch::Width);
     m_pTitle->setObjectName(QString::number(kCtlTitle));
     setWindowTitle(text);
     return m_pTitle;
 }
 
-QLabel* CDialogFrame::AddLabel(const QString& text, const QRect& units, Qt::Alignment alignment, Stretch stretch)
+QLabel* CDialogFrame::AddLabel(
+    const QString& text, const QRect& units, Qt::Alignment alignment, Stretch stretch)
 {
     auto* label = new QLabel(text, this);
     label->setAlignment(alignment);
@@ -124,7 +125,9 @@ bool CDialogFrame::OnInitDialog()
     return true;
 }
 
-void CDialogFrame::DoDataExchange(DataExchange&) {}
+void CDialogFrame::DoDataExchange(DataExchange&)
+{
+}
 
 bool CDialogFrame::UpdateData(bool save)
 {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include <QDialog>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
-
-#include <memory>
-#include <vector>
 
 #include "dialogs/DialogUnits.h"
 #include "res/Numbers.h"
@@ -66,8 +66,8 @@ protected:
     /// Adds the title static (kCtlTitle) at x 3, y 4, template width less 6, height 8; the dialog then
     /// has a header line and a bold title.
     QLabel* AddTitle(const QString& text);
-    QLabel* AddLabel(const QString& text, const QRect& units, Qt::Alignment alignment,
-                     Stretch stretch = Stretch::None);
+    QLabel* AddLabel(
+        const QString& text, const QRect& units, Qt::Alignment alignment, Stretch stretch = Stretch::None);
     /// Names the control by its id, places it by template position and parents it to the dialog.
     template <class T>
     T* Place(T* control, int id, const QRect& units, Stretch stretch = Stretch::None)

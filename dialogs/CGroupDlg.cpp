@@ -15,7 +15,7 @@ CGroupDlg::CGroupDlg(QWidget* parent)
     : CDialogFrame(parent, kDlgGroup, QSize(152, 51), kMenuBarOkCancel)
     , m_pNameEdit(Place(new CLimitedEdit, kCtlName, QRect(67, 22, 82, 12), Stretch::Width))
     , m_pRootCheck(Place(new QCheckBox(QStringLiteral("Добавить группу в корень")), kCtlAddToRoot,
-                        QRect(3, 37, 146, 10), Stretch::Width))
+          QRect(3, 37, 146, 10), Stretch::Width))
 {
     setObjectName(QStringLiteral("CGroupDlg"));
     AddTitle(QStringLiteral("Добавить группу камер"));

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
-
 #include <string>
 #include <vector>
+
+#include <QString>
 
 #include "dialogs/CDialogFrame.h"
 

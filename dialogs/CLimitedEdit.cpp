@@ -4,7 +4,8 @@
 
 namespace tovi {
 
-CLimitedEdit::CLimitedEdit(QWidget* parent) : QLineEdit(parent)
+CLimitedEdit::CLimitedEdit(QWidget* parent)
+    : QLineEdit(parent)
 {
     connect(this, &QLineEdit::textEdited, this, [this] { FollowText(); });
 }

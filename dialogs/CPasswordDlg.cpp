@@ -18,7 +18,8 @@ CPasswordDlg::CPasswordDlg(QWidget* parent)
     // Both callers want it small over their window; marking it here keeps them from forgetting.
     SetKeepTemplateSize(true);
     m_pPasswordEdit->setEchoMode(QLineEdit::Password);
-    QLabel* prompt = AddLabel(QStringLiteral("Введите пароль пользователя"), QRect(3, 3, 110, 10), Qt::AlignCenter);
+    QLabel* prompt
+        = AddLabel(QStringLiteral("Введите пароль пользователя"), QRect(3, 3, 110, 10), Qt::AlignCenter);
     prompt->setEnabled(false);
     // Grey, as a disabled label, but dark enough to read.
     KeepDisabledTextLegible(*prompt);

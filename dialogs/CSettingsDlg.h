@@ -1,9 +1,9 @@
 #pragma once
 
+#include <filesystem>
+
 #include <QString>
 #include <QStringList>
-
-#include <filesystem>
 
 #include "dialogs/CDialogFrame.h"
 #include "store/SettingsRecord.h"

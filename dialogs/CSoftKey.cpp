@@ -6,7 +6,10 @@
 
 namespace tovi {
 
-CSoftKey::CSoftKey(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+CSoftKey::CSoftKey(const QString& text, QWidget* parent)
+    : QPushButton(text, parent)
+{
+}
 
 void CSoftKey::paintEvent(QPaintEvent* event)
 {

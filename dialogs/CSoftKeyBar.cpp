@@ -23,14 +23,15 @@ std::vector<SoftKey> SoftKeysOf(int menuBar)
     }
 }
 
-CSoftKeyBar::CSoftKeyBar(int menuBar, QWidget* parent) : QWidget(parent)
+CSoftKeyBar::CSoftKeyBar(int menuBar, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QString::number(menuBar));
     auto* row = new QHBoxLayout(this);
     const QStyle* look = style();
-    row->setContentsMargins(look->pixelMetric(QStyle::PM_LayoutLeftMargin), look->pixelMetric(QStyle::PM_LayoutTopMargin),
-                            look->pixelMetric(QStyle::PM_LayoutRightMargin),
-                            look->pixelMetric(QStyle::PM_LayoutBottomMargin));
+    row->setContentsMargins(look->pixelMetric(QStyle::PM_LayoutLeftMargin),
+        look->pixelMetric(QStyle::PM_LayoutTopMargin), look->pixelMetric(QStyle::PM_LayoutRightMargin),
+        look->pixelMetric(QStyle::PM_LayoutBottomMargin));
     row->addStretch(1);
     for (const SoftKey& key : SoftKeysOf(menuBar)) {
         auto* button = new CSoftKey(LoadString(key.stringId), this);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWidget>
-
 #include <vector>
+
+#include <QWidget>
 
 #include "res/Numbers.h"
 

@@ -23,7 +23,8 @@ constexpr int kModelRole = Qt::UserRole;
 class ModelColumnDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    QWidget* createEditor(
+        QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         return index.column() == 0 ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
     }
@@ -66,10 +67,11 @@ CTemplateDlg::CTemplateDlg(QWidget* parent, std::filesystem::path folder)
     m_pList->viewport()->installEventFilter(this);
     m_pList->installEventFilter(this);
     AddTitle(QStringLiteral("Шаблоны"));
-    AddLabel(QStringLiteral("Выберите модель камеры"), QRect(3, 21, 131, 8), Qt::AlignLeft | Qt::AlignVCenter, Stretch::Width)
+    AddLabel(QStringLiteral("Выберите модель камеры"), QRect(3, 21, 131, 8), Qt::AlignLeft | Qt::AlignVCenter,
+        Stretch::Width)
         ->setObjectName(QString::number(kCtlTemplateHint));
     QLabel* hint = AddLabel(QStringLiteral("Обратитесь к разработчику для добавления новых камер"),
-                            QRect(3, 94, 131, 17), Qt::AlignLeft | Qt::AlignTop, Stretch::Width);
+        QRect(3, 94, 131, 17), Qt::AlignLeft | Qt::AlignTop, Stretch::Width);
     hint->setWordWrap(true);
 
     // An edit in place ends with the file's text back in the row.

@@ -26,8 +26,8 @@ QColor Blend(const QColor& from, const QColor& to, double share)
     const QColor a = from.toRgb();
     const QColor b = to.toRgb();
     const auto mix = [share](float x, float y) { return static_cast<float>(x + (y - x) * share); };
-    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
-                            a.alphaF());
+    return QColor::fromRgbF(
+        mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()), a.alphaF());
 }
 
 } // namespace
@@ -55,8 +55,8 @@ void KeepDisabledTextLegible(QWidget& widget)
 {
     QPalette palette = widget.palette();
     const QColor backgrounds[] = {palette.color(QPalette::Active, QPalette::Window),
-                                  palette.color(QPalette::Inactive, QPalette::Window),
-                                  palette.color(QPalette::Disabled, QPalette::Window)};
+        palette.color(QPalette::Inactive, QPalette::Window),
+        palette.color(QPalette::Disabled, QPalette::Window)};
     QColor text = palette.color(QPalette::Disabled, QPalette::WindowText);
     // Toward the enabled text when that is legible itself, else toward black or white.
     QColor towards = palette.color(QPalette::Active, QPalette::WindowText);

@@ -15,8 +15,8 @@ inline constexpr double kLegibleContrast = 4.5;
 
 /// text moved toward `towards` just far enough to reach `minimum` against background (its own
 /// hue kept as long as possible); text itself when it already does.
-QColor LegibleOn(const QColor& text, const QColor& background, const QColor& towards,
-                 double minimum = kLegibleContrast);
+QColor LegibleOn(
+    const QColor& text, const QColor& background, const QColor& towards, double minimum = kLegibleContrast);
 
 /// Darkens (or on a dark palette lightens) the disabled text colour of widget's palette so that
 /// its "disabled" look stays legible against the window background of every colour group.

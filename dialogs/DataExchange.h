@@ -14,7 +14,11 @@ class CLimitedEdit;
 /// refusal has then been shown and which then has the focus.
 class DataExchange final {
 public:
-    DataExchange(QWidget& dialog, bool save) : m_dialog(dialog), m_bSave(save) {}
+    DataExchange(QWidget& dialog, bool save)
+        : m_dialog(dialog)
+        , m_bSave(save)
+    {
+    }
 
     bool Saving() const { return m_bSave; }
     bool Failed() const { return m_bFailed; }

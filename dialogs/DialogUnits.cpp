@@ -10,8 +10,9 @@ namespace {
 // letters too keeps those texts inside their controls in the wider desktop fonts.
 int AverageCharWidth(const QFontMetrics& metrics)
 {
-    static const QString sample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                 "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя");
+    static const QString sample
+        = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                         "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя");
     const qsizetype count = sample.size();
     const int total = metrics.horizontalAdvance(sample);
     return std::max(1, static_cast<int>((total + count / 2) / count));

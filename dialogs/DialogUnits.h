@@ -11,7 +11,11 @@ namespace tovi {
 class DialogUnits final {
 public:
     explicit DialogUnits(const QFontMetrics& metrics);
-    DialogUnits(int baseWidth, int baseHeight) : m_nBaseWidth(baseWidth), m_nBaseHeight(baseHeight) {}
+    DialogUnits(int baseWidth, int baseHeight)
+        : m_nBaseWidth(baseWidth)
+        , m_nBaseHeight(baseHeight)
+    {
+    }
 
     int X(int units) const { return units * m_nBaseWidth / 4; }
     int Y(int units) const { return units * m_nBaseHeight / 8; }

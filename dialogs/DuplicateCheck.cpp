@@ -1,8 +1,8 @@
 #include "dialogs/DuplicateCheck.h"
 
-#include <QWidget>
-
 #include <algorithm>
+
+#include <QWidget>
 
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
@@ -16,7 +16,7 @@ bool IsTaken(const std::vector<std::u16string>& existing, const QString& value)
 }
 
 bool RefuseIfTaken(QWidget& dialog, const std::vector<std::u16string>& existing, const QString& value,
-                   int stringId, QWidget& edit)
+    int stringId, QWidget& edit)
 {
     if (!IsTaken(existing, value))
         return false;

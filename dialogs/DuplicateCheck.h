@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
-
 #include <string>
 #include <vector>
+
+#include <QString>
 
 class QWidget;
 
@@ -15,6 +15,6 @@ bool IsTaken(const std::vector<std::u16string>& existing, const QString& value);
 /// The editors' duplicate check: when value is taken, shows the numbered string stringId with the
 /// value for its "%s" and the stop icon, puts the focus on edit and returns true.
 bool RefuseIfTaken(QWidget& dialog, const std::vector<std::u16string>& existing, const QString& value,
-                   int stringId, QWidget& edit);
+    int stringId, QWidget& edit);
 
 } // namespace tovi

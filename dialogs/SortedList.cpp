@@ -1,9 +1,9 @@
 #include "dialogs/SortedList.h"
 
+#include <algorithm>
+
 #include <QCollator>
 #include <QLocale>
-
-#include <algorithm>
 
 namespace tovi {
 

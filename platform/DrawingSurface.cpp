@@ -174,8 +174,8 @@ void DrawingSurface::DrawTileText(const QRect& tile, const QString& text, bool f
         Notify();
 }
 
-void DrawingSurface::Stretch(const QImage& picture, const QRectF& source, const QRect& destination,
-    const QRect& visible)
+void DrawingSurface::Stretch(
+    const QImage& picture, const QRectF& source, const QRect& destination, const QRect& visible)
 {
     const QRectF part = source & QRectF(picture.rect());
     if (part.isEmpty())
@@ -198,8 +198,8 @@ void DrawingSurface::Stretch(const QImage& picture, const QRectF& source, const 
     painter.drawImage(QRectF(destination), picture, part);
 }
 
-void DrawingSurface::StretchCopy(const QImage& picture, const QRectF& source, const QRect& destination,
-    const QRect& clip, WatchId watch)
+void DrawingSurface::StretchCopy(
+    const QImage& picture, const QRectF& source, const QRect& destination, const QRect& clip, WatchId watch)
 {
     bool due = false;
     {
@@ -219,8 +219,8 @@ void DrawingSurface::StretchCopy(const QImage& picture, const QRectF& source, co
         Notify();
 }
 
-void DrawingSurface::StretchCopy(const QImage& picture, const QRect& source, const QRect& destination,
-    WatchId watch)
+void DrawingSurface::StretchCopy(
+    const QImage& picture, const QRect& source, const QRect& destination, WatchId watch)
 {
     StretchCopy(picture, QRectF(source), destination, destination, watch);
 }
@@ -235,7 +235,7 @@ void DrawingSurface::PaintTo(QPainter& painter) const
 void DrawingSurface::PaintTo(QPainter& painter, const QRegion& region) const
 {
     std::lock_guard lock(m_mutex);
-    for (const QRect& rect : region & m_image.rect())
+    for (const QRect& rect : region& m_image.rect())
         painter.drawImage(rect.topLeft(), m_image, rect);
 }
 

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -7,12 +13,6 @@
 #include <QRegion>
 #include <QSize>
 #include <QString>
-
-#include <atomic>
-#include <cstdint>
-#include <functional>
-#include <mutex>
-#include <vector>
 
 class QPainter;
 
@@ -57,8 +57,8 @@ public:
     void StretchCopy(const QImage& picture, const QRectF& source, const QRect& destination, const QRect& clip,
         WatchId watch = kNoWatch);
     /// As above, clipped by the surface's edges only.
-    void StretchCopy(const QImage& picture, const QRect& source, const QRect& destination,
-        WatchId watch = kNoWatch);
+    void StretchCopy(
+        const QImage& picture, const QRect& source, const QRect& destination, WatchId watch = kNoWatch);
 
     /// Draws the whole surface at (0,0) under the lock and takes every change into it.
     void PaintTo(QPainter& painter) const;
@@ -92,8 +92,8 @@ private:
         QRect area;
         bool untouched = false;
     };
-    void Touch(const QRect& area, WatchId except); // under m_mutex
-    void TouchPixel(const QPoint& pixel);          // under m_mutex
+    void Touch(const QRect& area, WatchId except);                          // under m_mutex
+    void TouchPixel(const QPoint& pixel);                                   // under m_mutex
     void DrawMark(const QRect& tile, const QColor& colour, MarkMemo* memo); // memo set under the lock
     /// Adds area to what changed; true when the callback is due. Under m_mutex.
     bool AddChanged(const QRect& area);

@@ -13,15 +13,23 @@ namespace {
 int ReasonId(int error)
 {
     switch (error) {
-    case ENOSPC: return str::NoSpace;
-    case EROFS: return str::ReadOnlyFileSystem;
+    case ENOSPC:
+        return str::NoSpace;
+    case EROFS:
+        return str::ReadOnlyFileSystem;
     case EACCES:
-    case EPERM: return str::NoPermission;
-    case EISDIR: return str::FolderInPlace;
-    case EDQUOT: return str::QuotaExceeded;
-    case EFBIG: return str::FileTooLarge;
-    case EIO: return str::InputOutputError;
-    default: return 0;
+    case EPERM:
+        return str::NoPermission;
+    case EISDIR:
+        return str::FolderInPlace;
+    case EDQUOT:
+        return str::QuotaExceeded;
+    case EFBIG:
+        return str::FileTooLarge;
+    case EIO:
+        return str::InputOutputError;
+    default:
+        return 0;
     }
 }
 
@@ -29,7 +37,8 @@ int ReasonId(int error)
 
 QString SystemErrorText(std::error_code error)
 {
-    const bool posix = error.category() == std::generic_category() || error.category() == std::system_category();
+    const bool posix
+        = error.category() == std::generic_category() || error.category() == std::system_category();
     if (const int id = posix ? ReasonId(error.value()) : 0)
         return LoadString(id);
     return QString::fromStdString(error.message());

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include <system_error>
+
+#include <QString>
 
 namespace tovi {
 

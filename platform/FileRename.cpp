@@ -1,13 +1,13 @@
 #include "platform/FileRename.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFile>
 
 namespace tovi {
 
@@ -97,7 +97,7 @@ bool RenameNoReplace(const QString& from, const QString& to)
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     // Only a plain file is moved: a folder or a link in its place is never put at the target.
-    struct stat info {};
+    struct stat info { };
     if (lstat(source.constData(), &info) != 0)
         return false;
     if (!S_ISREG(info.st_mode)) {

@@ -5,10 +5,10 @@
 #include <exception>
 #include <mutex>
 #include <set>
-
-#include <curl/curl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <curl/curl.h>
 
 namespace tovi {
 namespace {
@@ -118,7 +118,8 @@ HttpClient::HttpClient(const HttpLimits& limits)
     if (!curl)
         return;
     curl_slist* headers = nullptr;
-    for (const char* header : {"Accept: */*", "Pragma: no-cache", "Cache-Control: no-cache", "Connection: keep-alive"})
+    for (const char* header :
+        {"Accept: */*", "Pragma: no-cache", "Cache-Control: no-cache", "Connection: keep-alive"})
         headers = curl_slist_append(headers, header);
     m_headers = headers;
 
@@ -192,7 +193,7 @@ HttpOutcome HttpClient::Get(const HttpRequest& request, const BodySink& sink)
 
     // Bytes without a status line are an answer too, also when their transfer breaks.
     return result == CURLE_OK || status > 0 || transfer.delivered > 0 ? HttpOutcome::Response
-                                                                       : HttpOutcome::NoResponse;
+                                                                      : HttpOutcome::NoResponse;
 }
 
 void HttpClient::RememberScheme(const std::string& hostPort)

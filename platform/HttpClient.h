@@ -24,8 +24,8 @@ using BodySink = std::function<void(const std::uint8_t* data, std::size_t size)>
 /// Bounds that keep one camera from hanging a worker or filling the disk.
 struct HttpLimits {
     std::chrono::milliseconds connectTimeout{20000};
-    std::chrono::seconds stallTime{20};              ///< under 1 byte/s for this long ends a transfer
-    std::size_t bodyCap = std::size_t{64} << 20;     ///< bytes of one body
+    std::chrono::seconds stallTime{20};          ///< under 1 byte/s for this long ends a transfer
+    std::size_t bodyCap = std::size_t{64} << 20; ///< bytes of one body
     /// one whole download; past it the transfer ends like a broken one (the bytes so far stay)
     std::chrono::milliseconds totalTime{60000};
 };

@@ -11,8 +11,8 @@
 namespace tovi {
 namespace {
 
-constexpr long long kMaxPixels = 100'000'000;          // of the original picture
-constexpr long long kMaxDecodeBytes = 256LL << 20;     // output plus what the decoder buffers
+constexpr long long kMaxPixels = 100'000'000;      // of the original picture
+constexpr long long kMaxDecodeBytes = 256LL << 20; // output plus what the decoder buffers
 constexpr std::streamsize kMaxFileBytes = 64LL << 20;
 
 struct TjCloser {
@@ -41,7 +41,8 @@ bool IsProgressive(std::span<const std::uint8_t> data)
         const std::uint8_t marker = data[i + 1];
         if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA)
             return true;
-        if ((marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) || marker == 0xDA)
+        if ((marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            || marker == 0xDA)
             return false;
         const std::size_t length = static_cast<std::size_t>(data[i + 2]) << 8 | data[i + 3];
         i += 2 + length;
@@ -82,7 +83,8 @@ bool IsCutShort(std::span<const std::uint8_t> data)
             continue;
         // Entropy data: FF 00 is a stuffed byte and FF D0..D7 a restart marker; anything else
         // after FF ends the scan.
-        while (i + 1 < n && !(data[i] == 0xFF && data[i + 1] != 0x00 && (data[i + 1] < 0xD0 || data[i + 1] > 0xD7)))
+        while (i + 1 < n
+            && !(data[i] == 0xFF && data[i + 1] != 0x00 && (data[i + 1] < 0xD0 || data[i + 1] > 0xD7)))
             ++i;
         if (i + 1 >= n)
             return true;
@@ -159,8 +161,9 @@ std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSi
     // save about a sixth of a full-size decode.
     const int pixelFormat = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
     if (tjDecompress2(handle.get(), data.data(), size, image.bits(), static_cast<int>(outW),
-                      static_cast<int>(image.bytesPerLine()), static_cast<int>(outH), pixelFormat,
-                      TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE) != 0
+            static_cast<int>(image.bytesPerLine()), static_cast<int>(outH), pixelFormat,
+            TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE)
+            != 0
         && !IsHarmlessWarning(handle.get(), data))
         return std::nullopt;
     return DecodedPicture{std::move(image), width, height};

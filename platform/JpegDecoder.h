@@ -28,7 +28,10 @@ std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSi
 std::optional<DecodedPicture> DecodeJpegFile(const std::string& path, QSize cover);
 
 /// The scale a picture of size picture decodes at for cover, as num/denom (tests, benchmarks).
-struct JpegScale { int num = 1; int denom = 1; };
+struct JpegScale {
+    int num = 1;
+    int denom = 1;
+};
 JpegScale ChooseJpegScale(QSize picture, QSize cover);
 
 } // namespace tovi

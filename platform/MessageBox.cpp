@@ -31,9 +31,9 @@ int ShowRealBox(const ShownMessage& message)
         box.exec();
         return box.clickedButton() == yes ? IDYES : IDNO;
     }
-    box.setIcon(message.type == MB_ICONHAND           ? QMessageBox::Critical
-                : message.type == MB_ICONEXCLAMATION ? QMessageBox::Warning
-                                                     : QMessageBox::NoIcon);
+    box.setIcon(message.type == MB_ICONHAND      ? QMessageBox::Critical
+            : message.type == MB_ICONEXCLAMATION ? QMessageBox::Warning
+                                                 : QMessageBox::NoIcon);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
     return IDOK;

@@ -25,7 +25,7 @@ QString FormatText(const QString& format, std::initializer_list<FormatArg> args)
             out += QLatin1Char('%');
             ++i;
         } else if (kind == QLatin1Char('s') || kind == QLatin1Char('d') || kind == QLatin1Char('i')
-                   || kind == QLatin1Char('u')) {
+            || kind == QLatin1Char('u')) {
             if (next != args.end())
                 out += (next++)->Text();
             ++i;

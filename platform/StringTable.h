@@ -1,19 +1,28 @@
 #pragma once
 
-#include <QString>
-
 #include <concepts>
 #include <initializer_list>
+
+#include <QString>
 
 namespace tovi {
 
 /// One value for a "%s" or "%d" placeholder: a text or a whole number.
 class FormatArg final {
 public:
-    FormatArg(const QString& text) : m_text(text) {}                       // NOLINT: implicit by design
-    FormatArg(const char16_t* text) : m_text(QString::fromUtf16(text)) {}  // NOLINT
+    FormatArg(const QString& text)
+        : m_text(text)
+    {
+    } // NOLINT: implicit by design
+    FormatArg(const char16_t* text)
+        : m_text(QString::fromUtf16(text))
+    {
+    } // NOLINT
     template <std::integral T>
-    FormatArg(T number) : m_text(QString::number(number)) {}               // NOLINT
+    FormatArg(T number)
+        : m_text(QString::number(number))
+    {
+    } // NOLINT
 
     const QString& Text() const { return m_text; }
 

@@ -1,23 +1,22 @@
 #include "platform/TempFolder.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
-#include <random>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <random>
 #include <signal.h>
 #include <stdio.h>
+#include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
 
 namespace tovi {
 
@@ -33,7 +32,7 @@ bool IsPrivateFolder(const QByteArray& path)
     const int fd = open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat info {};
+    struct stat info { };
     const bool ok = fstat(fd, &info) == 0;
     close(fd);
     if (!ok)
@@ -120,7 +119,7 @@ void RemoveIfStale(int base, const char* name, const RunFolderName& parsed)
     const int folder = openat(base, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0)
         return;
-    struct stat info {};
+    struct stat info { };
     bool stale = false;
     int lock = -1;
     if (fstat(folder, &info) == 0 && info.st_uid == geteuid() && parsed.pid != getpid()) {
@@ -143,7 +142,8 @@ std::optional<QString> MakeRunFolder(const QString& base, int& lock)
 {
     const QByteArray basePath = QFile::encodeName(base);
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QByteArray name = QByteArray::number(getpid()) + '-' + QByteArray::fromStdString(RandomDigits());
+        const QByteArray name
+            = QByteArray::number(getpid()) + '-' + QByteArray::fromStdString(RandomDigits());
         const QByteArray final = basePath + name;
         const QByteArray making = final + QByteArray(kMakingSuffix.data(), kMakingSuffix.size());
         if (mkdir(making.constData(), 0700) != 0) {
@@ -154,8 +154,8 @@ std::optional<QString> MakeRunFolder(const QString& base, int& lock)
         const QByteArray lockPath = making + '/' + kLockName;
         lock = open(lockPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         const bool made = lock >= 0 && flock(lock, LOCK_EX) == 0
-                          && renameat2(AT_FDCWD, making.constData(), AT_FDCWD, final.constData(), RENAME_NOREPLACE) == 0
-                          && IsPrivateFolder(final);
+            && renameat2(AT_FDCWD, making.constData(), AT_FDCWD, final.constData(), RENAME_NOREPLACE) == 0
+            && IsPrivateFolder(final);
         if (made)
             return QFile::decodeName(final) + QLatin1Char('/');
         const int error = errno;
@@ -236,7 +236,7 @@ int OpenPlainForWrite(const QString& path, int flags)
     const int fd = open(name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | flags, 0600);
     if (fd < 0)
         return -1;
-    struct stat info {};
+    struct stat info { };
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         errno = EINVAL;

@@ -23,7 +23,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size()
         && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               return std::tolower(static_cast<unsigned char>(a))
+                   == std::tolower(static_cast<unsigned char>(b));
            });
 }
 
@@ -37,8 +38,9 @@ bool IsValidHost(std::string_view host)
         if (host.size() < 4 || host.back() != ']')
             return false;
         const auto inner = host.substr(1, host.size() - 2);
-        return std::all_of(inner.begin(), inner.end(), [](char c) { return IsHex(c) || c == ':' || c == '.'; })
-            && inner.find(':') != std::string_view::npos;
+        return std::all_of(inner.begin(), inner.end(), [](char c) {
+            return IsHex(c) || c == ':' || c == '.';
+        }) && inner.find(':') != std::string_view::npos;
     }
     return std::all_of(host.begin(), host.end(), IsNameChar);
 }
@@ -64,7 +66,16 @@ bool IsSafeObjectByte(unsigned char c)
     if (c <= 0x20 || c >= 0x7f)
         return false;
     switch (c) {
-    case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}': case '#':
+    case '"':
+    case '<':
+    case '>':
+    case '\\':
+    case '^':
+    case '`':
+    case '{':
+    case '|':
+    case '}':
+    case '#':
         return false;
     default:
         return true;

@@ -12,8 +12,8 @@ inline constexpr std::uint32_t kServiceHttp = 3;
 
 struct SplitUrlResult {
     std::uint32_t serviceType = 0;
-    std::string server;   ///< host; an IPv6 literal keeps its brackets
-    std::string object;   ///< starts with "/", keeps the query, percent-encoded
+    std::string server; ///< host; an IPv6 literal keeps its brackets
+    std::string object; ///< starts with "/", keeps the query, percent-encoded
     std::uint16_t port = 80;
 };
 

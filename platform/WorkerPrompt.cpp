@@ -1,9 +1,9 @@
 #include "platform/WorkerPrompt.h"
 
-#include "platform/MessageBox.h"
-
 #include <QCoreApplication>
 #include <QMetaObject>
+
+#include "platform/MessageBox.h"
 
 namespace tovi {
 
@@ -16,12 +16,15 @@ WorkerPrompt::Presenter WorkerPrompt::QueuedMessageBox()
             return;
         }
         const bool owned = !owner.isNull();
-        QMetaObject::invokeMethod(app, [owner, owned, text, type, closed = std::move(closed)] {
-            // A viewer that went away before the box came up takes its box with it.
-            if (!owned || !owner.isNull())
-                ShowMessageBox(owner.data(), text, type);
-            closed();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app,
+            [owner, owned, text, type, closed = std::move(closed)] {
+                // A viewer that went away before the box came up takes its box with it.
+                if (!owned || !owner.isNull())
+                    ShowMessageBox(owner.data(), text, type);
+                closed();
+            },
+            Qt::QueuedConnection);
     };
 }
 
@@ -30,8 +33,8 @@ WorkerPrompt::WorkerPrompt(Presenter presenter)
 {
 }
 
-bool WorkerPrompt::Show(QPointer<QWidget> owner, const QString& text, int type,
-    const std::atomic<bool>& cancelled)
+bool WorkerPrompt::Show(
+    QPointer<QWidget> owner, const QString& text, int type, const std::atomic<bool>& cancelled)
 {
     if (cancelled)
         return false;

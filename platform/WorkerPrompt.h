@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QPointer>
-#include <QString>
-#include <QWidget>
-
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
 
 namespace tovi {
 
@@ -17,8 +17,8 @@ namespace tovi {
 class WorkerPrompt final {
 public:
     /// Shows the box somewhere and calls `closed` (from any thread) once it has been closed.
-    using Presenter = std::function<void(QPointer<QWidget> owner, const QString& text, int type,
-        std::function<void()> closed)>;
+    using Presenter = std::function<void(
+        QPointer<QWidget> owner, const QString& text, int type, std::function<void()> closed)>;
 
     /// The real one: queued to the UI thread (the application object), shown with
     /// ShowMessageBox, owned by `owner` while it still exists.
@@ -30,8 +30,7 @@ public:
 
     /// Worker side: shows the box and blocks until it is closed or `cancelled` is set (and
     /// WakeAll called). True when the box was closed.
-    bool Show(QPointer<QWidget> owner, const QString& text, int type,
-        const std::atomic<bool>& cancelled);
+    bool Show(QPointer<QWidget> owner, const QString& text, int type, const std::atomic<bool>& cancelled);
     /// Any thread: wakes every Show so it looks at its cancel flag again.
     void WakeAll();
 

@@ -19,8 +19,7 @@ namespace tovi {
 namespace {
 
 // One palette for every picture, so the bars and the tree look like one family.
-struct Palette
-{
+struct Palette {
     QColor ink{0x26, 0x32, 0x3f};
     QColor green{0x5c, 0xd0, 0x6a};
     QColor greenDark{0x1e, 0x7a, 0x34};
@@ -86,7 +85,7 @@ QPainterPath RoundRect(const QRectF& rect, qreal radius)
 QPixmap Render(DrawFn draw, QSize logical, qreal dpr)
 {
     const QSize device(static_cast<int>(std::lround(logical.width() * dpr)),
-                       static_cast<int>(std::lround(logical.height() * dpr)));
+        static_cast<int>(std::lround(logical.height() * dpr)));
     QImage image(device, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -114,8 +113,8 @@ QIcon MakeIcon(DrawFn draw)
 void DrawPlay(QPainter& p)
 {
     const auto& c = Colors();
-    FillPolygon(p, QPolygonF{{QPointF(3.5, 2.0), QPointF(14.0, 8.0), QPointF(3.5, 14.0)}}, c.green,
-                c.greenDark);
+    FillPolygon(
+        p, QPolygonF{{QPointF(3.5, 2.0), QPointF(14.0, 8.0), QPointF(3.5, 14.0)}}, c.green, c.greenDark);
 }
 
 void DrawPause(QPainter& p)
@@ -168,8 +167,7 @@ void DrawPhotoCamera(QPainter& p)
     const auto& c = Colors();
     QPainterPath body = RoundRect(QRectF(1.5, 4.5, 13.0, 9.0), 1.5);
     QPainterPath hump;
-    hump.addPolygon(QPolygonF{{QPointF(5.0, 5.0), QPointF(6.2, 2.5), QPointF(9.8, 2.5),
-                               QPointF(11.0, 5.0)}});
+    hump.addPolygon(QPolygonF{{QPointF(5.0, 5.0), QPointF(6.2, 2.5), QPointF(9.8, 2.5), QPointF(11.0, 5.0)}});
     hump.closeSubpath();
     FillShape(p, body.united(hump), c.steel, c.steelDark);
     p.setPen(Qt::NoPen);
@@ -210,9 +208,8 @@ void DrawVideoCamera(QPainter& p)
     }
     FillShape(p, RoundRect(QRectF(1.5, 6.5, 9.0, 7.0), 1.2), c.steel, c.steelDark);
     FillPolygon(p,
-                QPolygonF{{QPointF(10.5, 8.5), QPointF(14.5, 6.5), QPointF(14.5, 13.5),
-                           QPointF(10.5, 11.5)}},
-                c.steel, c.steelDark);
+        QPolygonF{{QPointF(10.5, 8.5), QPointF(14.5, 6.5), QPointF(14.5, 13.5), QPointF(10.5, 11.5)}},
+        c.steel, c.steelDark);
     p.setPen(Qt::NoPen);
     p.setBrush(c.red);
     p.drawEllipse(QPointF(3.7, 8.7), 0.9, 0.9);
@@ -222,8 +219,8 @@ void DrawZoomBarToggle(QPainter& p)
 {
     const auto& c = Colors();
     FillShape(p, RoundRect(QRectF(2.5, 2.5, 11.0, 2.0), 0.5), c.blue, c.blueDark);
-    FillPolygon(p, QPolygonF{{QPointF(2.5, 13.5), QPointF(8.0, 7.0), QPointF(13.5, 13.5)}}, c.blue,
-                c.blueDark);
+    FillPolygon(
+        p, QPolygonF{{QPointF(2.5, 13.5), QPointF(8.0, 7.0), QPointF(13.5, 13.5)}}, c.blue, c.blueDark);
 }
 
 void DrawMagnifier(QPainter& p, bool plus)
@@ -257,9 +254,8 @@ void DrawZoomOut(QPainter& p)
 void DrawArrow(QPainter& p, qreal degrees)
 {
     const auto& c = Colors();
-    const QPolygonF right{{QPointF(1.5, 5.5), QPointF(8.5, 5.5), QPointF(8.5, 1.5),
-                           QPointF(14.5, 8.0), QPointF(8.5, 14.5), QPointF(8.5, 10.5),
-                           QPointF(1.5, 10.5)}};
+    const QPolygonF right{{QPointF(1.5, 5.5), QPointF(8.5, 5.5), QPointF(8.5, 1.5), QPointF(14.5, 8.0),
+        QPointF(8.5, 14.5), QPointF(8.5, 10.5), QPointF(1.5, 10.5)}};
     QTransform turn;
     turn.translate(8, 8).rotate(degrees).translate(-8, -8);
     FillPolygon(p, turn.map(right), c.blue, c.blueDark);
@@ -296,9 +292,8 @@ void DrawGear(QPainter& p)
     for (int i = 0; i < kTeeth; ++i) {
         const qreal mid = i * kStep;
         // Each tooth is a trapezoid: wider at the root than at the tip.
-        for (const auto& [radius, offset] :
-             std::array<std::pair<qreal, qreal>, 4>{{{kRoot, -0.36}, {kOuter, -0.2}, {kOuter, 0.2},
-                                                     {kRoot, 0.36}}}) {
+        for (const auto& [radius, offset] : std::array<std::pair<qreal, qreal>, 4>{
+                 {{kRoot, -0.36}, {kOuter, -0.2}, {kOuter, 0.2}, {kRoot, 0.36}}}) {
             const qreal a = mid + offset * kStep * 1.1;
             outline << QPointF(8 + radius * std::cos(a), 8 + radius * std::sin(a));
         }
@@ -413,15 +408,13 @@ void DrawProductMark(QPainter& p, qreal side)
     // Lens ring.
     const QPointF centre(7.4 * u, 8.6 * u);
     p.setPen(QPen(c.ink, std::max(1.0, u * 0.4)));
-    p.setBrush(Shade(QRectF(centre.x() - 5 * u, centre.y() - 5 * u, 10 * u, 10 * u), c.white,
-                     c.steel));
+    p.setBrush(Shade(QRectF(centre.x() - 5 * u, centre.y() - 5 * u, 10 * u, 10 * u), c.white, c.steel));
     p.drawEllipse(centre, 5.2 * u, 5.2 * u);
     DrawLens(p, centre, 3.4 * u, c.ink);
     // Plus badge.
     const QPointF plus(12.6 * u, 3.4 * u);
     p.setPen(QPen(c.greenDark, std::max(1.0, u * 0.4)));
-    p.setBrush(Shade(QRectF(plus.x() - 2.7 * u, plus.y() - 2.7 * u, 5.4 * u, 5.4 * u), c.green,
-                     c.greenDark));
+    p.setBrush(Shade(QRectF(plus.x() - 2.7 * u, plus.y() - 2.7 * u, 5.4 * u, 5.4 * u), c.green, c.greenDark));
     p.drawEllipse(plus, 2.7 * u, 2.7 * u);
     p.setPen(QPen(c.white, 1.2 * u, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(plus - QPointF(1.6 * u, 0), plus + QPointF(1.6 * u, 0));
@@ -495,12 +488,11 @@ void DrawSplash(QPainter& p)
     name.translate(60 - width / 2 - box.left(), 96 - box.bottom());
     p.fillPath(name.translated(1.0, 1.5), QColor(0, 0, 0, 120));
     p.fillPath(name, Shade(name.boundingRect(), c.white, c.blueLight));
-    const QPointF plus(name.boundingRect().right() + 3 + kPlusRadius,
-                       name.boundingRect().top() + kPlusRadius - 1);
+    const QPointF plus(
+        name.boundingRect().right() + 3 + kPlusRadius, name.boundingRect().top() + kPlusRadius - 1);
     p.setPen(QPen(c.greenDark, 1.2));
-    p.setBrush(Shade(QRectF(plus.x() - kPlusRadius, plus.y() - kPlusRadius, 2 * kPlusRadius,
-                            2 * kPlusRadius),
-                     c.green, c.greenDark));
+    p.setBrush(Shade(QRectF(plus.x() - kPlusRadius, plus.y() - kPlusRadius, 2 * kPlusRadius, 2 * kPlusRadius),
+        c.green, c.greenDark));
     p.drawEllipse(plus, kPlusRadius, kPlusRadius);
     p.setPen(QPen(c.white, 3.4, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(plus - QPointF(5, 0), plus + QPointF(5, 0));
@@ -509,12 +501,10 @@ void DrawSplash(QPainter& p)
     small.setPixelSize(9);
     p.setFont(small);
     p.setPen(c.blueLight);
-    p.drawText(QRectF(0, 101, 120, 14), Qt::AlignCenter,
-               QStringLiteral("видеонаблюдение"));
+    p.drawText(QRectF(0, 101, 120, 14), Qt::AlignCenter, QStringLiteral("видеонаблюдение"));
 }
 
-struct Picture
-{
+struct Picture {
     int id;
     DrawFn draw;
 };
@@ -526,19 +516,27 @@ constexpr std::array kIcons{
 };
 
 constexpr std::array kButtons{
-    Picture{kCmdView, DrawPlay},           Picture{kCmdSettings, DrawGear},
-    Picture{kCmdAbout, DrawExclamation},    Picture{kCmdHelp, DrawQuestion},
-    Picture{kCmdContinue, DrawPlay},           Picture{kCmdPause, DrawPause},
-    Picture{kCmdSingleView, DrawSingleLayout},   Picture{kCmdLayout21, DrawTwoPlusOneLayout},
-    Picture{kCmdSnapshot, DrawPhotoCamera},    Picture{kCmdSaveEvery, DrawFilmStrip},
-    Picture{kCmdCameraList, DrawVideoCamera},    Picture{kCmdZoomBar, DrawZoomBarToggle},
-    Picture{kCmdZoomIn, DrawZoomIn},         Picture{kCmdZoomOut, DrawZoomOut},
-    Picture{kCmdPanLeft, DrawArrowLeft},      Picture{kCmdPanUp, DrawArrowUp},
-    Picture{kCmdPanRight, DrawArrowRight},     Picture{kCmdPanDown, DrawArrowDown},
+    Picture{kCmdView, DrawPlay},
+    Picture{kCmdSettings, DrawGear},
+    Picture{kCmdAbout, DrawExclamation},
+    Picture{kCmdHelp, DrawQuestion},
+    Picture{kCmdContinue, DrawPlay},
+    Picture{kCmdPause, DrawPause},
+    Picture{kCmdSingleView, DrawSingleLayout},
+    Picture{kCmdLayout21, DrawTwoPlusOneLayout},
+    Picture{kCmdSnapshot, DrawPhotoCamera},
+    Picture{kCmdSaveEvery, DrawFilmStrip},
+    Picture{kCmdCameraList, DrawVideoCamera},
+    Picture{kCmdZoomBar, DrawZoomBarToggle},
+    Picture{kCmdZoomIn, DrawZoomIn},
+    Picture{kCmdZoomOut, DrawZoomOut},
+    Picture{kCmdPanLeft, DrawArrowLeft},
+    Picture{kCmdPanUp, DrawArrowUp},
+    Picture{kCmdPanRight, DrawArrowRight},
+    Picture{kCmdPanDown, DrawArrowDown},
 };
 
-struct BitmapPicture
-{
+struct BitmapPicture {
     int id;
     int side;
     DrawFn draw;
@@ -551,7 +549,8 @@ constexpr std::array kBitmaps{
 };
 
 constexpr std::array kTreeButtons{kCmdView, kCmdSettings, kCmdAbout, kCmdHelp};
-constexpr std::array kViewerButtons{kCmdContinue, kCmdPause, kCmdSingleView, kCmdLayout21, kCmdSnapshot, kCmdSaveEvery, kCmdCameraList, kCmdZoomBar};
+constexpr std::array kViewerButtons{kCmdContinue, kCmdPause, kCmdSingleView, kCmdLayout21, kCmdSnapshot,
+    kCmdSaveEvery, kCmdCameraList, kCmdZoomBar};
 constexpr std::array kZoomButtons{kCmdZoomIn, kCmdZoomOut, kCmdPanLeft, kCmdPanUp, kCmdPanRight, kCmdPanDown};
 
 template <typename Table>

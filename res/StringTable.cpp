@@ -54,13 +54,13 @@ constexpr std::array kTable{
     Entry{str::InputOutputError, u"ошибка ввода-вывода"},
 };
 
-static_assert(std::is_sorted(kTable.begin(), kTable.end(),
-                             [](const Entry& a, const Entry& b) { return a.id < b.id; }));
+static_assert(
+    std::is_sorted(kTable.begin(), kTable.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; }));
 
 const Entry* Find(int id)
 {
-    const auto it = std::lower_bound(kTable.begin(), kTable.end(), id,
-                                     [](const Entry& e, int value) { return e.id < value; });
+    const auto it = std::lower_bound(
+        kTable.begin(), kTable.end(), id, [](const Entry& e, int value) { return e.id < value; });
     return it != kTable.end() && it->id == id ? &*it : nullptr;
 }
 
@@ -71,8 +71,7 @@ QString StringById(int id)
     switch (id) {
     case str::AboutText:
         return QStringLiteral("Программа видеонаблюдения\nTovi+ (версия 1.0.2.0)\n")
-               + QString::fromUtf8(maker::kName) + QLatin1Char('\n')
-               + QString::fromUtf8(maker::kYears);
+            + QString::fromUtf8(maker::kName) + QLatin1Char('\n') + QString::fromUtf8(maker::kYears);
     case str::AboutEmail:
         return QString::fromUtf8(maker::kEmail);
     case str::AboutWeb:

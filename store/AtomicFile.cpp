@@ -4,16 +4,15 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
 #include <random>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tovi {
 
@@ -22,7 +21,10 @@ namespace {
 constexpr int TempAttempts = 8;
 constexpr std::size_t SuffixDigits = 8;
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
+std::error_code LastError()
+{
+    return {errno, std::generic_category()};
+}
 
 std::string TempPrefix(const std::filesystem::path& target)
 {
@@ -46,8 +48,8 @@ bool IsTempName(std::string_view name, std::string_view prefix)
     if (name.empty())
         return true;
     return name.size() == 1 + SuffixDigits && name.front() == '-'
-           && std::all_of(name.begin() + 1, name.end(),
-                          [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+        && std::all_of(name.begin() + 1, name.end(),
+            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // umask() can only be read by setting it, which would race with files other threads create.
@@ -97,7 +99,8 @@ int CreateTemp(const std::filesystem::path& target, std::filesystem::path& name,
 {
     for (int attempt = 0; attempt < TempAttempts; ++attempt) {
         name = AtomicTempName(target, attempt);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        const int fd
+            = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
         if (fd < 0) {
             error = LastError();
             if (errno != EEXIST)
@@ -106,7 +109,7 @@ int CreateTemp(const std::filesystem::path& target, std::filesystem::path& name,
         }
         // A cleaner that came between the creation and the lock has removed the file: take
         // another name. Without locks (some network folders) the write goes on unguarded.
-        struct stat info {};
+        struct stat info { };
         if (::flock(fd, LOCK_EX) != 0 || (::fstat(fd, &info) == 0 && info.st_nlink > 0))
             return fd;
         ::close(fd);
@@ -117,7 +120,7 @@ int CreateTemp(const std::filesystem::path& target, std::filesystem::path& name,
 
 // Writes and closes the temporary file, then renames it over target while it is still locked.
 std::error_code WriteAndRename(int fd, const std::filesystem::path& temp, const std::filesystem::path& target,
-                               std::span<const std::uint8_t> content, bool durable, mode_t mode)
+    std::span<const std::uint8_t> content, bool durable, mode_t mode)
 {
     std::error_code error;
     if (mode != 0600 && ::fchmod(fd, mode) != 0)
@@ -145,8 +148,8 @@ void RemoveIfLeftover(int folder, const char* name)
     const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return;
-    struct stat opened {};
-    struct stat named {};
+    struct stat opened { };
+    struct stat named { };
     if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()
         && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0
         && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
@@ -181,10 +184,10 @@ void RemoveAtomicLeftovers(const std::filesystem::path& target)
     ::closedir(dir);
 }
 
-std::error_code WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> content,
-                                    AtomicWriteOptions options)
+std::error_code WriteFileAtomically(
+    const std::filesystem::path& target, std::span<const std::uint8_t> content, AtomicWriteOptions options)
 {
-    struct stat old {};
+    struct stat old { };
     const bool exists = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     // A file the user made read-only stays as it is, as an in-place write would have failed on it.
     if (exists && ::access(target.c_str(), W_OK) != 0)

@@ -27,8 +27,7 @@ struct AtomicWriteOptions {
 /// over target. Leftovers of earlier writes of target are removed first. Any failure removes the
 /// temporary file and leaves target as it was. An existing target we may not write is refused.
 std::error_code WriteFileAtomically(const std::filesystem::path& target,
-                                    std::span<const std::uint8_t> content,
-                                    AtomicWriteOptions options = {});
+    std::span<const std::uint8_t> content, AtomicWriteOptions options = {});
 
 /// The name the attempt'th temporary file for target gets (attempt 0 is fixed, later ones random).
 std::filesystem::path AtomicTempName(const std::filesystem::path& target, int attempt);

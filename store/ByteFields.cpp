@@ -33,7 +33,7 @@ std::u16string ReadText(std::span<const std::uint8_t> bytes, std::size_t offset,
 }
 
 void WriteText(std::span<std::uint8_t> bytes, std::size_t offset, std::u16string_view text,
-               std::size_t fieldUnits, std::size_t maxChars)
+    std::size_t fieldUnits, std::size_t maxChars)
 {
     const std::size_t count = std::min({text.size(), maxChars, fieldUnits});
     auto put = [&](std::size_t index, char16_t unit) {

@@ -19,7 +19,7 @@ std::u16string ReadText(std::span<const std::uint8_t> bytes, std::size_t offset,
 /// Writes text cut to maxChars units, then a NUL when fewer than fieldUnits units were written.
 /// Units after the NUL are left as they were.
 void WriteText(std::span<std::uint8_t> bytes, std::size_t offset, std::u16string_view text,
-               std::size_t fieldUnits, std::size_t maxChars);
+    std::size_t fieldUnits, std::size_t maxChars);
 
 /// The text up to its first NUL unit (the part a stored field would keep).
 std::u16string_view UpToNul(std::u16string_view text);

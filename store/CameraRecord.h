@@ -26,7 +26,7 @@ public:
     static constexpr std::size_t UserOffset = 356;
     static constexpr std::size_t PasswordOffset = 388;
 
-    static constexpr std::size_t NameMax = 21;      // a group name runs on to byte 47
+    static constexpr std::size_t NameMax = 21;       // a group name runs on to byte 47
     static constexpr std::size_t CameraNameMax = 15; // what a camera's own name field holds
     static constexpr std::size_t AddressMax = 127;
     static constexpr std::size_t JpegPathMax = 31;
@@ -63,8 +63,7 @@ public:
     static CameraRecord Group(std::u16string_view name);
     /// The name is cut to 15 units here: a camera name never runs on into the address.
     static CameraRecord Camera(std::u16string_view name, std::u16string_view address,
-                               std::u16string_view jpegPath, std::u16string_view user,
-                               std::u16string_view password);
+        std::u16string_view jpegPath, std::u16string_view user, std::u16string_view password);
 
     friend bool operator==(const CameraRecord&, const CameraRecord&) = default;
 

@@ -4,7 +4,10 @@
 
 namespace tovi {
 
-std::int32_t CameraTable::Count() const { return static_cast<std::int32_t>(m_records.size()); }
+std::int32_t CameraTable::Count() const
+{
+    return static_cast<std::int32_t>(m_records.size());
+}
 
 const CameraRecord& CameraTable::At(std::int32_t index) const
 {

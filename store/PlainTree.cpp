@@ -9,7 +9,10 @@ const PlainTree::Node* PlainTree::Find(Item item) const
     return &m_nodes[item - 1];
 }
 
-OutlineTree::Item PlainTree::FirstRoot() const { return m_firstRoot; }
+OutlineTree::Item PlainTree::FirstRoot() const
+{
+    return m_firstRoot;
+}
 
 OutlineTree::Item PlainTree::FirstChild(Item item) const
 {
@@ -29,7 +32,10 @@ OutlineTree::Item PlainTree::Parent(Item item) const
     return node ? node->parent : 0;
 }
 
-bool PlainTree::HasChildren(Item item) const { return FirstChild(item) != 0; }
+bool PlainTree::HasChildren(Item item) const
+{
+    return FirstChild(item) != 0;
+}
 
 std::u16string PlainTree::Text(Item item) const
 {

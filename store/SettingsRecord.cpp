@@ -20,13 +20,19 @@ void SettingsRecord::Overlay(std::span<const std::uint8_t> bytes)
     std::copy_n(bytes.begin(), std::min(bytes.size(), Size), m_bytes.begin());
 }
 
-std::int32_t SettingsRecord::UsePassword() const { return bytes::ReadInt32(m_bytes, UsePasswordOffset); }
+std::int32_t SettingsRecord::UsePassword() const
+{
+    return bytes::ReadInt32(m_bytes, UsePasswordOffset);
+}
 void SettingsRecord::SetUsePassword(std::int32_t usePassword)
 {
     bytes::WriteInt32(m_bytes, UsePasswordOffset, usePassword);
 }
 
-std::u16string SettingsRecord::Password() const { return bytes::ReadText(m_bytes, PasswordOffset, PasswordUnits); }
+std::u16string SettingsRecord::Password() const
+{
+    return bytes::ReadText(m_bytes, PasswordOffset, PasswordUnits);
+}
 void SettingsRecord::SetPassword(std::u16string_view password)
 {
     bytes::WriteText(m_bytes, PasswordOffset, password, PasswordUnits, PasswordMax);

@@ -24,7 +24,7 @@ public:
     static constexpr std::size_t SpareOffset = 136;
 
     static constexpr std::size_t PasswordUnits = 18;
-    static constexpr std::size_t PasswordMax = 17;  // the prompt asks for at most 16
+    static constexpr std::size_t PasswordMax = 17; // the prompt asks for at most 16
     static constexpr std::size_t CameraNameUnits = 16;
     static constexpr std::size_t CameraNameMax = 15;
 
@@ -59,7 +59,8 @@ private:
 };
 
 static_assert(SettingsRecord::PasswordOffset == SettingsRecord::UsePasswordOffset + 4);
-static_assert(SettingsRecord::TopLeftCameraOffset == SettingsRecord::PasswordOffset + 2 * SettingsRecord::PasswordUnits);
+static_assert(SettingsRecord::TopLeftCameraOffset
+    == SettingsRecord::PasswordOffset + 2 * SettingsRecord::PasswordUnits);
 static_assert(SettingsRecord::TopRightCameraOffset == SettingsRecord::TopLeftCameraOffset + 32);
 static_assert(SettingsRecord::BottomCameraOffset == SettingsRecord::TopRightCameraOffset + 32);
 static_assert(SettingsRecord::SpareOffset == SettingsRecord::BottomCameraOffset + 32);

@@ -40,7 +40,8 @@ void ReadCameraFile(const std::filesystem::path& file, CameraTable& table)
     const auto bytes = ReadFileBytes(file);
     if (!bytes)
         return;
-    table.Reserve(table.Count() + static_cast<std::int32_t>((bytes->size() + CameraRecord::Size - 1) / CameraRecord::Size));
+    table.Reserve(table.Count()
+        + static_cast<std::int32_t>((bytes->size() + CameraRecord::Size - 1) / CameraRecord::Size));
     ForEachRecord<CameraRecord>(*bytes, [&](const CameraRecord& record) { table.Append(record); });
 }
 
@@ -66,7 +67,8 @@ std::vector<TemplateEntry> ReadTemplateFile(const std::filesystem::path& folder)
     const auto bytes = ReadFileBytes(folder / TemplateFileName);
     if (!bytes)
         return entries;
-    ForEachRecord<TemplateRecord>(*bytes, [&](const TemplateRecord& record) { entries.push_back(record.Entry()); });
+    ForEachRecord<TemplateRecord>(
+        *bytes, [&](const TemplateRecord& record) { entries.push_back(record.Entry()); });
     return entries;
 }
 

@@ -21,8 +21,14 @@ TemplateRecord TemplateRecord::Make(std::u16string_view model, std::u16string_vi
     return record;
 }
 
-std::u16string TemplateRecord::Model() const { return bytes::ReadText(bytes, ModelOffset, FieldUnits); }
-std::u16string TemplateRecord::JpegPath() const { return bytes::ReadText(bytes, JpegPathOffset, FieldUnits); }
+std::u16string TemplateRecord::Model() const
+{
+    return bytes::ReadText(bytes, ModelOffset, FieldUnits);
+}
+std::u16string TemplateRecord::JpegPath() const
+{
+    return bytes::ReadText(bytes, JpegPathOffset, FieldUnits);
+}
 
 void TemplateRecord::SetModel(std::u16string_view model)
 {

@@ -218,8 +218,8 @@ void CToviDlg::FitToScreen()
     }
     const QRect client = geometry();
     const QRect frame = frameGeometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                           frame.bottom() - client.bottom());
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+        frame.right() - client.right(), frame.bottom() - client.bottom());
     // A small screen gets all of its available area, so the bar and the view button stay in reach.
     const QSize size = QSize(kDefaultWidth, kDefaultHeight).boundedTo(area.size().shrunkBy(margins));
     QRect placed(QPoint(0, 0), size.grownBy(margins));
@@ -352,16 +352,35 @@ bool CToviDlg::IsGroupItem(const QTreeWidgetItem* item) const
 void CToviDlg::RunCommand(int command)
 {
     switch (command) {
-    case kCmdExit: done(IDCANCEL); break;
-    case kCmdSettings: OnSettings(); break;
-    case kCmdAddGroup: OnAddGroup(); break;
-    case kCmdAddCamera: OnAddCamera(); break;
-    case kCmdDelete: OnDelete(); break;
-    case kCmdHelp: OnHelp(); break;
-    case kCmdEdit: OnEdit(); break;
-    case kCmdView: OnView(); break;
-    case kCmdAbout: OnAbout(); break;
-    default: break;
+    case kCmdExit:
+        done(IDCANCEL);
+        break;
+    case kCmdSettings:
+        OnSettings();
+        break;
+    case kCmdAddGroup:
+        OnAddGroup();
+        break;
+    case kCmdAddCamera:
+        OnAddCamera();
+        break;
+    case kCmdDelete:
+        OnDelete();
+        break;
+    case kCmdHelp:
+        OnHelp();
+        break;
+    case kCmdEdit:
+        OnEdit();
+        break;
+    case kCmdView:
+        OnView();
+        break;
+    case kCmdAbout:
+        OnAbout();
+        break;
+    default:
+        break;
     }
 }
 
@@ -504,8 +523,8 @@ void CToviDlg::OnView()
     const std::u16string text = selected ? selected->text(0).toStdU16String() : std::u16string();
     if (const std::int32_t index = LastCameraNamed(m_cameras, text); index >= 0)
         m_nCurrentCamera = index;
-    const std::array<std::u16string, 3> layoutNames{m_settings.TopLeftCamera(), m_settings.TopRightCamera(),
-                                                     m_settings.BottomCamera()};
+    const std::array<std::u16string, 3> layoutNames{
+        m_settings.TopLeftCamera(), m_settings.TopRightCamera(), m_settings.BottomCamera()};
     for (std::size_t i = 0; i < layoutNames.size(); ++i) {
         if (const std::int32_t index = LastCameraNamedIgnoringCase(m_cameras, layoutNames[i]); index >= 0)
             m_nLayoutCameras[i] = index;

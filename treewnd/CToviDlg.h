@@ -1,13 +1,13 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include <QDialog>
 #include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QString>
-
-#include <array>
-#include <cstdint>
 
 #include "res/Numbers.h"
 #include "store/CameraTable.h"

@@ -31,8 +31,7 @@ std::int32_t LastCameraNamedIgnoringCase(const CameraTable& table, std::u16strin
     const QString wanted = ToQString(name);
     for (std::int32_t i = table.Count() - 1; i >= 0; --i) {
         const CameraRecord& record = table.At(i);
-        if (record.IsCamera()
-            && QString::compare(ToQString(record.Name()), wanted, Qt::CaseInsensitive) == 0)
+        if (record.IsCamera() && QString::compare(ToQString(record.Name()), wanted, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

@@ -18,8 +18,8 @@ std::int32_t LastCameraNamedIgnoringCase(const CameraTable& table, std::u16strin
 
 /// What the records of one name give their tree item.
 struct NameLink {
-    std::int32_t image = 0;  // the kind of the last record of the name, in table order
-    bool bold = false;       // any record of the name is a group
+    std::int32_t image = 0; // the kind of the last record of the name, in table order
+    bool bold = false;      // any record of the name is a group
 };
 
 /// Every name of the table with its link, built in one pass so that linking n items to m

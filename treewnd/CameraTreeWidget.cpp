@@ -13,15 +13,15 @@ CameraTreeWidget::CameraTreeWidget(QWidget* parent)
     setObjectName(QString::number(kCtlTree));
     setColumnCount(1);
     setHeaderHidden(true);
-    setRootIsDecorated(true);           // buttons and lines at the root
+    setRootIsDecorated(true); // buttons and lines at the root
     setItemsExpandable(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(16, 16));
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
-    setUniformRowHeights(true);         // keeps large trees fast to lay out
-    setExpandsOnDoubleClick(true);      // the double tap keeps the control's own handling
+    setUniformRowHeights(true);    // keeps large trees fast to lay out
+    setExpandsOnDoubleClick(true); // the double tap keeps the control's own handling
 }
 
 int CameraTreeWidget::Row(const QTreeWidgetItem* item) const

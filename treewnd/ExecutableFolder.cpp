@@ -1,13 +1,12 @@
 #include "treewnd/ExecutableFolder.h"
 
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
-
-#include <filesystem>
-#include <system_error>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tovi {
 

@@ -9,8 +9,8 @@ QString ExecutableFolder();
 
 /// Where one run keeps and finds its files; every folder ends with "/".
 struct ProgramFolders {
-    QString data;      // Tovi.cdb, Tovi.tdb, Tovi.pdb and saved frames
-    QString resources; // Help.html and Tovi.PAT, only read
+    QString data;            // Tovi.cdb, Tovi.tdb, Tovi.pdb and saved frames
+    QString resources;       // Help.html and Tovi.PAT, only read
     bool bInstalled = false; // data lives in the user's data folder, not beside the executable
 };
 

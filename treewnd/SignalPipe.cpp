@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,7 +46,7 @@ SignalPipe::SignalPipe(QObject* parent)
     connect(m_pNotifier, &QSocketNotifier::activated, this, &SignalPipe::DrainNow);
     g_writeFd.store(m_nWriteFd);
 
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     // SA_RESTART: a file write in progress when a signal arrives goes on instead of failing.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QObject>
-
 #include <csignal>
+
+#include <QObject>
 
 class QSocketNotifier;
 
@@ -36,8 +36,8 @@ private:
     int m_nWriteFd = -1;
     bool m_bInstalled = false;
     QSocketNotifier* m_pNotifier = nullptr;
-    struct sigaction m_oldTerm {};
-    struct sigaction m_oldInt {};
+    struct sigaction m_oldTerm { };
+    struct sigaction m_oldInt { };
 };
 
 } // namespace tovi

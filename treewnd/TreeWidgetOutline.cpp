@@ -63,11 +63,11 @@ std::u16string TreeWidgetOutline::Text(Item item) const
     return ToWidgetItem(item)->text(0).toStdU16String();
 }
 
-OutlineTree::Item TreeWidgetOutline::Insert(std::u16string_view text, int image, int /*selectedImage*/,
-                                            Item parent)
+OutlineTree::Item TreeWidgetOutline::Insert(
+    std::u16string_view text, int image, int /*selectedImage*/, Item parent)
 {
-    QTreeWidgetItem* item = m_tree.NewItem(
-        QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())), image);
+    QTreeWidgetItem* item
+        = m_tree.NewItem(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())), image);
     if (parent == 0)
         m_tree.addTopLevelItem(item);
     else

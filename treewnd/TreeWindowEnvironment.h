@@ -1,9 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include <QRect>
 #include <QString>
-
-#include <functional>
 
 #include "viewer/ViewerEnvironment.h"
 

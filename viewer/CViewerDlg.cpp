@@ -8,8 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -238,21 +238,40 @@ void CViewerDlg::RunCommand(int command)
     if (m_bWaiting || m_bShutDown)
         return;
     switch (command) {
-    case kCmdContinue: OnContinue(); break;
-    case kCmdPause: OnPause(); break;
-    case kCmdSingleView: StartSingleView(); break;
-    case kCmdLayout21: StartLayout(); break;
-    case kCmdSnapshot: OnSnapshot(); break;
-    case kCmdSaveEvery: OnSaveEvery(); break;
-    case kCmdCameraList: OnCameraList(); break;
-    case kCmdZoomBar: OnZoomBar(); break;
+    case kCmdContinue:
+        OnContinue();
+        break;
+    case kCmdPause:
+        OnPause();
+        break;
+    case kCmdSingleView:
+        StartSingleView();
+        break;
+    case kCmdLayout21:
+        StartLayout();
+        break;
+    case kCmdSnapshot:
+        OnSnapshot();
+        break;
+    case kCmdSaveEvery:
+        OnSaveEvery();
+        break;
+    case kCmdCameraList:
+        OnCameraList();
+        break;
+    case kCmdZoomBar:
+        OnZoomBar();
+        break;
     case kCmdZoomIn:
     case kCmdZoomOut:
     case kCmdPanLeft:
     case kCmdPanUp:
     case kCmdPanRight:
-    case kCmdPanDown: OnZoomPan(command); break;
-    default: break;
+    case kCmdPanDown:
+        OnZoomPan(command);
+        break;
+    default:
+        break;
     }
 }
 
@@ -378,11 +397,14 @@ void CViewerDlg::NewSurface()
     // so a burst of status marks costs one small repaint.
     std::weak_ptr<DrawingSurface> weak = m_pSurface;
     m_pSurface->SetChangedCallback([this, weak] {
-        QMetaObject::invokeMethod(this, [this, weak] {
-            const std::shared_ptr<DrawingSurface> surface = weak.lock();
-            if (surface && surface == m_pSurface)
-                update(surface->TakeChanged());
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, weak] {
+                const std::shared_ptr<DrawingSurface> surface = weak.lock();
+                if (surface && surface == m_pSurface)
+                    update(surface->TakeChanged());
+            },
+            Qt::QueuedConnection);
     });
     update();
 }
@@ -393,9 +415,9 @@ std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(int tileNumber, const Came
     if (m_env.failThreadCreation && m_env.failThreadCreation(tileNumber))
         env.failThreadCreation = true;
     const QRect tile = TileRect(tileNumber, m_pSurface->Size());
-    return CToviThread::Create(this, m_pSurface, CameraUrl(record),
-        ToQString(record.User()), ToQString(record.Password()),
-        tileNumber, tile.left(), tile.top(), tile.right() + 1, tile.bottom() + 1, env);
+    return CToviThread::Create(this, m_pSurface, CameraUrl(record), ToQString(record.User()),
+        ToQString(record.Password()), tileNumber, tile.left(), tile.top(), tile.right() + 1,
+        tile.bottom() + 1, env);
 }
 
 void CViewerDlg::SetStartButtons(bool single)
@@ -422,7 +444,8 @@ void CViewerDlg::ShowTitle(bool single)
             names << RecordName(*record);
     }
     const QString program = QStringLiteral("Tovi+");
-    setWindowTitle(names.isEmpty() ? program : program + QStringLiteral(" — ") + names.join(QStringLiteral(", ")));
+    setWindowTitle(
+        names.isEmpty() ? program : program + QStringLiteral(" — ") + names.join(QStringLiteral(", ")));
 }
 
 void CViewerDlg::StartSingleView()
@@ -475,7 +498,8 @@ void CViewerDlg::StartLayout()
         worker.reset();
     for (int i = 0; i < 3; ++i) {
         const int tileNumber = kTileTopLeft + i;
-        const CameraRecord* record = RecordAt(m_pOwner.m_cameras, m_pOwner.m_nLayoutCameras[static_cast<std::size_t>(i)]);
+        const CameraRecord* record
+            = RecordAt(m_pOwner.m_cameras, m_pOwner.m_nLayoutCameras[static_cast<std::size_t>(i)]);
         if (!record) {
             // A tile without a camera stays black; the others go on.
             m_bLayoutRunning = true;
@@ -528,7 +552,8 @@ void CViewerDlg::OnSnapshot()
         ReportSaveFailure(std::make_error_code(std::errc::no_such_file_or_directory));
         return;
     }
-    if (const std::error_code error = CToviThread::SavePausedFrame(m_pOwner.m_strFolder, RecordName(*record), m_env.capture))
+    if (const std::error_code error
+        = CToviThread::SavePausedFrame(m_pOwner.m_strFolder, RecordName(*record), m_env.capture))
         ReportSaveFailure(error);
 }
 

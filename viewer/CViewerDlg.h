@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QDialog>
-#include <QRect>
-#include <QString>
-
 #include <array>
 #include <atomic>
 #include <memory>
 #include <optional>
 #include <system_error>
+
+#include <QDialog>
+#include <QRect>
+#include <QString>
 
 #include "res/Numbers.h"
 #include "viewer/ViewerEnvironment.h"

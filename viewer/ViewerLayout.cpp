@@ -33,7 +33,8 @@ QRect TileRect(int tile, QSize client)
 
 QString CameraUrl(const CameraRecord& record)
 {
-    return QStringLiteral("http://") + ToQString(record.Address()) + QLatin1Char('/') + ToQString(record.JpegPath());
+    return QStringLiteral("http://") + ToQString(record.Address()) + QLatin1Char('/')
+        + ToQString(record.JpegPath());
 }
 
 const CameraRecord* RecordAt(const CameraTable& cameras, int index)

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
-
-#include <cstdint>
-#include <optional>
 
 namespace tovi {
 

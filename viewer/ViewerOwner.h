@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
-
 #include <array>
 #include <cstdint>
+
+#include <QString>
 
 #include "store/CameraTable.h"
 

@@ -3,11 +3,10 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-
-#include <QTimer>
-
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <QTimer>
 
 namespace tovi::bench {
 namespace {
@@ -16,7 +15,9 @@ double CpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -30,9 +31,12 @@ QSize ParseSize(const QString& text)
 
 void ChildMeter::AddOptions(QCommandLineParser& parser)
 {
-    parser.addOption({QStringLiteral("window"), QStringLiteral("window size"), QStringLiteral("WxH"), QStringLiteral("1920x1080")});
-    parser.addOption({QStringLiteral("warmup"), QStringLiteral("warm-up"), QStringLiteral("ms"), QStringLiteral("1500")});
-    parser.addOption({QStringLiteral("measure"), QStringLiteral("measured window"), QStringLiteral("ms"), QStringLiteral("4000")});
+    parser.addOption({QStringLiteral("window"), QStringLiteral("window size"), QStringLiteral("WxH"),
+        QStringLiteral("1920x1080")});
+    parser.addOption(
+        {QStringLiteral("warmup"), QStringLiteral("warm-up"), QStringLiteral("ms"), QStringLiteral("1500")});
+    parser.addOption({QStringLiteral("measure"), QStringLiteral("measured window"), QStringLiteral("ms"),
+        QStringLiteral("4000")});
 }
 
 ChildMeter::ChildMeter(const QCommandLineParser& parser, Counts counts)
@@ -48,8 +52,8 @@ void ChildMeter::Start(const QString& platform, const std::vector<QRect>& tiles,
     m_checks = std::move(checks);
     std::string line = "ready " + platform.toStdString();
     for (const QRect& tile : tiles)
-        line += " " + std::to_string(tile.x()) + "," + std::to_string(tile.y()) + "," + std::to_string(tile.width()) + ","
-            + std::to_string(tile.height());
+        line += " " + std::to_string(tile.x()) + "," + std::to_string(tile.y()) + ","
+            + std::to_string(tile.width()) + "," + std::to_string(tile.height());
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     QTimer::singleShot(m_nWarmUpMs, Qt::PreciseTimer, [this] {
@@ -75,8 +79,10 @@ void ChildMeter::AwaitParent()
 
 void ChildMeter::Report(const char* what) const
 {
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    std::string line = std::string("meter ") + what + " " + std::to_string(wall) + " " + std::to_string(CpuSeconds());
+    const double wall
+        = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::string line
+        = std::string("meter ") + what + " " + std::to_string(wall) + " " + std::to_string(CpuSeconds());
     for (std::uint64_t count : m_counts())
         line += " " + std::to_string(count);
     std::printf("%s\n", line.c_str());

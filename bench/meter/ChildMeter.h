@@ -1,15 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include <QCommandLineParser>
 #include <QRect>
 #include <QSize>
 #include <QSocketNotifier>
 #include <QString>
-
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <vector>
 
 namespace tovi::bench {
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QRect>
 #include <QUrl>
 #include <QWidget>
-
-#include <cstdint>
-#include <vector>
 
 class QNetworkReply;
 class QPaintEvent;

@@ -2,11 +2,11 @@
 // priority of the program's workers), its window at the given size, its tiles and cameras as
 // given, measured by ChildMeter.
 
+#include <sched.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QUrl>
-
-#include <sched.h>
 
 #include "bench/meter/ChildMeter.h"
 #include "bench/plain/PlainViewer.h"
@@ -19,7 +19,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCommandLineParser parser;
     tovi::bench::ChildMeter::AddOptions(parser);
-    parser.addOption({QStringLiteral("tile"), QStringLiteral("a tile and its camera"), QStringLiteral("x,y,w,h,url")});
+    parser.addOption(
+        {QStringLiteral("tile"), QStringLiteral("a tile and its camera"), QStringLiteral("x,y,w,h,url")});
     parser.process(app);
 
     std::vector<tovi::bench::PlainViewer::Tile> tiles;

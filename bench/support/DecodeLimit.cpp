@@ -41,8 +41,10 @@ ScaledDecoder::~ScaledDecoder()
 QSize ScaledDecoder::PictureSize(std::span<const std::uint8_t> jpeg)
 {
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (!m_handle || tjDecompressHeader3(m_handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width, &height,
-                         &subsampling, &colorspace) != 0)
+    if (!m_handle
+        || tjDecompressHeader3(m_handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width,
+               &height, &subsampling, &colorspace)
+            != 0)
         return {};
     return {width, height};
 }
@@ -56,12 +58,14 @@ bool ScaledDecoder::Decode(std::span<const std::uint8_t> jpeg, JpegScale scale)
     if (m_image.size() != out)
         m_image = QImage(out, QImage::Format_RGB32);
     const int format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
-    return tjDecompress2(m_handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), m_image.bits(), out.width(),
-               static_cast<int>(m_image.bytesPerLine()), out.height(), format, TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE)
+    return tjDecompress2(m_handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), m_image.bits(),
+               out.width(), static_cast<int>(m_image.bytesPerLine()), out.height(), format,
+               TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE)
         == 0;
 }
 
-DecodeLimit FastestCoveringDecode(const std::vector<std::vector<std::uint8_t>>& pictures, QSize cover, int rounds)
+DecodeLimit FastestCoveringDecode(
+    const std::vector<std::vector<std::uint8_t>>& pictures, QSize cover, int rounds)
 {
     DecodeLimit best{{1, 1}, std::numeric_limits<double>::infinity()};
     if (pictures.empty())
@@ -82,7 +86,8 @@ DecodeLimit FastestCoveringDecode(const std::vector<std::vector<std::uint8_t>>& 
             const double start = ThreadCpuMs();
             for (const auto& jpeg : pictures)
                 decoder.Decode(jpeg, scale);
-            fastestRound = std::min(fastestRound, (ThreadCpuMs() - start) / static_cast<double>(pictures.size()));
+            fastestRound
+                = std::min(fastestRound, (ThreadCpuMs() - start) / static_cast<double>(pictures.size()));
         }
         if (fastestRound < best.ms)
             best = {scale, fastestRound};

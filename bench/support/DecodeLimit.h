@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QImage>
-#include <QSize>
-
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
+
+#include <QImage>
+#include <QSize>
 
 #include "platform/JpegDecoder.h"
 
@@ -37,7 +37,8 @@ struct DecodeLimit {
     JpegScale scale;
     double ms = 0;
 };
-DecodeLimit FastestCoveringDecode(const std::vector<std::vector<std::uint8_t>>& pictures, QSize cover, int rounds = 3);
+DecodeLimit FastestCoveringDecode(
+    const std::vector<std::vector<std::uint8_t>>& pictures, QSize cover, int rounds = 3);
 
 /// The cover a picture needs in a tile (whole picture, no zoom), as the worker works it out.
 QSize TileCover(const QRect& tile, QSize picture);

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <system_error>
-
 #include <unistd.h>
 
 #include "platform/TempFolder.h"
@@ -10,9 +9,9 @@
 namespace tovi::bench {
 
 MemoryTempFolder::MemoryTempFolder()
-    : m_parent(qEnvironmentVariableIsSet("TOVI_BENCH_TEMP")  ? qEnvironmentVariable("TOVI_BENCH_TEMP")
-            : qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") ? qEnvironmentVariable("XDG_RUNTIME_DIR")
-                                                           : QStringLiteral("/dev/shm"))
+    : m_parent(qEnvironmentVariableIsSet("TOVI_BENCH_TEMP") ? qEnvironmentVariable("TOVI_BENCH_TEMP")
+            : qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")  ? qEnvironmentVariable("XDG_RUNTIME_DIR")
+                                                            : QStringLiteral("/dev/shm"))
     , m_path(MakePrivateFolder(m_parent, QStringLiteral("tovi-bench-%1").arg(getpid())))
 {
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QSize>
-
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <QSize>
 
 #include "tests/support/NginxFixture.h"
 

@@ -3,8 +3,11 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,10 +15,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTimer>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "bench/meter/ChildMeter.h"
 #include "bench/support/PictureCheck.h"
@@ -65,11 +64,11 @@ bool HoldsWholeJpeg(const QString& file)
     const int fd = ::open(file.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat info{};
+    struct stat info { };
     unsigned char head[2]{}, tail[2]{};
     const bool whole = ::fstat(fd, &info) == 0 && info.st_size >= 4 && ::pread(fd, head, 2, 0) == 2
-        && ::pread(fd, tail, 2, info.st_size - 2) == 2 && head[0] == 0xFF && head[1] == 0xD8 && tail[0] == 0xFF
-        && tail[1] == 0xD9;
+        && ::pread(fd, tail, 2, info.st_size - 2) == 2 && head[0] == 0xFF && head[1] == 0xD8
+        && tail[0] == 0xFF && tail[1] == 0xD9;
     ::close(fd);
     return whole;
 }
@@ -92,9 +91,12 @@ int RunToviChild(int argc, char** argv)
     QCommandLineParser parser;
     ChildMeter::AddOptions(parser);
     parser.addOption({QStringLiteral("tovi-child"), QStringLiteral("run as the program's side")});
-    parser.addOption({QStringLiteral("temp"), QStringLiteral("folder for temporary files"), QStringLiteral("folder")});
-    parser.addOption({QStringLiteral("address"), QStringLiteral("camera address"), QStringLiteral("host:port")});
-    parser.addOption({QStringLiteral("path"), QStringLiteral("a camera's picture path"), QStringLiteral("path")});
+    parser.addOption(
+        {QStringLiteral("temp"), QStringLiteral("folder for temporary files"), QStringLiteral("folder")});
+    parser.addOption(
+        {QStringLiteral("address"), QStringLiteral("camera address"), QStringLiteral("host:port")});
+    parser.addOption(
+        {QStringLiteral("path"), QStringLiteral("a camera's picture path"), QStringLiteral("path")});
     parser.process(app);
     const QStringList paths = parser.values(QStringLiteral("path"));
     if (paths.size() != 1 && paths.size() != 3)
@@ -116,8 +118,8 @@ int RunToviChild(int argc, char** argv)
     env.capture.cycleDone = [tally] { CycleDone(*tally); };
 
     CViewerDlg viewer(ViewerOwner{cameras, current, layoutCameras, tally->base}, nullptr, env);
-    const std::vector<int> tiles = layout ? std::vector<int>{kTileTopLeft, kTileTopRight, kTileBottom}
-                                          : std::vector<int>{kTileSingle};
+    const std::vector<int> tiles
+        = layout ? std::vector<int>{kTileTopLeft, kTileTopRight, kTileBottom} : std::vector<int>{kTileSingle};
     ChildMeter meter(parser, [tally, tiles] {
         std::vector<std::uint64_t> counts;
         for (int tile : tiles)

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <csignal>
-#include <string>
-#include <vector>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -42,8 +41,8 @@ XvfbDisplay::XvfbDisplay(QSize screen)
     // connections.
     const int childFd = std::max(fds[0], fds[1]) + 1;
     const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
-    std::vector<std::string> args = {kXvfb, "-displayfd", std::to_string(childFd), "-screen", "0", size, "-nolisten",
-        "tcp", "-noreset"};
+    std::vector<std::string> args = {
+        kXvfb, "-displayfd", std::to_string(childFd), "-screen", "0", size, "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());

@@ -1,14 +1,13 @@
 // The application object runs the tree window as the program's main window; the program ends
 // when that run ends, however it ends.
-#include "app/CToviApp.h"
-
-#include <gtest/gtest.h>
-
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <gtest/gtest.h>
+
 #include "app/CSplashWnd.h"
+#include "app/CToviApp.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
 #include "store/StoreFiles.h"
@@ -23,7 +22,7 @@ struct EndCase {
     std::function<void(CToviDlg&)> end;
 };
 
-class ApplicationTest : public ::testing::TestWithParam<EndCase> {};
+class ApplicationTest : public ::testing::TestWithParam<EndCase> { };
 
 TEST_P(ApplicationTest, RunsTheTreeWindowAndWritesItsFilesWhenTheRunEnds)
 {
@@ -55,13 +54,12 @@ TEST_P(ApplicationTest, RunsTheTreeWindowAndWritesItsFilesWhenTheRunEnds)
         splash->HideSplash();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Endings, ApplicationTest,
-    ::testing::Values(
-        EndCase{"ok", [](CToviDlg& w) { w.done(IDOK); }},
+INSTANTIATE_TEST_SUITE_P(Endings, ApplicationTest,
+    ::testing::Values(EndCase{"ok", [](CToviDlg& w) { w.done(IDOK); }},
         EndCase{"Выход", [](CToviDlg& w) { w.findChild<QAction*>(QString::number(kCmdExit))->trigger(); }},
         EndCase{"application quits", [](CToviDlg&) {
-                    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
                 }}));
 
 } // namespace

@@ -1,7 +1,7 @@
 // tovi-demofolder: the demo program folder that scripts/run prepares for the demo cameras.
-#include <gtest/gtest.h>
-
 #include <QProcess>
+
+#include <gtest/gtest.h>
 
 #include "store/Outline.h"
 #include "store/PlainTree.h"
@@ -78,8 +78,9 @@ TEST(DemoFolder, RefusesBadArguments)
 {
     TempDir dir;
     const QString folder = QString::fromStdString(dir.Path().string());
-    for (const QStringList& args : {QStringList{folder, QStringLiteral("0")}, QStringList{folder, QStringLiteral("65536")}, QStringList{folder, QStringLiteral("80x")},
-                                    QStringList{folder}, QStringList{folder + QStringLiteral("/missing"), QStringLiteral("4242")}})
+    for (const QStringList& args : {QStringList{folder, QStringLiteral("0")},
+             QStringList{folder, QStringLiteral("65536")}, QStringList{folder, QStringLiteral("80x")},
+             QStringList{folder}, QStringList{folder + QStringLiteral("/missing"), QStringLiteral("4242")}})
         EXPECT_NE(RunTool(args), 0) << args.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }

@@ -1,21 +1,20 @@
 // The help window and the about dialog.
-#include "app/CAboutDlg.h"
-#include "app/CHelpDlg.h"
-
-#include <gtest/gtest.h>
+#include <fstream>
 
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTextBrowser>
 
-#include <fstream>
+#include <gtest/gtest.h>
 
+#include "app/CAboutDlg.h"
+#include "app/CHelpDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
 #include "platform/StringTable.h"
-#include "tests/support/store/TempDir.h"
 #include "tests/support/UiEvents.h"
+#include "tests/support/store/TempDir.h"
 
 namespace tovi {
 namespace {
@@ -79,7 +78,8 @@ TEST(CHelpDlg, PageFollowsTheWindowWhenItIsResized)
         for (const QSize size : {QSize(900, 500), QSize(320, 700), QSize(640, 480)}) {
             dialog.resize(size);
             QApplication::processEvents();
-            EXPECT_EQ(browser->geometry(), QRect(3, 3, size.width() - 6, size.height() - barHeight - 6)) << size.width();
+            EXPECT_EQ(browser->geometry(), QRect(3, 3, size.width() - 6, size.height() - barHeight - 6))
+                << size.width();
             // The text is laid out for the view's width, not for the width it had at first.
             EXPECT_LE(browser->document()->idealWidth(), browser->viewport()->width() + 1) << size.width();
         }
@@ -136,7 +136,8 @@ TEST_F(AboutTest, ShowsTheDataFolderOfThisRunKeepingTheEndOfALongPath)
     about.resize(480, 640);
     about.show();
     const QString shortPath = QStringLiteral("/home/user/.local/share/tovi/");
-    const QString longPath = QStringLiteral("/home/") + QString(300, QLatin1Char('x')) + QStringLiteral("/share/tovi/");
+    const QString longPath
+        = QStringLiteral("/home/") + QString(300, QLatin1Char('x')) + QStringLiteral("/share/tovi/");
     for (const QString& folder : {shortPath, longPath}) {
         about.SetDataFolder(folder);
         QLabel* label = Static(kCtlAboutFolder);
@@ -146,7 +147,8 @@ TEST_F(AboutTest, ShowsTheDataFolderOfThisRunKeepingTheEndOfALongPath)
         EXPECT_TRUE(label->text().endsWith(QStringLiteral("/share/tovi/"))) << label->text().toStdString();
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
     }
-    EXPECT_NE(Static(kCtlAboutFolder)->text(), QStringLiteral("Данные: ") + longPath) << "a long path is shortened";
+    EXPECT_NE(Static(kCtlAboutFolder)->text(), QStringLiteral("Данные: ") + longPath)
+        << "a long path is shortened";
     EXPECT_EQ(about.DataFolder(), longPath);
 }
 

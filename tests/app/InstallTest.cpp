@@ -1,6 +1,9 @@
 // `cmake --install` of this build into a temporary DESTDIR: every file in its place, the desktop
 // entry and the metainfo valid, and the installed program running from that tree.
-#include <gtest/gtest.h>
+#include <csignal>
+#include <fstream>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QDialog>
 #include <QImage>
@@ -12,14 +15,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <sys/inotify.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
-#include <csignal>
-#include <fstream>
-
-#include "dialogs/CTemplateDlg.h"
 #include "app/CHelpDlg.h"
+#include "dialogs/CTemplateDlg.h"
 #include "platform/ModalRun.h"
 #include "store/CameraTable.h"
 #include "store/StoreFiles.h"
@@ -41,7 +40,8 @@ struct ToolRun {
     QString output;
 };
 
-ToolRun RunTool(const QString& program, const QStringList& arguments, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+ToolRun RunTool(const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -50,7 +50,7 @@ ToolRun RunTool(const QString& program, const QStringList& arguments, const QPro
     if (!process.waitForStarted(30000) || !process.waitForFinished(300000))
         return {-1, program + QStringLiteral(" did not run")};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAll())};
+        QString::fromLocal8Bit(process.readAll())};
 }
 
 QString Q(const fs::path& path)
@@ -77,8 +77,9 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DESTDIR"), Q(s_destDir->Path()));
         const ToolRun install = RunTool(QStringLiteral("cmake"),
-                                    {QStringLiteral("--install"), Q(BinDir().parent_path()), QStringLiteral("--prefix"), QStringLiteral("/usr")},
-                                    env);
+            {QStringLiteral("--install"), Q(BinDir().parent_path()), QStringLiteral("--prefix"),
+                QStringLiteral("/usr")},
+            env);
         s_installOutput = install.output;
         s_bInstalled = install.exitCode == 0;
     }
@@ -109,9 +110,10 @@ TEST_F(InstallTest, HoldsTheProgramItsFilesTheDesktopEntryTheMetainfoAndTheIcons
     const fs::path desktop = OnlyFile("applications", ".desktop");
     const fs::path metainfo = OnlyFile("metainfo", ".metainfo.xml");
     std::vector<fs::path> expected{"bin/tovi", "share/tovi/Help.html", "share/tovi/Tovi.PAT",
-                                   fs::relative(desktop, Usr()), fs::relative(metainfo, Usr())};
+        fs::relative(desktop, Usr()), fs::relative(metainfo, Usr())};
     for (const int side : kIconSides)
-        expected.push_back("share/icons/hicolor/" + std::to_string(side) + "x" + std::to_string(side) + "/apps/tovi.png");
+        expected.push_back(
+            "share/icons/hicolor/" + std::to_string(side) + "x" + std::to_string(side) + "/apps/tovi.png");
     std::ranges::sort(expected);
     EXPECT_EQ(FilesBelow(Usr()), expected) << "every listed file, and nothing else";
     EXPECT_EQ(FilesBelow(s_destDir->Path()).size(), expected.size()) << "nothing outside the prefix";
@@ -120,7 +122,9 @@ TEST_F(InstallTest, HoldsTheProgramItsFilesTheDesktopEntryTheMetainfoAndTheIcons
     EXPECT_EQ(ReadBytes(Usr() / "share/tovi/Help.html"), ReadBytes(BinDir() / "Help.html"));
     EXPECT_EQ(ReadBytes(Usr() / "share/tovi/Tovi.PAT"), ReadBytes(BinDir() / "Tovi.PAT"));
     for (const int side : kIconSides) {
-        const QImage icon(Q(Usr() / ("share/icons/hicolor/" + std::to_string(side) + "x" + std::to_string(side) + "/apps/tovi.png")));
+        const QImage icon(Q(Usr()
+            / ("share/icons/hicolor/" + std::to_string(side) + "x" + std::to_string(side)
+                + "/apps/tovi.png")));
         EXPECT_EQ(icon.size(), QSize(side, side)) << side;
         EXPECT_TRUE(icon.hasAlphaChannel()) << side;
     }
@@ -134,7 +138,8 @@ TEST_F(InstallTest, DesktopEntryAndMetainfoValidateAndNameEachOther)
     EXPECT_EQ(entry.exitCode, 0) << entry.output.toStdString();
     EXPECT_FALSE(entry.output.contains(QStringLiteral("error"))) << entry.output.toStdString();
     EXPECT_FALSE(entry.output.contains(QStringLiteral("warning"))) << entry.output.toStdString();
-    const ToolRun info = RunTool(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), Q(metainfo)});
+    const ToolRun info = RunTool(QStringLiteral("appstreamcli"),
+        {QStringLiteral("validate"), QStringLiteral("--no-net"), Q(metainfo)});
     EXPECT_EQ(info.exitCode, 0) << info.output.toStdString();
     EXPECT_FALSE(info.output.contains(QStringLiteral("W: "))) << info.output.toStdString();
     EXPECT_FALSE(info.output.contains(QStringLiteral("E: "))) << info.output.toStdString();
@@ -142,13 +147,16 @@ TEST_F(InstallTest, DesktopEntryAndMetainfoValidateAndNameEachOther)
     std::ifstream entryFile(desktop);
     const std::string entryText((std::istreambuf_iterator<char>(entryFile)), {});
     std::ifstream infoFile(metainfo);
-    const QString infoText = QString::fromStdString(std::string((std::istreambuf_iterator<char>(infoFile)), {}));
+    const QString infoText
+        = QString::fromStdString(std::string((std::istreambuf_iterator<char>(infoFile)), {}));
     // The entry starts the installed program by name with the installed icon, in Russian.
-    for (const char* line : {"\nExec=tovi\n", "\nIcon=tovi\n", "\nName=Tovi+\n", "\nComment=Просмотр сетевых камер"})
+    for (const char* line :
+        {"\nExec=tovi\n", "\nIcon=tovi\n", "\nName=Tovi+\n", "\nComment=Просмотр сетевых камер"})
         EXPECT_NE(entryText.find(line), std::string::npos) << line;
     const QString id = QString::fromStdString(desktop.stem().string());
     EXPECT_TRUE(infoText.contains(QStringLiteral("<id>") + id + QStringLiteral("</id>")));
-    EXPECT_TRUE(infoText.contains(QStringLiteral("<launchable type=\"desktop-id\">") + id + QStringLiteral(".desktop</launchable>")));
+    EXPECT_TRUE(infoText.contains(
+        QStringLiteral("<launchable type=\"desktop-id\">") + id + QStringLiteral(".desktop</launchable>")));
     // Every screenshot has a caption, in English and in Russian.
     const auto screenshots = infoText.count(QRegularExpression(QStringLiteral("<screenshot[ >]")));
     EXPECT_GE(screenshots, 3);
@@ -215,7 +223,8 @@ TEST_F(InstallTest, InstalledProgramRunsFromTheTreeAndKeepsItsFilesInTheUserData
     CameraTable table;
     table.Append(CameraRecord::Camera(u"Вход", u"127.0.0.1:9", u"snap.jpg", u"", u""));
     ASSERT_FALSE(WriteCameraFile(data / CameraFileName, table));
-    const std::vector<std::uint8_t> outline{0x12, 0x04, 0x45, 0x04, 0x3E, 0x04, 0x34, 0x04, 0x0D, 0, 0x0A, 0}; // "Вход"
+    const std::vector<std::uint8_t> outline{
+        0x12, 0x04, 0x45, 0x04, 0x3E, 0x04, 0x34, 0x04, 0x0D, 0, 0x0A, 0}; // "Вход"
     WriteBytes(data / OutlineFileName, outline);
     const auto cameraBytes = ReadBytes(data / CameraFileName);
     const auto installation = FilesBelow(s_destDir->Path());
@@ -234,7 +243,8 @@ TEST_F(InstallTest, InstalledProgramRunsFromTheTreeAndKeepsItsFilesInTheUserData
     ASSERT_TRUE(process.waitForStarted(10000));
     const qint64 pid = process.processId();
     // The camera file is read last in the start-up, after the signal handler is in place.
-    EXPECT_TRUE(WaitFor([&] { return reads.Seen(CameraFileName) && Catches(pid, SIGTERM); }, std::chrono::seconds(60)))
+    EXPECT_TRUE(WaitFor(
+        [&] { return reads.Seen(CameraFileName) && Catches(pid, SIGTERM); }, std::chrono::seconds(60)))
         << "the installed program never read its camera file from the user's data folder";
     fs::remove(data / CameraFileName);
     fs::remove(data / OutlineFileName);
@@ -250,7 +260,8 @@ TEST_F(InstallTest, InstalledProgramRunsFromTheTreeAndKeepsItsFilesInTheUserData
 TEST_F(InstallTest, InstalledTreeGivesTheHelpPageAndTheTemplates)
 {
     TempDir home;
-    const ProgramFolders folders = ChooseProgramFolders(Q(Usr() / "bin") + QLatin1Char('/'), {Q(home / "data"), Q(home.Path())});
+    const ProgramFolders folders
+        = ChooseProgramFolders(Q(Usr() / "bin") + QLatin1Char('/'), {Q(home / "data"), Q(home.Path())});
     ASSERT_TRUE(folders.bInstalled);
     EXPECT_EQ(folders.resources, Q(Usr() / "share/tovi") + QLatin1Char('/'));
 

@@ -1,14 +1,14 @@
 // The built program as a whole: a copy of build/bin/tovi in a temporary folder (so that its
 // folder is that folder), run offscreen and ended by a signal.
-#include <gtest/gtest.h>
-
-#include <QProcess>
-#include <QProcessEnvironment>
-
 #include <chrono>
 #include <csignal>
 #include <fstream>
 #include <thread>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
 
 #include "store/CameraTable.h"
 #include "store/StoreFiles.h"
@@ -44,7 +44,7 @@ struct SignalCase {
     std::vector<int> signalNumbers;
 };
 
-class ProgramTest : public ::testing::TestWithParam<SignalCase> {};
+class ProgramTest : public ::testing::TestWithParam<SignalCase> { };
 
 TEST_P(ProgramTest, SignalEndsTheRunLikeExitAndWritesTheFiles)
 {
@@ -107,8 +107,8 @@ TEST_P(ProgramTest, SignalEndsTheRunLikeExitAndWritesTheFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramTest,
-                         ::testing::Values(SignalCase{"SIGTERM", {SIGTERM}}, SignalCase{"SIGINT", {SIGINT}},
-                                           SignalCase{"SIGTERM twice", {SIGTERM, SIGTERM}}));
+    ::testing::Values(SignalCase{"SIGTERM", {SIGTERM}}, SignalCase{"SIGINT", {SIGINT}},
+        SignalCase{"SIGTERM twice", {SIGTERM, SIGTERM}}));
 
 } // namespace
 } // namespace tovi::test

@@ -1,14 +1,14 @@
 // The splash stays above the tree window for its whole time on a real X server without a window
 // manager, where nothing but the program decides the stacking: the tree window raises itself
 // when it shows, after the splash is up.
-#include <gtest/gtest.h>
+#include <string>
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 
-#include <string>
+#include <gtest/gtest.h>
 
 #include "app/CSplashWnd.h"
 #include "app/CToviApp.h"
@@ -66,7 +66,8 @@ TEST(SplashOnX, StaysAboveTheTreeWindowWithoutAWindowManager)
     ASSERT_TRUE(server.Running());
     std::string output;
     const int status = server.Run("/proc/self/exe",
-        {"--gtest_also_run_disabled_tests", "--gtest_filter=SplashOnX.DISABLED_IsTheWindowUnderAPressWhileTheTreeWindowRuns"},
+        {"--gtest_also_run_disabled_tests",
+            "--gtest_filter=SplashOnX.DISABLED_IsTheWindowUnderAPressWhileTheTreeWindowRuns"},
         output);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;

@@ -1,8 +1,4 @@
 // The splash: shown for 1500 ms or until the first press, which it swallows.
-#include "app/CSplashWnd.h"
-
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -11,13 +7,16 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
+#include "app/CSplashWnd.h"
 #include "app/CToviApp.h"
 #include "dialogs/CPasswordDlg.h"
 #include "platform/MessageBox.h"
 #include "res/Pictures.h"
 #include "store/StoreFiles.h"
-#include "tests/support/store/TempDir.h"
 #include "tests/support/UiEvents.h"
+#include "tests/support/store/TempDir.h"
 #include "treewnd/CToviDlg.h"
 
 namespace tovi {
@@ -91,7 +90,8 @@ TEST_F(SplashTest, ShowsThePictureCentredOnItsOwnerAndClosesAfterItsTime)
     EXPECT_EQ(splash->BitmapId(), 174u);
     EXPECT_EQ(splash->Duration(), 1500u);
     EXPECT_NE(splash->TimerId(), 0);
-    EXPECT_EQ(splash->grab().toImage().pixelColor(60, 60), Bitmap(kBitmapSplash).toImage().pixelColor(60, 60));
+    EXPECT_EQ(
+        splash->grab().toImage().pixelColor(60, 60), Bitmap(kBitmapSplash).toImage().pixelColor(60, 60));
 
     CSplashWnd::ShowSplash(kBitmapSplash, 10, &owner);
     EXPECT_EQ(CSplashWnd::Current(), splash) << "a second call changes nothing";
@@ -141,9 +141,11 @@ TEST_F(SplashTest, ReleasesAndMovesPassWhileItIsUp)
     CSplashWnd::ShowSplash(kBitmapSplash, 1500, &owner);
     ASSERT_NE(CSplashWnd::Current(), nullptr);
     const QPointF at(10, 10);
-    QMouseEvent move(QEvent::MouseMove, at, target.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(
+        QEvent::MouseMove, at, target.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&target, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, target.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, at, target.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&target, &release);
     QKeyEvent keyRelease(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(&target, &keyRelease);
@@ -184,16 +186,19 @@ TEST(SplashAtStartUp, ShowsOverTheTreeWindowAndItsTimerRunsInsideTheLoginPrompt)
         CSplashWnd* splash = CSplashWnd::Current();
         shownAtFirst = splash && qobject_cast<CPasswordDlg*>(QApplication::activeModalWidget());
         centredOnTreeWindow = splash && app.MainWindow()
-                              && splash->geometry().center() == app.MainWindow()->frameGeometry().center();
+            && splash->geometry().center() == app.MainWindow()->frameGeometry().center();
     });
     QTimer::singleShot(1800, [&] {
         goneWhilePromptWaits = CSplashWnd::Current() == nullptr
-                               && qobject_cast<CPasswordDlg*>(QApplication::activeModalWidget());
+            && qobject_cast<CPasswordDlg*>(QApplication::activeModalWidget());
         if (QWidget* prompt = QApplication::activeModalWidget())
             static_cast<QDialog*>(prompt)->reject();
     });
     int refusals = 0;
-    const MessageHandler previous = SetMessageHandler([&](const ShownMessage&) { ++refusals; return IDOK; });
+    const MessageHandler previous = SetMessageHandler([&](const ShownMessage&) {
+        ++refusals;
+        return IDOK;
+    });
     EXPECT_FALSE(app.InitInstance());
     SetMessageHandler(previous);
     EXPECT_TRUE(shownAtFirst);

@@ -1,18 +1,5 @@
 #include "capture/CToviThread.h"
 
-#include "capture/FrameFit.h"
-#include "capture/WorkerOwner.h"
-#include "platform/HttpClient.h"
-#include "platform/MessageBox.h"
-#include "platform/TempFolder.h"
-#include "tests/capture/CaptureTestKit.h"
-#include "tests/support/JpegSamples.h"
-#include "tests/support/TestCameraServer.h"
-#include "tests/support/store/TempDir.h"
-
-#include <QPainter>
-#include <QWidget>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -22,7 +9,20 @@
 #include <mutex>
 #include <string>
 
+#include <QPainter>
+#include <QWidget>
+
 #include <gtest/gtest.h>
+
+#include "capture/FrameFit.h"
+#include "capture/WorkerOwner.h"
+#include "platform/HttpClient.h"
+#include "platform/MessageBox.h"
+#include "platform/TempFolder.h"
+#include "tests/capture/CaptureTestKit.h"
+#include "tests/support/JpegSamples.h"
+#include "tests/support/TestCameraServer.h"
+#include "tests/support/store/TempDir.h"
 
 namespace tovi {
 namespace {
@@ -196,7 +196,8 @@ TEST_F(CaptureTest, FullCycleDrawsThePictureAtItsPlaceWithRedThenGreenMarks)
     const QRect dest = DestinationOf(kWhole, QSize(640, 480)); // (9, 149) 462 x 342
     ASSERT_EQ(dest, QRect(9, 149, 462, 342));
     const QImage image = m_surface->Copy();
-    for (const QPoint inside : {dest.topLeft() + QPoint(1, 1), dest.center(), dest.bottomRight() - QPoint(1, 1)})
+    for (const QPoint inside :
+        {dest.topLeft() + QPoint(1, 1), dest.center(), dest.bottomRight() - QPoint(1, 1)})
         EXPECT_TRUE(Near(image.pixelColor(inside), kSky)) << inside.x() << "," << inside.y();
     for (const QPoint outside : {dest.topLeft() - QPoint(1, 0), dest.topLeft() - QPoint(0, 1),
              dest.bottomRight() + QPoint(1, 0), dest.bottomRight() + QPoint(0, 1)})
@@ -219,18 +220,20 @@ TEST_F(CaptureTest, CredentialsReachTheCamera)
 {
     m_camera.RequireAuth(AuthScheme::Basic, "admin", "s3cret");
     m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
-    auto worker = StartWorker(m_camera.Url("/snap.jpg"), 1, kWhole, QStringLiteral("admin"), QStringLiteral("s3cret"));
+    auto worker = StartWorker(
+        m_camera.Url("/snap.jpg"), 1, kWhole, QStringLiteral("admin"), QStringLiteral("s3cret"));
     ASSERT_TRUE(m_camera.WaitForRequests(4, 10s));
     ASSERT_TRUE(Stop(worker));
     EXPECT_TRUE(Near(At(240, 320), kSky));
 }
 
-class NoPictureTest : public CaptureTest, public ::testing::WithParamInterface<int> {};
+class NoPictureTest : public CaptureTest, public ::testing::WithParamInterface<int> { };
 
 TEST_P(NoPictureTest, ErrorPageOrEmptyBodyDrawsNothingAndKeepsCycling)
 {
-    const ScriptedAnswer answer = GetParam() == 0 ? ScriptedAnswer::Status(404, "<html>no such picture</html>")
-                                                  : ScriptedAnswer::Ok("");
+    const ScriptedAnswer answer = GetParam() == 0
+        ? ScriptedAnswer::Status(404, "<html>no such picture</html>")
+        : ScriptedAnswer::Ok("");
     m_camera.Serve("/snap.jpg", answer);
     auto worker = StartWorker(m_camera.Url("/snap.jpg"));
     ASSERT_TRUE(m_camera.WaitForRequests(4, 10s));
@@ -352,7 +355,8 @@ TEST_F(CaptureTest, SnapshotSavesExactlyOneFrame)
     const std::vector<std::string> names = NamesIn(m_dir / "program");
     ASSERT_EQ(names.size(), 1u);
     // Milliseconds from the clock's reading at that save: 123 and up.
-    const unsigned ms = static_cast<unsigned>(std::stoul(names[0].substr(std::string("Gate_14-5-9-").size())));
+    const unsigned ms
+        = static_cast<unsigned>(std::stoul(names[0].substr(std::string("Gate_14-5-9-").size())));
     EXPECT_EQ(names[0], "Gate_14-5-9-" + std::to_string(ms) + "_2007113.jpg");
     EXPECT_GE(ms, 123u);
     EXPECT_EQ(ReadText(m_dir / "program" / names[0]), m_picture);
@@ -394,7 +398,7 @@ TEST_F(CaptureTest, PausedSnapshotMovesTheLastFrameOnce)
     EXPECT_EQ(NamesIn(m_dir / "program").size(), 1u);
 }
 
-class CameraNameTest : public CaptureTest, public ::testing::WithParamInterface<const char*> {};
+class CameraNameTest : public CaptureTest, public ::testing::WithParamInterface<const char*> { };
 
 TEST_P(CameraNameTest, NameThatLeavesTheProgramFolderSavesNothing)
 {
@@ -407,7 +411,8 @@ TEST_P(CameraNameTest, NameThatLeavesTheProgramFolderSavesNothing)
     ASSERT_TRUE(WaitForMoreRequests(3, m_camera));
     ASSERT_TRUE(Stop(worker));
     EXPECT_TRUE(worker->m_bSaveNext) << "stays pending, as after a failed rename";
-    EXPECT_EQ(CToviThread::SavePausedFrame(m_program, name, m_env), std::make_error_code(std::errc::invalid_argument));
+    EXPECT_EQ(CToviThread::SavePausedFrame(m_program, name, m_env),
+        std::make_error_code(std::errc::invalid_argument));
     EXPECT_TRUE(fs::exists(TempFileOf(1)));
     EXPECT_TRUE(NamesIn(m_dir / "program").empty());
     EXPECT_EQ(NamesIn(m_dir.Path()), (std::vector<std::string>{"program", "tmp"}));
@@ -450,7 +455,7 @@ TEST_F(CaptureTest, ThreeWorkersShareOneSurfaceEachInItsOwnTile)
 }
 
 // A picture much wider than its tile: its fit overruns the tile, but nothing is drawn outside it.
-class WidePictureTest : public CaptureTest, public ::testing::WithParamInterface<QRect> {};
+class WidePictureTest : public CaptureTest, public ::testing::WithParamInterface<QRect> { };
 
 TEST_P(WidePictureTest, NeverPaintsOutsideItsTile)
 {
@@ -474,12 +479,15 @@ TEST_P(WidePictureTest, NeverPaintsOutsideItsTile)
 }
 
 // The top tiles of the 2+1 layout on the 480 x 640 surface: each fit reaches into the other.
-INSTANTIATE_TEST_SUITE_P(TwoPlusOne, WidePictureTest, ::testing::Values(QRect(0, 0, 240, 213), QRect(240, 0, 240, 213)));
+INSTANTIATE_TEST_SUITE_P(
+    TwoPlusOne, WidePictureTest, ::testing::Values(QRect(0, 0, 240, 213), QRect(240, 0, 240, 213)));
 
 TEST_F(CaptureTest, PlantedSymlinkAtTheTempFileNeverRedirectsAWrite)
 {
     const fs::path victim = m_dir / "victim.txt";
-    { std::ofstream(victim) << "precious"; }
+    {
+        std::ofstream(victim) << "precious";
+    }
     fs::create_symlink(victim, TempFileOf(1));
     m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
     auto worker = StartWorker(m_camera.Url("/snap.jpg"));
@@ -492,7 +500,7 @@ TEST_F(CaptureTest, PlantedSymlinkAtTheTempFileNeverRedirectsAWrite)
 
 // No temporary file can be written: every download is lost, nothing is written elsewhere, the
 // worker keeps cycling until it is stopped.
-class NoTempFileTest : public CaptureTest, public ::testing::WithParamInterface<bool> {};
+class NoTempFileTest : public CaptureTest, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(NoTempFileTest, DownloadIsLostButTheWorkerGoesOn)
 {
@@ -515,8 +523,9 @@ TEST_P(NoTempFileTest, DownloadIsLostButTheWorkerGoesOn)
     EXPECT_EQ(NamesIn(m_dir / "tmp").size(), noFolder ? 0u : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, NoTempFileTest, ::testing::Values(false, true),
-    [](const auto& param) { return param.param ? std::string("NoPrivateFolder") : std::string("FolderInTheWay"); });
+INSTANTIATE_TEST_SUITE_P(Causes, NoTempFileTest, ::testing::Values(false, true), [](const auto& param) {
+    return param.param ? std::string("NoPrivateFolder") : std::string("FolderInTheWay");
+});
 
 TEST_F(CaptureTest, PictureIsDrawnAgainAfterSomethingCoveredIt)
 {
@@ -644,7 +653,7 @@ std::vector<SampleCase> SampleCases()
     return cases;
 }
 
-class CameraPictureTest : public CaptureTest, public ::testing::WithParamInterface<SampleCase> {};
+class CameraPictureTest : public CaptureTest, public ::testing::WithParamInterface<SampleCase> { };
 
 TEST_P(CameraPictureTest, WholePicturesAreDrawnCutShortOnesAreNot)
 {
@@ -655,7 +664,8 @@ TEST_P(CameraPictureTest, WholePicturesAreDrawnCutShortOnesAreNot)
     ASSERT_TRUE(Stop(worker));
 
     const QImage image = m_surface->Copy();
-    const QRect dest = DestinationOf(kWhole, QSize(sample.width, sample.height)).intersected(kWhole.adjusted(0, 20, 0, 0));
+    const QRect dest
+        = DestinationOf(kWhole, QSize(sample.width, sample.height)).intersected(kWhole.adjusted(0, 20, 0, 0));
     ASSERT_FALSE(dest.isEmpty());
     // Points of the picture's area away from the loading text in the middle.
     int lit = 0;
@@ -702,7 +712,7 @@ std::string WithHugeHeader(std::string jpeg)
     return jpeg;
 }
 
-class HostileCameraTest : public CaptureTest, public ::testing::WithParamInterface<Hostile> {};
+class HostileCameraTest : public CaptureTest, public ::testing::WithParamInterface<Hostile> { };
 
 constexpr std::size_t kTestCap = 256 * 1024;
 
@@ -727,20 +737,33 @@ TEST_P(HostileCameraTest, NeitherHangsNorGrows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cameras, HostileCameraTest, ::testing::Values(
-    Hostile{"NeverAnswers", [](const std::string&) { ScriptedAnswer a; a.neverAnswer = true; return a; }},
-    Hostile{"OneByteEveryTwoSeconds", [](const std::string& picture) {
-        ScriptedAnswer a = ScriptedAnswer::Ok(picture);
-        a.pieceSize = 1;
-        a.pieceDelay = 2000ms;
-        return a; }},
-    Hostile{"EndlessBody", [](const std::string& picture) {
-        ScriptedAnswer a = ScriptedAnswer::Ok(picture);
-        a.endlessBody = true;
-        return a; }, true},
-    Hostile{"HugeHeader", [](const std::string& picture) { return ScriptedAnswer::Ok(WithHugeHeader(picture)); }},
-    Hostile{"TruncatedPicture", [](const std::string& picture) {
-        return ScriptedAnswer::Ok(picture.substr(0, picture.size() / 2)); }}),
+INSTANTIATE_TEST_SUITE_P(Cameras, HostileCameraTest,
+    ::testing::Values(Hostile{"NeverAnswers",
+                          [](const std::string&) {
+                              ScriptedAnswer a;
+                              a.neverAnswer = true;
+                              return a;
+                          }},
+        Hostile{"OneByteEveryTwoSeconds",
+            [](const std::string& picture) {
+                ScriptedAnswer a = ScriptedAnswer::Ok(picture);
+                a.pieceSize = 1;
+                a.pieceDelay = 2000ms;
+                return a;
+            }},
+        Hostile{"EndlessBody",
+            [](const std::string& picture) {
+                ScriptedAnswer a = ScriptedAnswer::Ok(picture);
+                a.endlessBody = true;
+                return a;
+            },
+            true},
+        Hostile{"HugeHeader",
+            [](const std::string& picture) { return ScriptedAnswer::Ok(WithHugeHeader(picture)); }},
+        Hostile{"TruncatedPicture",
+            [](const std::string& picture) {
+                return ScriptedAnswer::Ok(picture.substr(0, picture.size() / 2));
+            }}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(CaptureTest, ALayoutTilesFileIsEmptiedWhenItsWorkerEndsTheSingleViewsStaysForTheSnapshot)

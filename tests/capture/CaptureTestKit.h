@@ -2,8 +2,15 @@
 
 // Helpers shared by the capture tests: pictures as JPEG bytes, files of a folder, bounded waits.
 
-#include "tests/support/WaitFor.h"
-#include "tests/support/store/TempDir.h"
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <QBuffer>
 #include <QColor>
@@ -11,15 +18,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <cstdint>
-#include <filesystem>
-#include <functional>
-#include <string>
-#include <thread>
-#include <vector>
+#include "tests/support/WaitFor.h"
+#include "tests/support/store/TempDir.h"
 
 namespace tovi::test {
 
@@ -48,7 +48,8 @@ inline std::string NoisyJpeg(QSize size, unsigned seed)
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
             state = state * 1664525u + 1013904223u;
-            line[x] = qRgb(static_cast<int>(state >> 24), (x * 255) / size.width(), (y * 255) / size.height());
+            line[x]
+                = qRgb(static_cast<int>(state >> 24), (x * 255) / size.width(), (y * 255) / size.height());
         }
     }
     QByteArray bytes;
@@ -74,7 +75,6 @@ inline std::string ReadText(const std::filesystem::path& file)
     std::vector<std::uint8_t> bytes = ReadBytes(file);
     return std::string(bytes.begin(), bytes.end());
 }
-
 
 /// Within a few levels of each other in every channel (JPEG is lossy).
 inline bool Near(const QColor& a, const QColor& b, int tolerance = 24)

@@ -10,15 +10,6 @@
 // the sanitizer cannot see it; the allocations made inside Qt's libraries are therefore left out
 // (the suppression below). Memory our own code touches is still checked.
 
-#include "capture/CToviThread.h"
-#include "capture/WorkerOwner.h"
-
-#include "platform/HttpClient.h"
-#include "platform/TempFolder.h"
-#include "tests/capture/CaptureTestKit.h"
-#include "tests/support/TestCameraServer.h"
-#include "tests/support/store/TempDir.h"
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -26,6 +17,14 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "capture/CToviThread.h"
+#include "capture/WorkerOwner.h"
+#include "platform/HttpClient.h"
+#include "platform/TempFolder.h"
+#include "tests/capture/CaptureTestKit.h"
+#include "tests/support/TestCameraServer.h"
+#include "tests/support/store/TempDir.h"
 
 extern "C" const char* __tsan_default_suppressions()
 {
@@ -58,7 +57,8 @@ class CaptureTsanTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto temp = MakePrivateFolder(QString::fromStdString(m_dir.Path().string()), QStringLiteral("tmp"));
+        const auto temp
+            = MakePrivateFolder(QString::fromStdString(m_dir.Path().string()), QStringLiteral("tmp"));
         ASSERT_TRUE(temp);
         fs::create_directory(m_dir / "program");
         m_program = QString::fromStdString((m_dir / "program").string()) + QStringLiteral("/");
@@ -90,10 +90,11 @@ protected:
             closer.join();
     }
 
-    std::shared_ptr<CToviThread> Start(const std::string& url, int tile, const QRect& rect, const CaptureEnvironment& env)
+    std::shared_ptr<CToviThread> Start(
+        const std::string& url, int tile, const QRect& rect, const CaptureEnvironment& env)
     {
-        auto worker = CToviThread::Create(nullptr, m_surface, QString::fromStdString(url), {}, {}, tile, rect.left(),
-            rect.top(), rect.left() + rect.width(), rect.top() + rect.height(), env);
+        auto worker = CToviThread::Create(nullptr, m_surface, QString::fromStdString(url), {}, {}, tile,
+            rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(), env);
         EXPECT_TRUE(worker->Start());
         return worker;
     }
@@ -154,8 +155,9 @@ TEST_F(CaptureTsanTest, WorkersOutliveTheirOwnersReferencesAndTheViewer)
     m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
     std::atomic<int> ended{0};
     for (int i = 0; i < 3; ++i) {
-        auto worker = CToviThread::Create(nullptr, m_surface, QString::fromStdString(m_camera.Url("/snap.jpg")), {}, {},
-            i + 2, kTiles[i].left(), kTiles[i].top(), kTiles[i].right() + 1, kTiles[i].bottom() + 1, m_env);
+        auto worker = CToviThread::Create(nullptr, m_surface,
+            QString::fromStdString(m_camera.Url("/snap.jpg")), {}, {}, i + 2, kTiles[i].left(),
+            kTiles[i].top(), kTiles[i].right() + 1, kTiles[i].bottom() + 1, m_env);
         worker->SetEndedCallback([&ended] { ++ended; });
         ASSERT_TRUE(worker->Start());
         if (i == 1)

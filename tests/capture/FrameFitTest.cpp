@@ -23,7 +23,7 @@ void PrintTo(const FitCase& c, std::ostream* out)
 constexpr int L = 5;
 constexpr int T = 7;
 
-class FitExampleTest : public ::testing::TestWithParam<FitCase> {};
+class FitExampleTest : public ::testing::TestWithParam<FitCase> { };
 
 TEST_P(FitExampleTest, MatchesTheWorkedExample)
 {
@@ -38,27 +38,27 @@ TEST_P(FitExampleTest, MatchesTheWorkedExample)
     EXPECT_EQ(clipped->destination, c.destination);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, FitExampleTest, ::testing::Values(
-    FitCase{"TallTileFillsWidth", QRect(L, T, 240, 268), QSize(640, 480), 0, 0, 0,
-        QRect(0, 0, 640, 480), QRect(L + 9, T + 53, 222, 162)},
-    FitCase{"WideTileFillsHeight", QRect(L, T, 120, 89), QSize(640, 480), 0, 0, 0,
-        QRect(0, 0, 640, 480), QRect(L + 10, T + 9, 100, 71)},
-    FitCase{"ZoomCropsEveryEdge", QRect(L, T, 240, 268), QSize(640, 480), 20, 0, 0,
-        QRect(20, 20, 600, 440), QRect(L + 9, T + 53, 222, 162)},
-    FitCase{"WidePictureSpillsOverTheTile", QRect(L, T, 120, 89), QSize(1920, 1080), 0, 0, 0,
-        QRect(0, 0, 1920, 1080), QRect(L - 10, T + 9, 140, 71)},
-    FitCase{"PanRightShowsTheLeftEdge", QRect(L, T, 240, 268), QSize(640, 480), 10, 10, 0,
-        QRect(0, 10, 620, 460), QRect(L + 9, T + 53, 222, 162)},
-    FitCase{"PanLeft", QRect(L, T, 240, 268), QSize(640, 480), 10, -10, 0,
-        QRect(20, 10, 620, 460), QRect(L + 9, T + 53, 222, 162)},
-    FitCase{"PanDown", QRect(L, T, 240, 268), QSize(640, 480), 10, 0, 10,
-        QRect(10, 0, 620, 460), QRect(L + 9, T + 53, 222, 162)},
-    // a = 100 * 0.75 = 75, y = top + 50 - 37.
-    FitCase{"SquareTileFillsWidth", QRect(L, T, 100, 100), QSize(640, 480), 0, 0, 0,
-        QRect(0, 0, 640, 480), QRect(L + 9, T + 22, 82, 57)},
-    // r = 2, a = 240 * 2 = 480: drawn taller than the tile, from top + 134 - 240.
-    FitCase{"PortraitPictureInTallTile", QRect(L, T, 240, 268), QSize(300, 600), 0, 0, 0,
-        QRect(0, 0, 300, 600), QRect(L + 9, T - 106 + 9, 222, 462)}),
+INSTANTIATE_TEST_SUITE_P(Examples, FitExampleTest,
+    ::testing::Values(FitCase{"TallTileFillsWidth", QRect(L, T, 240, 268), QSize(640, 480), 0, 0, 0,
+                          QRect(0, 0, 640, 480), QRect(L + 9, T + 53, 222, 162)},
+        FitCase{"WideTileFillsHeight", QRect(L, T, 120, 89), QSize(640, 480), 0, 0, 0, QRect(0, 0, 640, 480),
+            QRect(L + 10, T + 9, 100, 71)},
+        FitCase{"ZoomCropsEveryEdge", QRect(L, T, 240, 268), QSize(640, 480), 20, 0, 0,
+            QRect(20, 20, 600, 440), QRect(L + 9, T + 53, 222, 162)},
+        FitCase{"WidePictureSpillsOverTheTile", QRect(L, T, 120, 89), QSize(1920, 1080), 0, 0, 0,
+            QRect(0, 0, 1920, 1080), QRect(L - 10, T + 9, 140, 71)},
+        FitCase{"PanRightShowsTheLeftEdge", QRect(L, T, 240, 268), QSize(640, 480), 10, 10, 0,
+            QRect(0, 10, 620, 460), QRect(L + 9, T + 53, 222, 162)},
+        FitCase{"PanLeft", QRect(L, T, 240, 268), QSize(640, 480), 10, -10, 0, QRect(20, 10, 620, 460),
+            QRect(L + 9, T + 53, 222, 162)},
+        FitCase{"PanDown", QRect(L, T, 240, 268), QSize(640, 480), 10, 0, 10, QRect(10, 0, 620, 460),
+            QRect(L + 9, T + 53, 222, 162)},
+        // a = 100 * 0.75 = 75, y = top + 50 - 37.
+        FitCase{"SquareTileFillsWidth", QRect(L, T, 100, 100), QSize(640, 480), 0, 0, 0,
+            QRect(0, 0, 640, 480), QRect(L + 9, T + 22, 82, 57)},
+        // r = 2, a = 240 * 2 = 480: drawn taller than the tile, from top + 134 - 240.
+        FitCase{"PortraitPictureInTallTile", QRect(L, T, 240, 268), QSize(300, 600), 0, 0, 0,
+            QRect(0, 0, 300, 600), QRect(L + 9, T - 106 + 9, 222, 462)}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(FrameFitTest, OverZoomDrawsNothing)

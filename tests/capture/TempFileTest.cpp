@@ -1,14 +1,14 @@
 #include "capture/TempFile.h"
 
-#include "tests/support/store/TempDir.h"
-
-#include <QString>
-
 #include <algorithm>
 #include <filesystem>
 
+#include <QString>
+
 #include <gtest/gtest.h>
 #include <xxhash.h>
+
+#include "tests/support/store/TempDir.h"
 
 namespace tovi {
 namespace {
@@ -40,7 +40,7 @@ TempFile::Digest DigestOf(const std::vector<std::uint8_t>& bytes)
     return out;
 }
 
-class TempFileSizeTest : public ::testing::TestWithParam<std::size_t> {};
+class TempFileSizeTest : public ::testing::TestWithParam<std::size_t> { };
 
 TEST_P(TempFileSizeTest, HoldsEveryPieceInOrderWithItsDigest)
 {
@@ -59,7 +59,8 @@ TEST_P(TempFileSizeTest, HoldsEveryPieceInOrderWithItsDigest)
 
 // Empty, less than one gathered write, exactly one, and several with a remainder.
 INSTANTIATE_TEST_SUITE_P(Sizes, TempFileSizeTest,
-    ::testing::Values(std::size_t{0}, std::size_t{1000}, TempFile::kBufferSize, 3 * TempFile::kBufferSize + 17));
+    ::testing::Values(
+        std::size_t{0}, std::size_t{1000}, TempFile::kBufferSize, 3 * TempFile::kBufferSize + 17));
 
 TEST(TempFileTest, ReopeningEmptiesTheFile)
 {

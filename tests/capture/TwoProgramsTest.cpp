@@ -1,11 +1,11 @@
 // Two running programs on two cameras at once, each with a tile-1 worker: neither ever finds the
 // other camera's bytes in its tile's file, and each one's temporary folder goes with it.
-#include <gtest/gtest.h>
+#include <filesystem>
+#include <string>
 
 #include <QProcess>
 
-#include <filesystem>
-#include <string>
+#include <gtest/gtest.h>
 
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/child/ChildProgram.h"
@@ -31,8 +31,8 @@ TEST(TwoPrograms, NeverSeeEachOthersPictures)
     } programs[] = {{"A", "/a.jpg", {}, nullptr}, {"B", "/b.jpg", {}, nullptr}};
     for (Program& program : programs) {
         program.process = StartChildProgram(runtime.Path(),
-            {QStringLiteral("capture"), QString::fromStdString(camera.Url(program.path)), QString::fromUtf8(program.byte),
-             QString::number(kBodySize), QString::number(kCycles)},
+            {QStringLiteral("capture"), QString::fromStdString(camera.Url(program.path)),
+                QString::fromUtf8(program.byte), QString::number(kBodySize), QString::number(kCycles)},
             program.folder);
         ASSERT_TRUE(program.process) << program.path;
     }
@@ -40,10 +40,12 @@ TEST(TwoPrograms, NeverSeeEachOthersPictures)
     for (Program& program : programs) {
         ASSERT_TRUE(program.process->waitForFinished(300000)) << program.path;
         EXPECT_EQ(program.process->exitCode(), 0) << program.path;
-        const QStringList counts = QString::fromUtf8(program.process->readAllStandardOutput()).split(QLatin1Char(' '));
+        const QStringList counts
+            = QString::fromUtf8(program.process->readAllStandardOutput()).split(QLatin1Char(' '));
         ASSERT_EQ(counts.size(), 2) << program.path;
         EXPECT_EQ(counts[0].trimmed().toInt(), kCycles) << program.path;
-        EXPECT_EQ(counts[1].trimmed().toInt(), 0) << program.path << ": cycles that found the other camera's bytes";
+        EXPECT_EQ(counts[1].trimmed().toInt(), 0)
+            << program.path << ": cycles that found the other camera's bytes";
         EXPECT_FALSE(std::filesystem::exists(program.folder.toStdString())) << program.path;
     }
 }

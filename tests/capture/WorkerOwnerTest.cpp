@@ -1,17 +1,5 @@
 #include "capture/WorkerOwner.h"
 
-#include "capture/CToviThread.h"
-#include "platform/DrawingSurface.h"
-#include "platform/HttpClient.h"
-#include "platform/TempFolder.h"
-#include "tests/capture/CaptureTestKit.h"
-#include "tests/support/TestCameraServer.h"
-#include "tests/support/store/TempDir.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QWidget>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +10,19 @@
 #include <thread>
 #include <vector>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QWidget>
+
 #include <gtest/gtest.h>
+
+#include "capture/CToviThread.h"
+#include "platform/DrawingSurface.h"
+#include "platform/HttpClient.h"
+#include "platform/TempFolder.h"
+#include "tests/capture/CaptureTestKit.h"
+#include "tests/support/TestCameraServer.h"
+#include "tests/support/store/TempDir.h"
 
 namespace tovi {
 namespace {
@@ -48,7 +48,8 @@ class WorkerOwnerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto temp = MakePrivateFolder(QString::fromStdString(m_dir.Path().string()), QStringLiteral("tmp"));
+        const auto temp
+            = MakePrivateFolder(QString::fromStdString(m_dir.Path().string()), QStringLiteral("tmp"));
         ASSERT_TRUE(temp);
         m_env.tempFolder = [folder = *temp] { return std::optional<QString>(folder); };
         m_env.httpLimits.stallTime = 2s;
@@ -61,8 +62,8 @@ protected:
 
     std::shared_ptr<CToviThread> Start(const std::string& path)
     {
-        auto worker = CToviThread::Create(&m_viewer, m_surface, QString::fromStdString(m_camera.Url(path)), {}, {}, 1,
-            0, 0, 320, 240, m_env);
+        auto worker = CToviThread::Create(&m_viewer, m_surface, QString::fromStdString(m_camera.Url(path)),
+            {}, {}, 1, 0, 0, 320, 240, m_env);
         EXPECT_TRUE(worker->Start());
         return worker;
     }

@@ -1,16 +1,15 @@
-#include "dialogs/CCameraDlg.h"
-
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include "dialogs/CCameraDlg.h"
 #include "dialogs/CLimitedEdit.h"
 #include "dialogs/CTemplateDlg.h"
 #include "store/CameraTable.h"
-#include "tests/support/store/TempDir.h"
 #include "tests/dialogs/DialogTestKit.h"
+#include "tests/support/store/TempDir.h"
 
 namespace tovi {
 namespace {
@@ -32,13 +31,13 @@ struct OkCase {
     bool bEdit;
     const char16_t* name;
     const char16_t* address;
-    int expectedResult;   // IDOK, or 0 when the dialog stays open
-    const char16_t* message;  // empty: no message
+    int expectedResult;      // IDOK, or 0 when the dialog stays open
+    const char16_t* message; // empty: no message
     int messageType;
-    int focusAfter;       // control id that has the focus afterwards
+    int focusAfter; // control id that has the focus afterwards
 };
 
-class CameraDlgOk : public ::testing::TestWithParam<OkCase> {};
+class CameraDlgOk : public ::testing::TestWithParam<OkCase> { };
 
 TEST_P(CameraDlgOk, RunsTheChecksInOrder)
 {
@@ -82,25 +81,25 @@ TEST_P(CameraDlgOk, RunsTheChecksInOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CameraDlgOk,
-    ::testing::Values(
-        OkCase{"EmptyNameBeforeEmptyAddress", false, u"", u"", 0, u"Задайте название камеры", MB_OK, kCtlUser},
+INSTANTIATE_TEST_SUITE_P(Cases, CameraDlgOk,
+    ::testing::Values(OkCase{"EmptyNameBeforeEmptyAddress", false, u"", u"", 0, u"Задайте название камеры",
+                          MB_OK, kCtlUser},
         OkCase{"NameOfACamera", false, u"Двор", u"10.0.0.9", 0, u"Название камеры \"Двор\" не уникально",
-               MB_ICONHAND, kCtlName},
+            MB_ICONHAND, kCtlName},
         OkCase{"NameOfAGroup", false, u"Склад", u"10.0.0.9", 0, u"Название камеры \"Склад\" не уникально",
-               MB_ICONHAND, kCtlName},
+            MB_ICONHAND, kCtlName},
         OkCase{"DuplicateNameBeforeEmptyAddress", false, u"Двор", u"", 0,
-               u"Название камеры \"Двор\" не уникально", MB_ICONHAND, kCtlName},
+            u"Название камеры \"Двор\" не уникально", MB_ICONHAND, kCtlName},
         OkCase{"EmptyAddress", false, u"Новая", u"", 0, u"Укажите IP адрес камеры", MB_OK, kCtlUser},
         OkCase{"AddressInUse", false, u"Новая", u"10.0.0.7", 0, u"IP адрес камеры \"10.0.0.7\" не уникален",
-               MB_ICONHAND, kCtlAddress},
+            MB_ICONHAND, kCtlAddress},
         OkCase{"NameDiffersInCase", false, u"двор", u"10.0.0.9", IDOK, u"", 0, 0},
         OkCase{"NameWithTrailingSpace", false, u"Двор ", u"10.0.0.5:8081", IDOK, u"", 0, 0},
         OkCase{"EditingKeepsOthersNameAndAddress", true, u"Ворота", u"10.0.0.5:8080", IDOK, u"", 0, 0},
-        OkCase{"EditingStillNeedsAName", true, u"", u"10.0.0.5", 0, u"Задайте название камеры", MB_OK, kCtlUser},
+        OkCase{
+            "EditingStillNeedsAName", true, u"", u"10.0.0.5", 0, u"Задайте название камеры", MB_OK, kCtlUser},
         OkCase{"PercentInNameStaysText", false, u"%s%d", u"10.0.0.5:8080", 0,
-               u"IP адрес камеры \"10.0.0.5:8080\" не уникален", MB_ICONHAND, kCtlAddress}),
+            u"IP адрес камеры \"10.0.0.5:8080\" не уникален", MB_ICONHAND, kCtlAddress}),
     [](const ::testing::TestParamInfo<OkCase>& p) { return std::string(p.param.label); });
 
 TEST(CameraDlg, EmptyTableNeedsOnlyNameAndAddress)
@@ -129,7 +128,7 @@ struct LimitCase {
     int limit;
 };
 
-class CameraDlgLimit : public ::testing::TestWithParam<LimitCase> {};
+class CameraDlgLimit : public ::testing::TestWithParam<LimitCase> { };
 
 TEST_P(CameraDlgLimit, TakesTheMaximumAndRefusesOneMoreKey)
 {
@@ -152,20 +151,18 @@ TEST_P(CameraDlgLimit, TakesTheMaximumAndRefusesOneMoreKey)
     ASSERT_EQ(RunModal(dialog), IDOK);
     EXPECT_TRUE(log.shown.empty());
     const CameraRecord camera = dialog.Camera();
-    const std::u16string taken = GetParam().id == kCtlName   ? camera.Name()
-                                 : GetParam().id == kCtlAddress ? camera.Address()
-                                 : GetParam().id == kCtlUser ? camera.User()
-                                 : GetParam().id == kCtlPassword ? camera.Password()
-                                                         : camera.JpegPath();
+    const std::u16string taken = GetParam().id == kCtlName ? camera.Name()
+        : GetParam().id == kCtlAddress                     ? camera.Address()
+        : GetParam().id == kCtlUser                        ? camera.User()
+        : GetParam().id == kCtlPassword                    ? camera.Password()
+                                                           : camera.JpegPath();
     EXPECT_EQ(taken, full.toStdU16String());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, CameraDlgLimit,
-                         ::testing::Values(LimitCase{kCtlName, 15}, LimitCase{kCtlAddress, 127}, LimitCase{kCtlUser, 15},
-                                           LimitCase{kCtlPassword, 15}, LimitCase{kCtlJpegPath, 31}),
-                         [](const ::testing::TestParamInfo<LimitCase>& p) {
-                             return "Control" + std::to_string(p.param.id);
-                         });
+    ::testing::Values(LimitCase{kCtlName, 15}, LimitCase{kCtlAddress, 127}, LimitCase{kCtlUser, 15},
+        LimitCase{kCtlPassword, 15}, LimitCase{kCtlJpegPath, 31}),
+    [](const ::testing::TestParamInfo<LimitCase>& p) { return "Control" + std::to_string(p.param.id); });
 
 TEST(CameraDlg, EditingModeLoadsTheRecordKeepsTheTitleAndMasksThePassword)
 {
@@ -207,7 +204,9 @@ TEST(CameraDlg, TabOrderFollowsTheTemplate)
                 w = w->nextInFocusChain();
             while (w && !(w->focusPolicy() & Qt::TabFocus));
         }
-        EXPECT_EQ(order, (std::vector<int>{kCtlName, kCtlAddress, kCtlUser, kCtlPassword, kCtlJpegPath, kCtlTemplateButton}));
+        EXPECT_EQ(order,
+            (std::vector<int>{
+                kCtlName, kCtlAddress, kCtlUser, kCtlPassword, kCtlJpegPath, kCtlTemplateButton}));
     });
     RunModal(dialog);
 }
@@ -219,8 +218,8 @@ class CameraDlgTemplate : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test::WriteTemplates(m_folder.Path(), {{u"Axis 2100", u"axis-cgi/jpg/image.cgi"},
-                                               {u"Long", std::u16string(32, u'p')}});
+        test::WriteTemplates(m_folder.Path(),
+            {{u"Axis 2100", u"axis-cgi/jpg/image.cgi"}, {u"Long", std::u16string(32, u'p')}});
     }
 
     // Runs the editor with "prefilled" in the path, presses "..." and answers the picker.
@@ -241,7 +240,9 @@ protected:
                 EXPECT_TRUE(list.selectedItems().isEmpty());
                 if (answer == PickerAnswer::KeyDownOk)
                     test::PressKey(list, Qt::Key_Down);
-                const int row = answer == PickerAnswer::FirstRowOk ? 0 : answer == PickerAnswer::LongRowOk ? 1 : -1;
+                const int row = answer == PickerAnswer::FirstRowOk ? 0
+                    : answer == PickerAnswer::LongRowOk            ? 1
+                                                                   : -1;
                 if (row >= 0)
                     test::Tap(*list.viewport(), list.visualItemRect(list.topLevelItem(row)).center());
                 test::PressSoftKey(d, answer == PickerAnswer::Cancel ? str::Cancel : str::Ok);

@@ -3,6 +3,12 @@
 // Scripted input for the dialog tests: typing and taps sent as the real events, the message
 // boxes recorded, and the template file written as the program's users receive it.
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,12 +16,6 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
@@ -69,13 +69,14 @@ private:
 };
 
 /// Writes folder/Tovi.PAT with the given (model, path) records.
-inline void WriteTemplates(const std::filesystem::path& folder,
-                           const std::vector<std::pair<std::u16string, std::u16string>>& models)
+inline void WriteTemplates(
+    const std::filesystem::path& folder, const std::vector<std::pair<std::u16string, std::u16string>>& models)
 {
     std::ofstream file(folder / "Tovi.PAT", std::ios::binary | std::ios::trunc);
     for (const auto& [model, path] : models) {
         const TemplateRecord record = TemplateRecord::Make(model, path);
-        file.write(reinterpret_cast<const char*>(record.bytes.data()), static_cast<std::streamsize>(record.bytes.size()));
+        file.write(reinterpret_cast<const char*>(record.bytes.data()),
+            static_cast<std::streamsize>(record.bytes.size()));
     }
 }
 

@@ -1,4 +1,5 @@
-#include "dialogs/CDialogFrame.h"
+#include <algorithm>
+#include <memory>
 
 #include <QHeaderView>
 #include <QLabel>
@@ -9,10 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
-
 #include "dialogs/CCameraDlg.h"
+#include "dialogs/CDialogFrame.h"
 #include "dialogs/CGroupDlg.h"
 #include "dialogs/CPasswordDlg.h"
 #include "dialogs/CSettingsDlg.h"
@@ -31,9 +30,9 @@ using test::Control;
 struct FrameCase {
     const char* name;
     std::function<std::unique_ptr<CDialogFrame>(QWidget* parent, const std::filesystem::path& folder)> make;
-    const char16_t* title;  // the title static's text, or the caption of a dialog without one
+    const char16_t* title; // the title static's text, or the caption of a dialog without one
     bool small;
-    std::vector<int> ids;   // the template's controls with ids
+    std::vector<int> ids; // the template's controls with ids
 };
 
 const CameraTable& EmptyTable()
@@ -46,23 +45,28 @@ std::vector<FrameCase> Cases()
 {
     return {
         {"CCameraDlg",
-         [](QWidget* p, const std::filesystem::path& f) { return std::make_unique<CCameraDlg>(p, EmptyTable(), false, f); },
-         u"Добавить камеру", false, {kCtlName, kCtlAddress, kCtlUser, kCtlPassword, kCtlJpegPath, kCtlTemplateButton, kCtlTitle}},
+            [](QWidget* p, const std::filesystem::path& f) {
+                return std::make_unique<CCameraDlg>(p, EmptyTable(), false, f);
+            },
+            u"Добавить камеру", false,
+            {kCtlName, kCtlAddress, kCtlUser, kCtlPassword, kCtlJpegPath, kCtlTemplateButton, kCtlTitle}},
         {"CGroupDlg", [](QWidget* p, const std::filesystem::path&) { return std::make_unique<CGroupDlg>(p); },
-         u"Добавить группу камер", false, {kCtlName, kCtlAddToRoot, kCtlTitle}},
+            u"Добавить группу камер", false, {kCtlName, kCtlAddToRoot, kCtlTitle}},
         {"CTemplateDlg",
-         [](QWidget* p, const std::filesystem::path& f) { return std::make_unique<CTemplateDlg>(p, f); }, u"Шаблоны",
-         false, {kCtlTemplateList, kCtlTitle, kCtlTemplateHint}},
+            [](QWidget* p, const std::filesystem::path& f) { return std::make_unique<CTemplateDlg>(p, f); },
+            u"Шаблоны", false, {kCtlTemplateList, kCtlTitle, kCtlTemplateHint}},
         {"CSettingsDlg",
-         [](QWidget* p, const std::filesystem::path& f) {
-             auto dialog = std::make_unique<CSettingsDlg>(p);
-             // A file that cannot be written, so that "Ок" would refuse to close.
-             dialog->SetSettingsFile(f / "missing-folder" / "Tovi.pdb");
-             return dialog;
-         },
-         u"Настройки", false, {kCtlUsePassword, kCtlTopLeftCamera, kCtlTopRightCamera, kCtlBottomCamera, kCtlTitle}},
-        {"CPasswordDlg", [](QWidget* p, const std::filesystem::path&) { return std::make_unique<CPasswordDlg>(p); },
-         u"Пароль", true, {kCtlPassword}},
+            [](QWidget* p, const std::filesystem::path& f) {
+                auto dialog = std::make_unique<CSettingsDlg>(p);
+                // A file that cannot be written, so that "Ок" would refuse to close.
+                dialog->SetSettingsFile(f / "missing-folder" / "Tovi.pdb");
+                return dialog;
+            },
+            u"Настройки", false,
+            {kCtlUsePassword, kCtlTopLeftCamera, kCtlTopRightCamera, kCtlBottomCamera, kCtlTitle}},
+        {"CPasswordDlg",
+            [](QWidget* p, const std::filesystem::path&) { return std::make_unique<CPasswordDlg>(p); },
+            u"Пароль", true, {kCtlPassword}},
     };
 }
 
@@ -148,10 +152,10 @@ TEST_P(Frame, CancelEscapeAndCloseEndWithoutChecks)
         m_pDialog = GetParam().make(&m_treeWindow, m_folder.Path());
         bool closed = false;
         EXPECT_EQ(Run([&](CDialogFrame& d) {
-                      end(d);
-                      closed = !d.isVisible();
-                  }),
-                  IDCANCEL);
+            end(d);
+            closed = !d.isVisible();
+        }),
+            IDCANCEL);
         EXPECT_TRUE(closed);
     }
     EXPECT_TRUE(m_log.shown.empty());
@@ -221,7 +225,7 @@ TEST_P(Frame, TabGoesThroughTheControlsThenTheKeysAndShowsTheFocus)
         EXPECT_EQ(visited[visited.size() - 2], &cancel);
         for (std::size_t i = 0; i + 3 < visited.size(); ++i)
             EXPECT_TRUE(GetParam().ids.end()
-                        != std::find(GetParam().ids.begin(), GetParam().ids.end(), visited[i]->objectName().toInt()))
+                != std::find(GetParam().ids.begin(), GetParam().ids.end(), visited[i]->objectName().toInt()))
                 << visited[i]->objectName().toStdString();
 
         // Focused by the keyboard, the key is drawn differently: its focus shows.
@@ -233,7 +237,7 @@ TEST_P(Frame, TabGoesThroughTheControlsThenTheKeysAndShowsTheFocus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, Frame, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<FrameCase>& p) { return std::string(p.param.name); });
+    [](const ::testing::TestParamInfo<FrameCase>& p) { return std::string(p.param.name); });
 
 // Whether the whole of edit's text can be seen at once: with the cursor at its end, the first
 // character is still at the left edge (an edit that is too narrow scrolls it away).
@@ -248,10 +252,10 @@ struct WidthCase {
     const char* label;
     std::function<std::unique_ptr<CDialogFrame>(QWidget* parent, const std::filesystem::path& folder)> make;
     int id;
-    const char16_t* text;  // as long as the field takes, in wide letters
+    const char16_t* text; // as long as the field takes, in wide letters
 };
 
-class FrameWidth : public ::testing::TestWithParam<WidthCase> {};
+class FrameWidth : public ::testing::TestWithParam<WidthCase> { };
 
 TEST_P(FrameWidth, LongestTextsShowWholeAndFieldsReachTheRightMargin)
 {
@@ -270,7 +274,8 @@ TEST_P(FrameWidth, LongestTextsShowWholeAndFieldsReachTheRightMargin)
         // The template's right margin of 3 units stays; the rest of the width is the field's
         // (or, for the JPEG path, the field's and then the "..." button's).
         const int margin = d.width() - frame.Units().X(3);
-        const QWidget* rightmost = GetParam().id == kCtlJpegPath ? FindControl<QWidget>(d, kCtlTemplateButton) : &edit;
+        const QWidget* rightmost
+            = GetParam().id == kCtlJpegPath ? FindControl<QWidget>(d, kCtlTemplateButton) : &edit;
         ASSERT_NE(rightmost, nullptr);
         EXPECT_LE(std::abs(rightmost->geometry().x() + rightmost->geometry().width() - margin), 1);
         checked = true;
@@ -280,26 +285,26 @@ TEST_P(FrameWidth, LongestTextsShowWholeAndFieldsReachTheRightMargin)
     EXPECT_TRUE(checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, FrameWidth,
+INSTANTIATE_TEST_SUITE_P(Fields, FrameWidth,
     ::testing::Values(
-        WidthCase{"GroupName", [](QWidget* p, const std::filesystem::path&) { return std::make_unique<CGroupDlg>(p); },
-                  kCtlName, u"Офис на Шаболовке №21"},
+        WidthCase{"GroupName",
+            [](QWidget* p, const std::filesystem::path&) { return std::make_unique<CGroupDlg>(p); }, kCtlName,
+            u"Офис на Шаболовке №21"},
         WidthCase{"CameraName",
-                  [](QWidget* p, const std::filesystem::path& f) {
-                      return std::make_unique<CCameraDlg>(p, EmptyTable(), false, f);
-                  },
-                  kCtlName, u"ШЛАГБАУМ СЕВЕР2"},
+            [](QWidget* p, const std::filesystem::path& f) {
+                return std::make_unique<CCameraDlg>(p, EmptyTable(), false, f);
+            },
+            kCtlName, u"ШЛАГБАУМ СЕВЕР2"},
         WidthCase{"JpegPath",
-                  [](QWidget* p, const std::filesystem::path& f) {
-                      return std::make_unique<CCameraDlg>(p, EmptyTable(), false, f);
-                  },
-                  kCtlJpegPath, u"cgi-bin/viewer/video.jpg?res=HD"},
+            [](QWidget* p, const std::filesystem::path& f) {
+                return std::make_unique<CCameraDlg>(p, EmptyTable(), false, f);
+            },
+            kCtlJpegPath, u"cgi-bin/viewer/video.jpg?res=HD"},
         WidthCase{"Address",
-                  [](QWidget* p, const std::filesystem::path& f) {
-                      return std::make_unique<CCameraDlg>(p, EmptyTable(), false, f);
-                  },
-                  kCtlAddress, u"camera-warehouse-north.local:65535"}),
+            [](QWidget* p, const std::filesystem::path& f) {
+                return std::make_unique<CCameraDlg>(p, EmptyTable(), false, f);
+            },
+            kCtlAddress, u"camera-warehouse-north.local:65535"}),
     [](const ::testing::TestParamInfo<WidthCase>& p) { return std::string(p.param.label); });
 
 TEST(FrameWidthLists, SettingsListsShareTheWidthAsTheLayoutsTiles)
@@ -329,8 +334,9 @@ TEST(FrameWidthLists, TemplateColumnsShowTheirLongestTextsWhole)
     treeWindow.setGeometry(100, 60, 480, 640);
     treeWindow.show();
     test::TempDir folder;
-    test::WriteTemplates(folder.Path(), {{u"Axis 2100", u"axis-cgi/jpg/image.cgi"},
-                                         {u"Панасоник BL-C1 (ночной режим)", u"cgi-bin/viewer/video.jpg?res=HD"}});
+    test::WriteTemplates(folder.Path(),
+        {{u"Axis 2100", u"axis-cgi/jpg/image.cgi"},
+            {u"Панасоник BL-C1 (ночной режим)", u"cgi-bin/viewer/video.jpg?res=HD"}});
     CTemplateDlg picker(&treeWindow, folder.Path());
     ScopedModalHandler handler([&](QDialog& d) {
         auto& list = Control<QTreeWidget>(d, kCtlTemplateList);
@@ -340,7 +346,8 @@ TEST(FrameWidthLists, TemplateColumnsShowTheirLongestTextsWhole)
         for (int column : {0, 1}) {
             for (int row = 0; row < list.topLevelItemCount(); ++row) {
                 const QModelIndex index = list.model()->index(row, column);
-                EXPECT_GE(list.header()->sectionSize(column), list.itemDelegate()->sizeHint(option, index).width())
+                EXPECT_GE(
+                    list.header()->sectionSize(column), list.itemDelegate()->sizeHint(option, index).width())
                     << row << ' ' << column;
             }
         }
@@ -362,8 +369,9 @@ TEST(FrameCover, WithoutParentTheGivenAreaIsCoveredAndTheLineStaysUnderTheTitle)
             const QImage image = d.grab().toImage();
             const int y = static_cast<CDialogFrame&>(d).HeaderLineY();
             const qreal ratio = image.devicePixelRatio();
-            EXPECT_EQ(QColor(image.pixel(static_cast<int>(d.width() / 2 * ratio), static_cast<int>(y * ratio))),
-                      QColor(Qt::black));
+            EXPECT_EQ(
+                QColor(image.pixel(static_cast<int>(d.width() / 2 * ratio), static_cast<int>(y * ratio))),
+                QColor(Qt::black));
             lines.push_back(y);
         });
         RunModal(dialog);
@@ -399,12 +407,12 @@ TEST(FrameKeys, MenuBarsHoldTheirKeysInOrder)
 
 struct FocusedKeyCase {
     const char* label;
-    int tabs;     // Tab presses from the name edit
-    int key;      // then this key
+    int tabs; // Tab presses from the name edit
+    int key;  // then this key
     int result;
 };
 
-class FrameFocusedKey : public ::testing::TestWithParam<FocusedKeyCase> {};
+class FrameFocusedKey : public ::testing::TestWithParam<FocusedKeyCase> { };
 
 // The name edit and the check box come first; two Tabs reach "Ок", three "Отмена".
 TEST_P(FrameFocusedKey, EnterAndSpacePressTheFocusedKey)
@@ -422,14 +430,14 @@ TEST_P(FrameFocusedKey, EnterAndSpacePressTheFocusedKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, FrameFocusedKey,
-                         ::testing::Values(FocusedKeyCase{"EnterInTheEdit", 0, Qt::Key_Return, IDOK},
-                                           FocusedKeyCase{"EnterOnTheCheckBox", 1, Qt::Key_Return, IDOK},
-                                           FocusedKeyCase{"EnterOnOk", 2, Qt::Key_Return, IDOK},
-                                           FocusedKeyCase{"EnterOnCancel", 3, Qt::Key_Return, IDCANCEL},
-                                           FocusedKeyCase{"SpaceOnOk", 2, Qt::Key_Space, IDOK},
-                                           FocusedKeyCase{"SpaceOnCancel", 3, Qt::Key_Space, IDCANCEL},
-                                           FocusedKeyCase{"EscapeOnOk", 2, Qt::Key_Escape, IDCANCEL}),
-                         [](const ::testing::TestParamInfo<FocusedKeyCase>& p) { return std::string(p.param.label); });
+    ::testing::Values(FocusedKeyCase{"EnterInTheEdit", 0, Qt::Key_Return, IDOK},
+        FocusedKeyCase{"EnterOnTheCheckBox", 1, Qt::Key_Return, IDOK},
+        FocusedKeyCase{"EnterOnOk", 2, Qt::Key_Return, IDOK},
+        FocusedKeyCase{"EnterOnCancel", 3, Qt::Key_Return, IDCANCEL},
+        FocusedKeyCase{"SpaceOnOk", 2, Qt::Key_Space, IDOK},
+        FocusedKeyCase{"SpaceOnCancel", 3, Qt::Key_Space, IDCANCEL},
+        FocusedKeyCase{"EscapeOnOk", 2, Qt::Key_Escape, IDCANCEL}),
+    [](const ::testing::TestParamInfo<FocusedKeyCase>& p) { return std::string(p.param.label); });
 
 TEST(FrameKeys, EnterActsAsOk)
 {

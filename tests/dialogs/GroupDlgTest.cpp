@@ -1,10 +1,9 @@
-#include "dialogs/CGroupDlg.h"
-
 #include <QCheckBox>
 #include <QLabel>
 
 #include <gtest/gtest.h>
 
+#include "dialogs/CGroupDlg.h"
 #include "tests/dialogs/DialogTestKit.h"
 
 namespace tovi {
@@ -22,7 +21,7 @@ struct GroupCase {
     int messageType;
 };
 
-class GroupDlgOk : public ::testing::TestWithParam<GroupCase> {};
+class GroupDlgOk : public ::testing::TestWithParam<GroupCase> { };
 
 TEST_P(GroupDlgOk, ChecksEmptyThenDuplicate)
 {
@@ -54,12 +53,10 @@ TEST_P(GroupDlgOk, ChecksEmptyThenDuplicate)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GroupDlgOk,
-    ::testing::Values(
-        GroupCase{"EmptyName", {u"Двор"}, u"", false, u"Задайте название группы", MB_OK},
-        GroupCase{"NameOfACamera", {u"Склад", u"Двор"}, u"Двор", false, u"Название камеры \"Двор\" не уникально",
-                  MB_ICONHAND},
+INSTANTIATE_TEST_SUITE_P(Cases, GroupDlgOk,
+    ::testing::Values(GroupCase{"EmptyName", {u"Двор"}, u"", false, u"Задайте название группы", MB_OK},
+        GroupCase{"NameOfACamera", {u"Склад", u"Двор"}, u"Двор", false,
+            u"Название камеры \"Двор\" не уникально", MB_ICONHAND},
         GroupCase{"DiffersInCase", {u"Склад"}, u"склад", true, u"", 0},
         GroupCase{"NoExistingNames", {}, u"Склад", true, u"", 0},
         GroupCase{"TwentyOneCharacters", {u"Склад"}, u"abcdefghijklmnopqrstu", true, u"", 0}),

@@ -1,5 +1,3 @@
-#include "dialogs/CPasswordDlg.h"
-
 #include <optional>
 
 #include <QLabel>
@@ -7,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/CPasswordDlg.h"
 #include "dialogs/Contrast.h"
 #include "tests/dialogs/DialogTestKit.h"
 
@@ -15,7 +14,7 @@ namespace {
 
 using test::Control;
 
-class PasswordDlgTyped : public ::testing::TestWithParam<std::pair<QString, QString>> {};
+class PasswordDlgTyped : public ::testing::TestWithParam<std::pair<QString, QString>> { };
 
 TEST_P(PasswordDlgTyped, ReturnsWhatFitsAndNeverShowsIt)
 {
@@ -39,10 +38,10 @@ TEST_P(PasswordDlgTyped, ReturnsWhatFitsAndNeverShowsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PasswordDlgTyped,
-                         ::testing::Values(std::pair{QString(), QString()},
-                                           std::pair{QStringLiteral("пароль"), QStringLiteral("пароль")},
-                                           std::pair{QStringLiteral("0123456789abcdef"), QStringLiteral("0123456789abcdef")},
-                                           std::pair{QStringLiteral("0123456789abcdefX"), QStringLiteral("0123456789abcdef")}));
+    ::testing::Values(std::pair{QString(), QString()},
+        std::pair{QStringLiteral("пароль"), QStringLiteral("пароль")},
+        std::pair{QStringLiteral("0123456789abcdef"), QStringLiteral("0123456789abcdef")},
+        std::pair{QStringLiteral("0123456789abcdefX"), QStringLiteral("0123456789abcdef")}));
 
 TEST(PasswordDlg, CancelReturnsNoPassword)
 {
@@ -58,10 +57,10 @@ TEST(PasswordDlg, CancelReturnsNoPassword)
 struct RatioCase {
     QColor a;
     QColor b;
-    double ratio;  // as the accessibility guidelines' own examples give it
+    double ratio; // as the accessibility guidelines' own examples give it
 };
 
-class ContrastRatios : public ::testing::TestWithParam<RatioCase> {};
+class ContrastRatios : public ::testing::TestWithParam<RatioCase> { };
 
 TEST_P(ContrastRatios, MatchTheGuidelinesFigures)
 {
@@ -70,19 +69,19 @@ TEST_P(ContrastRatios, MatchTheGuidelinesFigures)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ContrastRatios,
-                         ::testing::Values(RatioCase{Qt::black, Qt::white, 21.0}, RatioCase{Qt::red, Qt::red, 1.0},
-                                           RatioCase{QColor(0x76, 0x76, 0x76), Qt::white, 4.54},
-                                           RatioCase{QColor(0x77, 0x77, 0x77), Qt::white, 4.48},
-                                           RatioCase{QColor(0xFF, 0x00, 0x00), Qt::white, 4.0}));
+    ::testing::Values(RatioCase{Qt::black, Qt::white, 21.0}, RatioCase{Qt::red, Qt::red, 1.0},
+        RatioCase{QColor(0x76, 0x76, 0x76), Qt::white, 4.54},
+        RatioCase{QColor(0x77, 0x77, 0x77), Qt::white, 4.48},
+        RatioCase{QColor(0xFF, 0x00, 0x00), Qt::white, 4.0}));
 
 struct PaletteCase {
     const char* label;
-    std::optional<QColor> window;  // none: the style's own palette
+    std::optional<QColor> window; // none: the style's own palette
     QColor text;
     QColor disabledText;
 };
 
-class PasswordPromptLook : public ::testing::TestWithParam<PaletteCase> {};
+class PasswordPromptLook : public ::testing::TestWithParam<PaletteCase> { };
 
 TEST_P(PasswordPromptLook, DisabledPromptTextStaysLegible)
 {
@@ -131,13 +130,12 @@ TEST_P(PasswordPromptLook, DisabledPromptTextStaysLegible)
     EXPECT_TRUE(checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Palettes, PasswordPromptLook,
+INSTANTIATE_TEST_SUITE_P(Palettes, PasswordPromptLook,
     ::testing::Values(PaletteCase{"StyleDefault", std::nullopt, {}, {}},
-                      PaletteCase{"PaleGreyOnLight", QColor(0xF0, 0xF0, 0xF0), Qt::black, QColor(0xD0, 0xD0, 0xD0)},
-                      PaletteCase{"DarkTheme", QColor(0x35, 0x35, 0x35), Qt::white, QColor(0x5A, 0x5A, 0x5A)},
-                      PaletteCase{"TintedDisabledText", QColor(0xFF, 0xFF, 0xF0), QColor(0x20, 0x20, 0x40),
-                                  QColor(0xB0, 0xB0, 0xC8)}),
+        PaletteCase{"PaleGreyOnLight", QColor(0xF0, 0xF0, 0xF0), Qt::black, QColor(0xD0, 0xD0, 0xD0)},
+        PaletteCase{"DarkTheme", QColor(0x35, 0x35, 0x35), Qt::white, QColor(0x5A, 0x5A, 0x5A)},
+        PaletteCase{"TintedDisabledText", QColor(0xFF, 0xFF, 0xF0), QColor(0x20, 0x20, 0x40),
+            QColor(0xB0, 0xB0, 0xC8)}),
     [](const ::testing::TestParamInfo<PaletteCase>& p) { return std::string(p.param.label); });
 
 } // namespace

@@ -1,10 +1,9 @@
-#include "dialogs/CSettingsDlg.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 
 #include <gtest/gtest.h>
 
+#include "dialogs/CSettingsDlg.h"
 #include "dialogs/SortedList.h"
 #include "store/StoreFiles.h"
 #include "tests/dialogs/DialogTestKit.h"
@@ -45,7 +44,7 @@ protected:
 
     // Runs the dialog on record and names; script acts on the shown dialog.
     int Run(CSettingsDlg& dialog, const SettingsRecord& record, const QStringList& names,
-            const std::function<void(QDialog&)>& script)
+        const std::function<void(QDialog&)>& script)
     {
         dialog.SetSettings(record);
         dialog.SetSettingsFile(File());
@@ -71,11 +70,11 @@ protected:
 TEST_F(SettingsDlgTest, ListsAreSortedAndSelectBySavedNames)
 {
     CSettingsDlg dialog;
-    Run(dialog, EarlierRecord(0), {QStringLiteral("Ворота"), QStringLiteral("двор-2"), QStringLiteral("Двор"),
-                                   QStringLiteral("Альфа")},
+    Run(dialog, EarlierRecord(0),
+        {QStringLiteral("Ворота"), QStringLiteral("двор-2"), QStringLiteral("Двор"), QStringLiteral("Альфа")},
         [](QDialog& d) {
-            const QStringList expected{QStringLiteral("<нет>"), QStringLiteral("Альфа"), QStringLiteral("Ворота"),
-                                       QStringLiteral("Двор"), QStringLiteral("двор-2")};
+            const QStringList expected{QStringLiteral("<нет>"), QStringLiteral("Альфа"),
+                QStringLiteral("Ворота"), QStringLiteral("Двор"), QStringLiteral("двор-2")};
             for (int id : {kCtlTopLeftCamera, kCtlTopRightCamera, kCtlBottomCamera})
                 EXPECT_EQ(Entries(Control<QComboBox>(d, id)), expected) << id;
             EXPECT_EQ(Control<QComboBox>(d, kCtlTopLeftCamera).currentText(), QStringLiteral("Двор"));
@@ -94,41 +93,49 @@ struct PrefixCase {
     qsizetype expected;
 };
 
-class PrefixSearch : public ::testing::TestWithParam<PrefixCase> {};
+class PrefixSearch : public ::testing::TestWithParam<PrefixCase> { };
 
 TEST_P(PrefixSearch, StartsAtTheSecondEntryAndWraps)
 {
     EXPECT_EQ(FindPrefixFromSecond(GetParam().entries, GetParam().prefix), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PrefixSearch,
-    ::testing::Values(
-        PrefixCase{"RenamedCameraFindsALongerName", {QStringLiteral("<нет>"), QStringLiteral("Двор-2"), QStringLiteral("Улица")}, QStringLiteral("Двор"), 1},
-        PrefixCase{"IgnoresCase", {QStringLiteral("<нет>"), QStringLiteral("ДВОР")}, QStringLiteral("двор"), 1},
-        PrefixCase{"WrapsToTheFirstEntry", {QStringLiteral("1cam"), QStringLiteral("<нет>"), QStringLiteral("cam")}, QStringLiteral("1c"), 0},
+INSTANTIATE_TEST_SUITE_P(Cases, PrefixSearch,
+    ::testing::Values(PrefixCase{"RenamedCameraFindsALongerName",
+                          {QStringLiteral("<нет>"), QStringLiteral("Двор-2"), QStringLiteral("Улица")},
+                          QStringLiteral("Двор"), 1},
+        PrefixCase{
+            "IgnoresCase", {QStringLiteral("<нет>"), QStringLiteral("ДВОР")}, QStringLiteral("двор"), 1},
+        PrefixCase{"WrapsToTheFirstEntry",
+            {QStringLiteral("1cam"), QStringLiteral("<нет>"), QStringLiteral("cam")}, QStringLiteral("1c"),
+            0},
         PrefixCase{"NothingFound", {QStringLiteral("<нет>"), QStringLiteral("a")}, QStringLiteral("b"), -1},
-        PrefixCase{"EmptyPrefixTakesTheSecond", {QStringLiteral("<нет>"), QStringLiteral("a"), QStringLiteral("b")}, QString(), 1},
+        PrefixCase{"EmptyPrefixTakesTheSecond",
+            {QStringLiteral("<нет>"), QStringLiteral("a"), QStringLiteral("b")}, QString(), 1},
         PrefixCase{"AloneTheNoneEntry", {QStringLiteral("<нет>")}, QString(), 0},
-        PrefixCase{"SavedNoneEntry", {QStringLiteral("<нет>"), QStringLiteral("a")}, QStringLiteral("<нет>"), 0},
-        PrefixCase{"EqualNamesTakeTheFirst", {QStringLiteral("<нет>"), QStringLiteral("a"), QStringLiteral("a")}, QStringLiteral("a"), 1},
+        PrefixCase{
+            "SavedNoneEntry", {QStringLiteral("<нет>"), QStringLiteral("a")}, QStringLiteral("<нет>"), 0},
+        PrefixCase{"EqualNamesTakeTheFirst",
+            {QStringLiteral("<нет>"), QStringLiteral("a"), QStringLiteral("a")}, QStringLiteral("a"), 1},
         PrefixCase{"EmptyList", {}, QStringLiteral("a"), -1}),
     [](const ::testing::TestParamInfo<PrefixCase>& p) { return std::string(p.param.label); });
 
 TEST(SortedList, EqualEntriesKeepTheirOrderAndCaseIsIgnored)
 {
-    EXPECT_EQ(SortedInsertPosition({QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("c")}, QStringLiteral("b")), 2);
+    EXPECT_EQ(SortedInsertPosition(
+                  {QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("c")}, QStringLiteral("b")),
+        2);
     EXPECT_EQ(SortedInsertPosition({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("A")), 1);
     EXPECT_EQ(SortedInsertPosition({}, QStringLiteral("x")), 0);
 }
 
 struct CollationCase {
     const char* label;
-    std::vector<std::u16string> added;   // in the order the names come in
-    std::vector<std::u16string> sorted;  // Russian alphabetical order, letter case ignored
+    std::vector<std::u16string> added;  // in the order the names come in
+    std::vector<std::u16string> sorted; // Russian alphabetical order, letter case ignored
 };
 
-class RussianOrder : public ::testing::TestWithParam<CollationCase> {};
+class RussianOrder : public ::testing::TestWithParam<CollationCase> { };
 
 TEST_P(RussianOrder, EntriesStandInAlphabeticalOrder)
 {
@@ -143,19 +150,20 @@ TEST_P(RussianOrder, EntriesStandInAlphabeticalOrder)
     EXPECT_EQ(sorted, GetParam().sorted);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RussianOrder,
+INSTANTIATE_TEST_SUITE_P(Cases, RussianOrder,
     ::testing::Values(
         // "ё" is an "е" for the order, not a letter after "я".
-        CollationCase{"YoWithYe", {u"Яма", u"Ёлка", u"Жук", u"Ель", u"Еж"}, {u"Еж", u"Ёлка", u"Ель", u"Жук", u"Яма"}},
+        CollationCase{
+            "YoWithYe", {u"Яма", u"Ёлка", u"Жук", u"Ель", u"Еж"}, {u"Еж", u"Ёлка", u"Ель", u"Жук", u"Яма"}},
         CollationCase{"YoInTheMiddle", {u"Дверь", u"Дёготь", u"Деготь", u"Дятел"},
-                      {u"Дверь", u"Деготь", u"Дёготь", u"Дятел"}},
+            {u"Дверь", u"Деготь", u"Дёготь", u"Дятел"}},
         CollationCase{"DigitsBeforeLetters", {u"Склад", u"2 этаж", u"Камера 2", u"10 этаж"},
-                      {u"10 этаж", u"2 этаж", u"Камера 2", u"Склад"}},
+            {u"10 этаж", u"2 этаж", u"Камера 2", u"Склад"}},
         CollationCase{"CaseIgnoredEqualsKeepTheirOrder", {u"двор", u"ДВОР-2", u"Альфа", u"Двор"},
-                      {u"Альфа", u"двор", u"Двор", u"ДВОР-2"}},
-        CollationCase{"LatinAndCyrillicEachInTheirAlphabet", {u"Vorota", u"Ворота", u"axis", u"Ангар", u"Bird"},
-                      {u"Ангар", u"Ворота", u"axis", u"Bird", u"Vorota"}}),
+            {u"Альфа", u"двор", u"Двор", u"ДВОР-2"}},
+        CollationCase{"LatinAndCyrillicEachInTheirAlphabet",
+            {u"Vorota", u"Ворота", u"axis", u"Ангар", u"Bird"},
+            {u"Ангар", u"Ворота", u"axis", u"Bird", u"Vorota"}}),
     [](const ::testing::TestParamInfo<CollationCase>& p) { return std::string(p.param.label); });
 
 TEST(SortedList, PinnedEntriesStayInFront)
@@ -173,11 +181,11 @@ TEST_F(SettingsDlgTest, NoneHeadsTheListsAboveDigitsAndPunctuation)
     CSettingsDlg dialog;
     Run(dialog, EarlierRecord(0),
         {QStringLiteral("Яма"), QStringLiteral("1-й этаж"), QStringLiteral("Ёлка"), QStringLiteral("(запас)"),
-         QStringLiteral("Ель"), QStringLiteral("Gate")},
+            QStringLiteral("Ель"), QStringLiteral("Gate")},
         [](QDialog& d) {
-            const QStringList expected{QStringLiteral("<нет>"), QStringLiteral("(запас)"), QStringLiteral("1-й этаж"),
-                                       QStringLiteral("Ёлка"),  QStringLiteral("Ель"),     QStringLiteral("Яма"),
-                                       QStringLiteral("Gate")};
+            const QStringList expected{QStringLiteral("<нет>"), QStringLiteral("(запас)"),
+                QStringLiteral("1-й этаж"), QStringLiteral("Ёлка"), QStringLiteral("Ель"),
+                QStringLiteral("Яма"), QStringLiteral("Gate")};
             for (int id : {kCtlTopLeftCamera, kCtlTopRightCamera, kCtlBottomCamera})
                 EXPECT_EQ(Entries(Control<QComboBox>(d, id)), expected) << id;
             // No saved camera matches "Двор" or "Ворота": the selection stays on "<нет>".
@@ -191,12 +199,13 @@ TEST_F(SettingsDlgTest, ThreeTimesNoneIsWrittenByteForByteWithSpareAndStateTwoKe
 {
     const SettingsRecord earlier = EarlierRecord(2);
     CSettingsDlg dialog;
-    const int result = Run(dialog, earlier, {QStringLiteral("Двор"), QStringLiteral("Ворота")}, [](QDialog& d) {
-        EXPECT_EQ(Control<QCheckBox>(d, kCtlUsePassword).checkState(), Qt::PartiallyChecked);
-        for (int id : {kCtlTopLeftCamera, kCtlTopRightCamera, kCtlBottomCamera})
-            Control<QComboBox>(d, id).setCurrentIndex(0);
-        test::PressSoftKey(d, str::Ok);
-    });
+    const int result
+        = Run(dialog, earlier, {QStringLiteral("Двор"), QStringLiteral("Ворота")}, [](QDialog& d) {
+              EXPECT_EQ(Control<QCheckBox>(d, kCtlUsePassword).checkState(), Qt::PartiallyChecked);
+              for (int id : {kCtlTopLeftCamera, kCtlTopRightCamera, kCtlBottomCamera})
+                  Control<QComboBox>(d, id).setCurrentIndex(0);
+              test::PressSoftKey(d, str::Ok);
+          });
     ASSERT_EQ(result, IDOK);
     EXPECT_TRUE(m_log.shown.empty());
     SettingsRecord expected = earlier;
@@ -217,12 +226,13 @@ TEST_F(SettingsDlgTest, ThreeTimesNoneIsWrittenByteForByteWithSpareAndStateTwoKe
 TEST_F(SettingsDlgTest, UntouchedPasswordAndTheSameCameraTwiceAreKept)
 {
     CSettingsDlg dialog;
-    const int result = Run(dialog, EarlierRecord(1), {QStringLiteral("Двор"), QStringLiteral("Ворота")}, [](QDialog& d) {
-        EXPECT_EQ(Control<QCheckBox>(d, kCtlUsePassword).checkState(), Qt::Checked);
-        auto& bottom = Control<QComboBox>(d, kCtlBottomCamera);
-        bottom.setCurrentIndex(bottom.findText(QStringLiteral("Двор")));
-        test::PressSoftKey(d, str::Ok);
-    });
+    const int result
+        = Run(dialog, EarlierRecord(1), {QStringLiteral("Двор"), QStringLiteral("Ворота")}, [](QDialog& d) {
+              EXPECT_EQ(Control<QCheckBox>(d, kCtlUsePassword).checkState(), Qt::Checked);
+              auto& bottom = Control<QComboBox>(d, kCtlBottomCamera);
+              bottom.setCurrentIndex(bottom.findText(QStringLiteral("Двор")));
+              test::PressSoftKey(d, str::Ok);
+          });
     ASSERT_EQ(result, IDOK);
     EXPECT_EQ(dialog.Settings().UsePassword(), 1);
     EXPECT_EQ(dialog.Settings().Password(), u"Xq7-прежний");
@@ -243,14 +253,14 @@ TEST_F(SettingsDlgTest, LongNamesAreCutToFifteen)
 struct SwitchCase {
     const char* label;
     std::int32_t before;
-    bool promptOk;           // the prompt's answer when it is asked
+    bool promptOk; // the prompt's answer when it is asked
     const char16_t* typed;
     std::int32_t expectedUse;
     const char16_t* expectedPassword;
     int promptsAsked;
 };
 
-class PasswordSwitch : public SettingsDlgTest, public ::testing::WithParamInterface<SwitchCase> {};
+class PasswordSwitch : public SettingsDlgTest, public ::testing::WithParamInterface<SwitchCase> { };
 
 TEST_P(PasswordSwitch, OneTapOnTheCheckBox)
 {
@@ -278,14 +288,13 @@ TEST_P(PasswordSwitch, OneTapOnTheCheckBox)
     EXPECT_EQ(reread.Password(), std::u16string(c.expectedPassword));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Taps, PasswordSwitch,
+INSTANTIATE_TEST_SUITE_P(Taps, PasswordSwitch,
     ::testing::Values(SwitchCase{"OnAndOk", 0, true, u"новый", 1, u"новый", 1},
-                      SwitchCase{"OnWithEmptyPassword", 0, true, u"", 1, u"", 1},
-                      SwitchCase{"OnAndPromptCancelled", 0, false, u"typed", 0, u"", 1},
-                      SwitchCase{"Off", 1, true, u"", 0, u"", 0},
-                      SwitchCase{"FromUndeterminedAsksForOne", 2, true, u"p", 1, u"p", 1},
-                      SwitchCase{"SixteenCharacters", 0, true, u"0123456789abcdefZ", 1, u"0123456789abcdef", 1}),
+        SwitchCase{"OnWithEmptyPassword", 0, true, u"", 1, u"", 1},
+        SwitchCase{"OnAndPromptCancelled", 0, false, u"typed", 0, u"", 1},
+        SwitchCase{"Off", 1, true, u"", 0, u"", 0},
+        SwitchCase{"FromUndeterminedAsksForOne", 2, true, u"p", 1, u"p", 1},
+        SwitchCase{"SixteenCharacters", 0, true, u"0123456789abcdefZ", 1, u"0123456789abcdef", 1}),
     [](const ::testing::TestParamInfo<SwitchCase>& p) { return std::string(p.param.label); });
 
 TEST_F(SettingsDlgTest, OffThenOnAsksForANewPassword)
@@ -337,8 +346,10 @@ TEST_F(SettingsDlgTest, UnwritableFileIsReportedAndTheDialogStaysOpen)
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(m_log.shown.size(), 1u);
     EXPECT_EQ(m_log.shown[0].type, MB_ICONHAND);
-    EXPECT_TRUE(m_log.shown[0].text.contains(QString::fromStdString(file.string()))) << m_log.shown[0].text.toStdString();
-    EXPECT_TRUE(m_log.shown[0].text.contains(QString::fromStdString(std::make_error_code(std::errc::not_a_directory).message())))
+    EXPECT_TRUE(m_log.shown[0].text.contains(QString::fromStdString(file.string())))
+        << m_log.shown[0].text.toStdString();
+    EXPECT_TRUE(m_log.shown[0].text.contains(
+        QString::fromStdString(std::make_error_code(std::errc::not_a_directory).message())))
         << m_log.shown[0].text.toStdString();
     EXPECT_FALSE(m_log.shown[0].text.contains(QStringLiteral("Xq7-прежний")));
 }
@@ -357,8 +368,9 @@ TEST_F(SettingsDlgTest, AFolderInTheFilesPlaceIsReportedInRussianAndStaysAFolder
     EXPECT_EQ(RunModal(dialog), IDCANCEL);
     ASSERT_EQ(m_log.shown.size(), 1u);
     EXPECT_EQ(m_log.shown[0].type, MB_ICONHAND);
-    EXPECT_EQ(m_log.shown[0].text, QStringLiteral("Не удалось записать файл %1: на месте файла находится папка")
-                                       .arg(QString::fromStdString(file.string())));
+    EXPECT_EQ(m_log.shown[0].text,
+        QStringLiteral("Не удалось записать файл %1: на месте файла находится папка")
+            .arg(QString::fromStdString(file.string())));
     EXPECT_TRUE(std::filesystem::is_directory(file));
 }
 

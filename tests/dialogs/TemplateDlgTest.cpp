@@ -1,5 +1,3 @@
-#include "dialogs/CTemplateDlg.h"
-
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/CTemplateDlg.h"
 #include "tests/dialogs/DialogTestKit.h"
 #include "tests/support/store/TempDir.h"
 
@@ -54,12 +53,14 @@ TEST_F(TemplateDlgTest, NoFileGivesAnEmptyListAndOkAnEmptyPath)
 
 TEST_F(TemplateDlgTest, ThreeRecordsInFileOrderWithHeadersAndWidths)
 {
-    test::WriteTemplates(m_folder.Path(), {{u"Zeta", u"z.jpg"}, {u"", u"empty-model.jpg"}, {u"Альфа", u"a/b.cgi"}});
+    test::WriteTemplates(
+        m_folder.Path(), {{u"Zeta", u"z.jpg"}, {u"", u"empty-model.jpg"}, {u"Альфа", u"a/b.cgi"}});
     CTemplateDlg picker(nullptr, m_folder.Path());
     Run(picker, [](QDialog& d, QTreeWidget& list) {
         ASSERT_EQ(list.topLevelItemCount(), 3);
         const QStringList models{QStringLiteral("Zeta"), QString(), QStringLiteral("Альфа")};
-        const QStringList paths{QStringLiteral("z.jpg"), QStringLiteral("empty-model.jpg"), QStringLiteral("a/b.cgi")};
+        const QStringList paths{
+            QStringLiteral("z.jpg"), QStringLiteral("empty-model.jpg"), QStringLiteral("a/b.cgi")};
         for (int row = 0; row < 3; ++row) {
             EXPECT_EQ(list.topLevelItem(row)->text(0), models[row]);
             EXPECT_EQ(list.topLevelItem(row)->text(1), paths[row]);
@@ -82,7 +83,7 @@ struct MarkCase {
     int selectedCount;
 };
 
-class TemplateDlgMark : public TemplateDlgTest, public ::testing::WithParamInterface<MarkCase> {};
+class TemplateDlgMark : public TemplateDlgTest, public ::testing::WithParamInterface<MarkCase> { };
 
 TEST_P(TemplateDlgMark, OkReturnsThePathAtTheSelectionMark)
 {
@@ -101,12 +102,11 @@ TEST_P(TemplateDlgMark, OkReturnsThePathAtTheSelectionMark)
     EXPECT_EQ(picker.ChosenPath(), GetParam().expectedMark < 0 ? QString() : paths[GetParam().expectedMark]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Taps, TemplateDlgMark,
+INSTANTIATE_TEST_SUITE_P(Taps, TemplateDlgMark,
     ::testing::Values(MarkCase{"NoTap", {}, -1, 0}, MarkCase{"OneRow", {{1, Qt::NoModifier}}, 1, 1},
-                      MarkCase{"ControlAddsARow", {{2, Qt::NoModifier}, {0, Qt::ControlModifier}}, 0, 2},
-                      MarkCase{"ShiftExtendsFromTheMark", {{1, Qt::NoModifier}, {2, Qt::ShiftModifier}}, 1, 2},
-                      MarkCase{"ShiftUpward", {{2, Qt::NoModifier}, {0, Qt::ShiftModifier}}, 2, 3}),
+        MarkCase{"ControlAddsARow", {{2, Qt::NoModifier}, {0, Qt::ControlModifier}}, 0, 2},
+        MarkCase{"ShiftExtendsFromTheMark", {{1, Qt::NoModifier}, {2, Qt::ShiftModifier}}, 1, 2},
+        MarkCase{"ShiftUpward", {{2, Qt::NoModifier}, {0, Qt::ShiftModifier}}, 2, 3}),
     [](const ::testing::TestParamInfo<MarkCase>& p) { return std::string(p.param.label); });
 
 TEST_F(TemplateDlgTest, FocusAloneChoosesNoRow)

@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::u16string text;
             std::size_t units;
         } fields[] = {{record.Name(), (CameraRecord::Size - CameraRecord::NameOffset) / 2},
-            {record.Address(), CameraRecord::AddressMax + 1}, {record.JpegPath(), CameraRecord::JpegPathMax + 1},
-            {record.User(), CameraRecord::UserMax + 1}, {record.Password(), CameraRecord::PasswordMax + 1}};
+            {record.Address(), CameraRecord::AddressMax + 1},
+            {record.JpegPath(), CameraRecord::JpegPathMax + 1}, {record.User(), CameraRecord::UserMax + 1},
+            {record.Password(), CameraRecord::PasswordMax + 1}};
         for (const auto& field : fields)
             fuzz::Check(field.text.size() <= field.units && field.text.find(u'\0') == std::u16string::npos,
                 "a text ends at its NUL or its field's end");

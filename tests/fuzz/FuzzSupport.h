@@ -21,7 +21,10 @@ void Check(bool holds, const char* what);
 /// The input cut into the leading fields a target needs and the rest.
 class InputReader final {
 public:
-    InputReader(const std::uint8_t* data, std::size_t size) : m_data(data, size) {}
+    InputReader(const std::uint8_t* data, std::size_t size)
+        : m_data(data, size)
+    {
+    }
     /// The next two bytes as a signed little-endian number; 0 once the input is used up.
     int TakeInt16();
     std::span<const std::uint8_t> Rest() const { return m_data; }

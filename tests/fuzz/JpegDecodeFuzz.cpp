@@ -31,7 +31,8 @@ long long Scaled(int dimension, JpegScale scale)
 void CheckDecoded(const DecodedPicture& picture, QSize cover)
 {
     fuzz::Check(picture.width > 0 && picture.height > 0, "a decoded picture has a size");
-    fuzz::Check(static_cast<long long>(picture.width) * picture.height <= kMaxPixels, "at most 100 megapixels");
+    fuzz::Check(
+        static_cast<long long>(picture.width) * picture.height <= kMaxPixels, "at most 100 megapixels");
     fuzz::Check(picture.image.format() == QImage::Format_RGB32, "decoded as RGB32");
     const JpegScale scale = ChooseJpegScale(QSize(picture.width, picture.height), cover);
     fuzz::Check(scale.num > 0 && scale.num * 8 >= scale.denom && scale.num <= scale.denom, "scale 1/8..1");
@@ -76,11 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const double sx = static_cast<double>(picture->image.width()) / whole.width();
     const double sy = static_cast<double>(picture->image.height()) / whole.height();
-    const QRectF source(fit->source.x() * sx, fit->source.y() * sy, fit->source.width() * sx,
-        fit->source.height() * sy);
+    const QRectF source(
+        fit->source.x() * sx, fit->source.y() * sy, fit->source.width() * sx, fit->source.height() * sy);
     // Within rounding: the scale factors are quotients of whole pixels.
     constexpr double slack = 1e-6;
-    fuzz::Check(source.left() >= -slack && source.top() >= -slack && source.right() <= picture->image.width() + slack
+    fuzz::Check(source.left() >= -slack && source.top() >= -slack
+            && source.right() <= picture->image.width() + slack
             && source.bottom() <= picture->image.height() + slack,
         "the scaled source lies inside the decoded image");
 

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         previousDepth = depth;
     }
     for (const OutlineTree::Item item : tree.PreOrder())
-        fuzz::Check(tree.Image(item) == 0 && tree.SelectedImage(item) == 0, "items read in show the camera icon");
+        fuzz::Check(
+            tree.Image(item) == 0 && tree.SelectedImage(item) == 0, "items read in show the camera icon");
 
     const auto copy = fuzz::Folder() / "Copy.tdb";
     fuzz::Check(!WriteOutline(copy, tree), "the tree is written");

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto endsInField = [](const std::u16string& text, std::size_t units) {
         return text.size() <= units && text.find(u'\0') == std::u16string::npos;
     };
-    fuzz::Check(endsInField(record.Password(), SettingsRecord::PasswordUnits), "the password ends in its field");
+    fuzz::Check(
+        endsInField(record.Password(), SettingsRecord::PasswordUnits), "the password ends in its field");
     for (const auto& name : {record.TopLeftCamera(), record.TopRightCamera(), record.BottomCamera()})
         fuzz::Check(endsInField(name, SettingsRecord::CameraNameUnits), "a layout name ends in its field");
     fuzz::Check(record.PasswordEquals(record.Password()), "the password equals itself");

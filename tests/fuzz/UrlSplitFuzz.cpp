@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "the host holds nothing a URL reads as path, query or user");
     fuzz::Check(!split->object.empty() && split->object.front() == '/', "the object starts with /");
     fuzz::Check(std::all_of(split->object.begin(), split->object.end(),
-                    [](char c) { return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7f; }),
+                    [](char c) {
+                        return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7f;
+                    }),
         "the object is printable ASCII");
 
     const std::string rebuilt = "http://" + split->server + ":" + std::to_string(split->port) + split->object;

@@ -1,17 +1,17 @@
 #include "platform/DrawingSurface.h"
 
-#include "platform/JpegDecoder.h"
-#include "tests/support/JpegSamples.h"
-
-#include <QImage>
-#include <QPainter>
-
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
+
+#include "platform/JpegDecoder.h"
+#include "tests/support/JpegSamples.h"
 
 namespace tovi {
 namespace {
@@ -37,7 +37,7 @@ QColor At(const DrawingSurface& surface, int x, int y)
     return surface.Copy().pixelColor(x, y);
 }
 
-class StatusMarkTest : public ::testing::TestWithParam<QColor> {};
+class StatusMarkTest : public ::testing::TestWithParam<QColor> { };
 
 TEST_P(StatusMarkTest, FillsTheSevenPixelBoxWithABlackOutline)
 {
@@ -60,8 +60,7 @@ TEST_P(StatusMarkTest, FillsTheSevenPixelBoxWithABlackOutline)
     EXPECT_EQ(At(surface, l + 3, t + 3), kWhite) << "a circle, not a square";
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, StatusMarkTest,
-    ::testing::Values(QColor(255, 0, 0), QColor(0, 255, 0)));
+INSTANTIATE_TEST_SUITE_P(Colours, StatusMarkTest, ::testing::Values(QColor(255, 0, 0), QColor(0, 255, 0)));
 
 TEST(DrawingSurfaceTest, MarkAtTheSurfaceEdgeIsClipped)
 {
@@ -211,7 +210,7 @@ struct ChangeCase {
     QRect bound; // what the changed area may cover at most
 };
 
-class ChangedAreaTest : public ::testing::TestWithParam<ChangeCase> {};
+class ChangedAreaTest : public ::testing::TestWithParam<ChangeCase> { };
 
 TEST_P(ChangedAreaTest, CoversEveryChangedPixelAndLittleElse)
 {
@@ -235,20 +234,22 @@ INSTANTIATE_TEST_SUITE_P(Steps, ChangedAreaTest,
     ::testing::Values(
         ChangeCase{"mark", [](DrawingSurface& s) { s.DrawStatusMark(kTile, QColor(255, 0, 0)); },
             QRect(43, 33, 7, 7)},
-        ChangeCase{"text", [](DrawingSurface& s) { s.DrawTileText(kTile, QStringLiteral("Загрузка..."), false); },
-            kTile},
+        ChangeCase{"text",
+            [](DrawingSurface& s) { s.DrawTileText(kTile, QStringLiteral("Загрузка..."), false); }, kTile},
         ChangeCase{"text with fill",
-            [](DrawingSurface& s) { s.DrawTileText(kTile, QStringLiteral("Ошибка загрузки..."), true); }, kTile},
+            [](DrawingSurface& s) { s.DrawTileText(kTile, QStringLiteral("Ошибка загрузки..."), true); },
+            kTile},
         ChangeCase{"fill", [](DrawingSurface& s) { s.FillBlack(QRect(5, 6, 30, 20)); }, QRect(5, 6, 30, 20)},
         ChangeCase{"picture",
             [](DrawingSurface& s) {
-                s.StretchCopy(Solid(QSize(8, 8), QColor(10, 20, 30)), QRect(0, 0, 8, 8), QRect(60, 50, 70, 40));
+                s.StretchCopy(
+                    Solid(QSize(8, 8), QColor(10, 20, 30)), QRect(0, 0, 8, 8), QRect(60, 50, 70, 40));
             },
             QRect(60, 50, 70, 40)},
         ChangeCase{"picture wider than its tile",
             [](DrawingSurface& s) {
-                s.StretchCopy(Solid(QSize(8, 2), QColor(10, 20, 30)), QRectF(0, 0, 8, 2), QRect(-100, 40, 400, 50),
-                    kTile);
+                s.StretchCopy(Solid(QSize(8, 2), QColor(10, 20, 30)), QRectF(0, 0, 8, 2),
+                    QRect(-100, 40, 400, 50), kTile);
             },
             QRect(40, 40, 120, 50)}),
     [](const ::testing::TestParamInfo<ChangeCase>& param) {
@@ -317,7 +318,7 @@ struct ResampleCase {
     QSize destination;
 };
 
-class ResampleTest : public ::testing::TestWithParam<ResampleCase> {};
+class ResampleTest : public ::testing::TestWithParam<ResampleCase> { };
 
 // The stretch must look like Qt's smooth scale of the same part of the picture.
 TEST_P(ResampleTest, MatchesQtSmoothScaleWithinATolerance)
@@ -355,10 +356,10 @@ TEST_P(ResampleTest, MatchesQtSmoothScaleWithinATolerance)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ResampleTest,
     ::testing::Values(ResampleCase{{640, 480}, {0, 0, 640, 480}, {1368, 1022}}, // enlarged
-        ResampleCase{{960, 540}, {0, 0, 960, 540}, {597, 328}},                   // shrunk
-        ResampleCase{{1920, 1080}, {0, 0, 1920, 1080}, {1830, 1022}},             // nearly its size
-        ResampleCase{{800, 600}, {80, 40, 640, 520}, {300, 260}},                 // a zoomed crop
-        ResampleCase{{1296, 972}, {0, 0, 1296, 972}, {160, 120}}));               // to far below half
+        ResampleCase{{960, 540}, {0, 0, 960, 540}, {597, 328}},                 // shrunk
+        ResampleCase{{1920, 1080}, {0, 0, 1920, 1080}, {1830, 1022}},           // nearly its size
+        ResampleCase{{800, 600}, {80, 40, 640, 520}, {300, 260}},               // a zoomed crop
+        ResampleCase{{1296, 972}, {0, 0, 1296, 972}, {160, 120}}));             // to far below half
 
 TEST(DrawingSurfaceTest, SourceOfTheDestinationsSizeIsCopiedAsItIs)
 {
@@ -380,7 +381,7 @@ struct CoverCase {
     std::function<void(DrawingSurface&)> step;
 };
 
-class RememberedMarkTest : public ::testing::TestWithParam<CoverCase> {};
+class RememberedMarkTest : public ::testing::TestWithParam<CoverCase> { };
 
 // A drawer that skips a repeated mark must still draw it again once anything may have covered it.
 TEST_P(RememberedMarkTest, IsDrawnAgainAfterAnyOtherStep)
@@ -398,15 +399,15 @@ TEST_P(RememberedMarkTest, IsDrawnAgainAfterAnyOtherStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, RememberedMarkTest,
-    ::testing::Values(
-        CoverCase{"fill", [](DrawingSurface& s) { s.FillBlack(QRect(0, 0, 20, 20)); }},
+    ::testing::Values(CoverCase{"fill", [](DrawingSurface& s) { s.FillBlack(QRect(0, 0, 20, 20)); }},
         CoverCase{"text_with_fill",
             [](DrawingSurface& s) { s.DrawTileText(QRect(0, 0, 100, 100), QStringLiteral("x"), true); }},
         CoverCase{"picture",
             [](DrawingSurface& s) {
                 s.StretchCopy(Solid(QSize(2, 2), kWhite), QRect(0, 0, 2, 2), QRect(0, 0, 50, 50));
             }},
-        CoverCase{"own_red_mark", [](DrawingSurface& s) { s.DrawStatusMark(QRect(0, 0, 100, 100), QColor(255, 0, 0)); }},
+        CoverCase{"own_red_mark",
+            [](DrawingSurface& s) { s.DrawStatusMark(QRect(0, 0, 100, 100), QColor(255, 0, 0)); }},
         CoverCase{"another_tiles_mark",
             [](DrawingSurface& s) { s.DrawStatusMark(QRect(100, 0, 100, 100), QColor(255, 0, 0)); }}),
     [](const ::testing::TestParamInfo<CoverCase>& param) { return std::string(param.param.name); });
@@ -415,7 +416,8 @@ TEST(DrawingSurfaceTest, RememberedMarkFollowsItsColour)
 {
     DrawingSurface surface(QSize(40, 40));
     DrawingSurface::MarkMemo memo;
-    for (const QColor& colour : {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 255, 0), QColor(255, 0, 0)}) {
+    for (const QColor& colour :
+        {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 255, 0), QColor(255, 0, 0)}) {
         surface.DrawStatusMark(QRect(0, 0, 40, 40), colour, memo);
         EXPECT_EQ(At(surface, 6, 6), colour);
     }

@@ -1,14 +1,13 @@
 #include "platform/ErrorText.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <future>
-
-#include <fcntl.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/store/FileSizeLimit.h"
 #include "tests/support/store/TempDir.h"
@@ -21,7 +20,7 @@ struct ReasonCase {
     const char16_t* text;
 };
 
-class ErrorTextReason : public ::testing::TestWithParam<ReasonCase> {};
+class ErrorTextReason : public ::testing::TestWithParam<ReasonCase> { };
 
 TEST_P(ErrorTextReason, FailuresAUserMeetsAreToldInRussian)
 {
@@ -29,18 +28,16 @@ TEST_P(ErrorTextReason, FailuresAUserMeetsAreToldInRussian)
     EXPECT_EQ(SystemErrorText({GetParam().error, std::generic_category()}), expected);
     EXPECT_EQ(SystemErrorText({GetParam().error, std::system_category()}), expected);
     EXPECT_EQ(WriteFailedText(QStringLiteral("/папка/Tovi.cdb"), {GetParam().error, std::generic_category()}),
-              QStringLiteral("Не удалось записать файл /папка/Tovi.cdb: ") + expected);
+        QStringLiteral("Не удалось записать файл /папка/Tovi.cdb: ") + expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, ErrorTextReason,
+INSTANTIATE_TEST_SUITE_P(Errors, ErrorTextReason,
     ::testing::Values(ReasonCase{ENOSPC, u"нет места на диске"},
-                      ReasonCase{EROFS, u"файловая система доступна только для чтения"},
-                      ReasonCase{EACCES, u"нет прав на запись"}, ReasonCase{EPERM, u"нет прав на запись"},
-                      ReasonCase{EISDIR, u"на месте файла находится папка"},
-                      ReasonCase{EDQUOT, u"превышена дисковая квота"},
-                      ReasonCase{EFBIG, u"превышен допустимый размер файла"},
-                      ReasonCase{EIO, u"ошибка ввода-вывода"}));
+        ReasonCase{EROFS, u"файловая система доступна только для чтения"},
+        ReasonCase{EACCES, u"нет прав на запись"}, ReasonCase{EPERM, u"нет прав на запись"},
+        ReasonCase{EISDIR, u"на месте файла находится папка"},
+        ReasonCase{EDQUOT, u"превышена дисковая квота"},
+        ReasonCase{EFBIG, u"превышен допустимый размер файла"}, ReasonCase{EIO, u"ошибка ввода-вывода"}));
 
 TEST(ErrorText, OtherFailuresKeepTheSystemsText)
 {
@@ -70,10 +67,12 @@ TEST(ErrorText, RealFailuresGetTheirRussianReason)
             error = errno;
     }
     ::close(fd);
-    EXPECT_EQ(SystemErrorText({error, std::generic_category()}), QStringLiteral("превышен допустимый размер файла"));
+    EXPECT_EQ(SystemErrorText({error, std::generic_category()}),
+        QStringLiteral("превышен допустимый размер файла"));
 
     ASSERT_LT(::open(dir.Path().c_str(), O_WRONLY | O_CLOEXEC), 0);
-    EXPECT_EQ(SystemErrorText({errno, std::generic_category()}), QStringLiteral("на месте файла находится папка"));
+    EXPECT_EQ(
+        SystemErrorText({errno, std::generic_category()}), QStringLiteral("на месте файла находится папка"));
 }
 
 } // namespace

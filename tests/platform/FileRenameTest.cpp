@@ -1,17 +1,16 @@
 #include "platform/FileRename.h"
 
-#include "tests/support/store/TempDir.h"
-
-#include <QString>
-
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
-
-#include <algorithm>
 #include <unistd.h>
 
+#include <QString>
+
 #include <gtest/gtest.h>
+
+#include "tests/support/store/TempDir.h"
 
 namespace tovi {
 namespace {
@@ -29,18 +28,20 @@ QString Q(const fs::path& path)
 const std::vector<std::uint8_t> kPicture{0xff, 0xd8, 1, 2, 3, 0xff, 0xd9};
 const std::vector<std::uint8_t> kOther{7, 7};
 
-
 class FileRenameTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
         if (GetParam()) {
-            struct stat shm {}, tmp {};
-            if (stat("/dev/shm", &shm) != 0 || stat(m_target.Path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
+            struct stat shm {
+            }, tmp{};
+            if (stat("/dev/shm", &shm) != 0 || stat(m_target.Path().c_str(), &tmp) != 0
+                || shm.st_dev == tmp.st_dev)
                 GTEST_SKIP() << "no second file system at /dev/shm";
         }
         // The target folder is a sub-folder, so only what lands there is seen in it.
-        m_source = (GetParam() ? fs::path("/dev/shm") : m_root.Path()) / ("tovi-rename-" + std::to_string(getpid()) + ".~pg");
+        m_source = (GetParam() ? fs::path("/dev/shm") : m_root.Path())
+            / ("tovi-rename-" + std::to_string(getpid()) + ".~pg");
     }
     void TearDown() override
     {
@@ -58,7 +59,11 @@ protected:
     }
 
     struct Target {
-        explicit Target(const TempDir& root) : path(root / "program") { fs::create_directory(path); }
+        explicit Target(const TempDir& root)
+            : path(root / "program")
+        {
+            fs::create_directory(path);
+        }
         const fs::path& Path() const { return path; }
         fs::path operator/(const std::string& name) const { return path / name; }
         fs::path path;
@@ -109,8 +114,9 @@ TEST_P(FileRenameTest, MovesOnlyPlainFiles)
     EXPECT_TRUE(TargetNames().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Volumes, FileRenameTest, ::testing::Values(false, true),
-    [](const auto& param) { return param.param ? std::string("AcrossFileSystems") : std::string("SameFileSystem"); });
+INSTANTIATE_TEST_SUITE_P(Volumes, FileRenameTest, ::testing::Values(false, true), [](const auto& param) {
+    return param.param ? std::string("AcrossFileSystems") : std::string("SameFileSystem");
+});
 
 } // namespace
 } // namespace tovi

@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <netinet/in.h>
 #include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "tests/support/JpegSamples.h"
 #include "tests/support/NginxFixture.h"
@@ -46,7 +46,8 @@ std::string RandomBytes(std::size_t size, unsigned seed = 7)
     return bytes;
 }
 
-HttpRequest RequestTo(const TestCameraServer& server, std::string object, std::string user = {}, std::string password = {})
+HttpRequest RequestTo(
+    const TestCameraServer& server, std::string object, std::string user = {}, std::string password = {})
 {
     return HttpRequest{"127.0.0.1", server.Port(), std::move(object), std::move(user), std::move(password)};
 }
@@ -61,7 +62,10 @@ protected:
     }
     void TearDown() override { HttpClient::ResetAbortForTests(); }
 
-    HttpOutcome Fetch(const HttpRequest& request, Received& received) { return Fetch(m_client, request, received); }
+    HttpOutcome Fetch(const HttpRequest& request, Received& received)
+    {
+        return Fetch(m_client, request, received);
+    }
 
     static HttpOutcome Fetch(HttpClient& client, const HttpRequest& request, Received& received)
     {
@@ -104,7 +108,7 @@ struct BodyCase {
     std::size_t serverPiece;
 };
 
-class HttpClientBodyTest : public HttpClientTest, public ::testing::WithParamInterface<BodyCase> {};
+class HttpClientBodyTest : public HttpClientTest, public ::testing::WithParamInterface<BodyCase> { };
 
 TEST_P(HttpClientBodyTest, DeliversTheWholeBodyInPiecesOfAtMost1024Bytes)
 {
@@ -123,10 +127,10 @@ TEST_P(HttpClientBodyTest, DeliversTheWholeBodyInPiecesOfAtMost1024Bytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HttpClientBodyTest,
-                         ::testing::Values(BodyCase{0, 0}, BodyCase{1, 0}, BodyCase{1024, 0}, BodyCase{1025, 0},
-                                           BodyCase{300'000, 0}, BodyCase{5000, 333}, BodyCase{5000, 4000}));
+    ::testing::Values(BodyCase{0, 0}, BodyCase{1, 0}, BodyCase{1024, 0}, BodyCase{1025, 0},
+        BodyCase{300'000, 0}, BodyCase{5000, 333}, BodyCase{5000, 4000}));
 
-class HttpClientStatusTest : public HttpClientTest, public ::testing::WithParamInterface<int> {};
+class HttpClientStatusTest : public HttpClientTest, public ::testing::WithParamInterface<int> { };
 
 TEST_P(HttpClientStatusTest, AnErrorStatusIsAResponseWithItsBody)
 {
@@ -151,7 +155,7 @@ void PrintTo(const BareCase& bare, std::ostream* out)
     *out << bare.name;
 }
 
-class HttpClientBareTest : public HttpClientTest, public ::testing::WithParamInterface<BareCase> {};
+class HttpClientBareTest : public HttpClientTest, public ::testing::WithParamInterface<BareCase> { };
 
 // An old embedded server that answers with the picture bytes only: no status line, no headers.
 TEST_P(HttpClientBareTest, AnAnswerWithoutAStatusLineIsAResponseWithItsBytes)
@@ -180,12 +184,12 @@ const std::string kBareJpeg = [] {
     return std::string(jpeg.begin(), jpeg.end());
 }();
 
-INSTANTIATE_TEST_SUITE_P(Bodies, HttpClientBareTest, ::testing::Values(
-    BareCase{"Picture", kBareJpeg, 0, std::nullopt, kBareJpeg.size()},
-    BareCase{"PictureInSmallPieces", kBareJpeg, 7, std::nullopt, kBareJpeg.size()},
-    BareCase{"Text", "no picture here", 0, std::nullopt, 15},
-    BareCase{"LargeBody", RandomBytes(300'000).replace(0, 2, "\xff\xd8"), 4000, std::nullopt, 300'000},
-    BareCase{"ResetMidBody", RandomBytes(10'000).replace(0, 2, "\xff\xd8"), 1000, 3000, 1000}),
+INSTANTIATE_TEST_SUITE_P(Bodies, HttpClientBareTest,
+    ::testing::Values(BareCase{"Picture", kBareJpeg, 0, std::nullopt, kBareJpeg.size()},
+        BareCase{"PictureInSmallPieces", kBareJpeg, 7, std::nullopt, kBareJpeg.size()},
+        BareCase{"Text", "no picture here", 0, std::nullopt, 15},
+        BareCase{"LargeBody", RandomBytes(300'000).replace(0, 2, "\xff\xd8"), 4000, std::nullopt, 300'000},
+        BareCase{"ResetMidBody", RandomBytes(10'000).replace(0, 2, "\xff\xd8"), 1000, 3000, 1000}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(HttpClientTest, ConnectionRefusedIsNoResponse)
@@ -201,16 +205,16 @@ TEST_F(HttpClientTest, ConnectionRefusedIsNoResponse)
 
     Received received;
     EXPECT_EQ(Fetch(HttpRequest{"127.0.0.1", ntohs(address.sin_port), "/a.jpg", "", ""}, received),
-              HttpOutcome::NoResponse);
+        HttpOutcome::NoResponse);
     EXPECT_TRUE(received.body.empty());
 }
 
 TEST_F(HttpClientTest, UnusableRequestsAreNoResponseWithoutTraffic)
 {
     for (const auto& request : {HttpRequest{"", m_server.Port(), "/a.jpg", "", ""},
-                                HttpRequest{"127.0.0.1@evil", m_server.Port(), "/a.jpg", "", ""},
-                                HttpRequest{"127.0.0.1", m_server.Port(), "/a b.jpg", "", ""},
-                                HttpRequest{"127.0.0.1", m_server.Port(), "a.jpg", "", ""}}) {
+             HttpRequest{"127.0.0.1@evil", m_server.Port(), "/a.jpg", "", ""},
+             HttpRequest{"127.0.0.1", m_server.Port(), "/a b.jpg", "", ""},
+             HttpRequest{"127.0.0.1", m_server.Port(), "a.jpg", "", ""}}) {
         Received received;
         EXPECT_EQ(Fetch(request, received), HttpOutcome::NoResponse) << request.server << request.object;
     }
@@ -243,8 +247,12 @@ TEST_F(HttpClientTest, ServersThatNeverAnswerOrDripEndWithinTheStallTime)
     drip.pieceDelay = 2s;
     m_server.Serve("/drip.jpg", drip);
 
-    struct Case { const char* object; HttpOutcome outcome; };
-    for (const Case& c : {Case{"/silent.jpg", HttpOutcome::NoResponse}, Case{"/drip.jpg", HttpOutcome::Response}}) {
+    struct Case {
+        const char* object;
+        HttpOutcome outcome;
+    };
+    for (const Case& c :
+        {Case{"/silent.jpg", HttpOutcome::NoResponse}, Case{"/drip.jpg", HttpOutcome::Response}}) {
         Received received;
         const auto start = Clock::now();
         EXPECT_EQ(Fetch(client, RequestTo(m_server, c.object), received), c.outcome) << c.object;
@@ -316,7 +324,8 @@ TEST_F(HttpClientTest, AbortAllEndsATransferInFlightAtOnceAndLaterOnesFail)
 
     HttpClient other;
     Received silentBody, dripBody;
-    auto silentGet = std::async(std::launch::async, [&] { return Fetch(RequestTo(m_server, "/silent.jpg"), silentBody); });
+    auto silentGet = std::async(
+        std::launch::async, [&] { return Fetch(RequestTo(m_server, "/silent.jpg"), silentBody); });
     auto dripGet = std::async(std::launch::async, [&] {
         return other.Get(RequestTo(m_server, "/drip.jpg"), [&](const std::uint8_t* data, std::size_t size) {
             dripBody.body.append(reinterpret_cast<const char*>(data), size);
@@ -337,7 +346,7 @@ TEST_F(HttpClientTest, AbortAllEndsATransferInFlightAtOnceAndLaterOnesFail)
     EXPECT_EQ(m_server.RequestCount(), 2u);
 }
 
-class HttpClientAuthTest : public HttpClientTest, public ::testing::WithParamInterface<AuthScheme> {};
+class HttpClientAuthTest : public HttpClientTest, public ::testing::WithParamInterface<AuthScheme> { };
 
 TEST_P(HttpClientAuthTest, AfterTheFirstFrameEachFrameCostsOneRequest)
 {
@@ -375,8 +384,13 @@ TEST_P(HttpClientAuthTest, AWrongPasswordGivesTheRefusalPage)
 
 TEST_F(HttpClientTest, ACameraMayMoveFromBasicToDigestButNotBack)
 {
-    struct Case { AuthScheme first; AuthScheme then; int framesAfter; };
-    for (const Case& c : {Case{AuthScheme::Basic, AuthScheme::Digest, 3}, Case{AuthScheme::Digest, AuthScheme::Basic, 0}}) {
+    struct Case {
+        AuthScheme first;
+        AuthScheme then;
+        int framesAfter;
+    };
+    for (const Case& c :
+        {Case{AuthScheme::Basic, AuthScheme::Digest, 3}, Case{AuthScheme::Digest, AuthScheme::Basic, 0}}) {
         TestCameraServer server;
         HttpClient client;
         server.Serve("/a.jpg", ScriptedAnswer::Ok("frame"));
@@ -384,9 +398,10 @@ TEST_F(HttpClientTest, ACameraMayMoveFromBasicToDigestButNotBack)
             int good = 0;
             for (int i = 0; i < 3; ++i) {
                 std::string body;
-                client.Get(RequestTo(server, "/a.jpg", "admin", "s3cret"), [&](const std::uint8_t* data, std::size_t size) {
-                    body.append(reinterpret_cast<const char*>(data), size);
-                });
+                client.Get(RequestTo(server, "/a.jpg", "admin", "s3cret"),
+                    [&](const std::uint8_t* data, std::size_t size) {
+                        body.append(reinterpret_cast<const char*>(data), size);
+                    });
                 good += body == "frame" ? 1 : 0;
             }
             return good;
@@ -399,15 +414,17 @@ TEST_F(HttpClientTest, ACameraMayMoveFromBasicToDigestButNotBack)
         if (c.first == AuthScheme::Digest) {
             // Basic would show the password to anyone on the way: never offered again.
             for (const auto& request : server.Requests())
-                EXPECT_NE(request.Header("Authorization").rfind("Basic", 0), 0u) << request.Header("Authorization");
+                EXPECT_NE(request.Header("Authorization").rfind("Basic", 0), 0u)
+                    << request.Header("Authorization");
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, HttpClientAuthTest, ::testing::Values(AuthScheme::Basic, AuthScheme::Digest),
-                         [](const ::testing::TestParamInfo<AuthScheme>& scheme) {
-                             return scheme.param == AuthScheme::Basic ? "Basic" : "Digest";
-                         });
+INSTANTIATE_TEST_SUITE_P(Schemes, HttpClientAuthTest,
+    ::testing::Values(AuthScheme::Basic, AuthScheme::Digest),
+    [](const ::testing::TestParamInfo<AuthScheme>& scheme) {
+        return scheme.param == AuthScheme::Basic ? "Basic" : "Digest";
+    });
 
 TEST_F(HttpClientTest, CredentialsNeverFollowARedirectToAnotherHostOrPort)
 {
@@ -487,16 +504,22 @@ TEST_F(HttpClientTest, FetchesFromNginxPlainAndBehindBasicAuth)
     ASSERT_TRUE(nginx.Running()) << nginx.ErrorLog();
     const std::string picture(jpeg.begin(), jpeg.end());
 
-    struct Case { const char* object; const char* user; const char* password; bool picture; };
-    for (const Case& c : {Case{"/cam.jpg", "", "", true}, Case{"/private/cam.jpg", "viewer", "pa55 word", true},
-                          Case{"/private/cam.jpg", "viewer", "wrong", false}, Case{"/nothing.jpg", "", "", false}}) {
+    struct Case {
+        const char* object;
+        const char* user;
+        const char* password;
+        bool picture;
+    };
+    for (const Case& c :
+        {Case{"/cam.jpg", "", "", true}, Case{"/private/cam.jpg", "viewer", "pa55 word", true},
+            Case{"/private/cam.jpg", "viewer", "wrong", false}, Case{"/nothing.jpg", "", "", false}}) {
         Received received;
         HttpClient client;
         EXPECT_EQ(client.Get(HttpRequest{"127.0.0.1", nginx.Port(), c.object, c.user, c.password},
-                             [&](const std::uint8_t* data, std::size_t size) {
-                                 received.body.append(reinterpret_cast<const char*>(data), size);
-                             }),
-                  HttpOutcome::Response)
+                      [&](const std::uint8_t* data, std::size_t size) {
+                          received.body.append(reinterpret_cast<const char*>(data), size);
+                      }),
+            HttpOutcome::Response)
             << c.object;
         EXPECT_EQ(received.body == picture, c.picture) << c.object << " " << c.password;
         EXPECT_FALSE(received.body.empty());
@@ -506,8 +529,9 @@ TEST_F(HttpClientTest, FetchesFromNginxPlainAndBehindBasicAuth)
     const std::size_t before = nginx.RequestCount();
     for (int i = 0; i < kFrames; ++i) {
         Received received;
-        ASSERT_EQ(Fetch(HttpRequest{"127.0.0.1", nginx.Port(), "/private/cam.jpg", "viewer", "pa55 word"}, received),
-                  HttpOutcome::Response);
+        ASSERT_EQ(Fetch(HttpRequest{"127.0.0.1", nginx.Port(), "/private/cam.jpg", "viewer", "pa55 word"},
+                      received),
+            HttpOutcome::Response);
         ASSERT_EQ(received.body, picture);
     }
     std::printf("nginx, Basic: %zu requests for %d frames\n", nginx.RequestCount() - before, kFrames);

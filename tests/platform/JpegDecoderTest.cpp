@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QImage>
+
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
@@ -25,7 +26,7 @@ struct ScaleCase {
     QSize decoded;
 };
 
-class JpegScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+class JpegScaleTest : public ::testing::TestWithParam<ScaleCase> { };
 
 TEST_P(JpegScaleTest, DecodesAtTheStrongestReductionThatStillCovers)
 {
@@ -39,33 +40,30 @@ TEST_P(JpegScaleTest, DecodesAtTheStrongestReductionThatStillCovers)
     EXPECT_EQ(picture->image.format(), QImage::Format_RGB32);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, JpegScaleTest,
-    ::testing::Values(ScaleCase{{1920, 1080}, {240, 268}, {480, 270}},   // 1/8 would be 135 high
-                      ScaleCase{{1920, 1080}, {-240, -268}, {480, 270}}, // a mirrored destination
-                      ScaleCase{{1920, 1080}, {1920, 1080}, {1920, 1080}},
-                      ScaleCase{{1920, 1080}, {1700, 100}, {1920, 1080}},  // 7/8 is 1680 wide
-                      // 7/8 would cover, but only 1/2, 1/4 and 1/8 are faster than full size.
-                      ScaleCase{{1920, 1080}, {1680, 100}, {1920, 1080}},
-                      ScaleCase{{1920, 1080}, {961, 100}, {1920, 1080}},
-                      ScaleCase{{1920, 1080}, {960, 100}, {960, 540}},
-                      ScaleCase{{1920, 1080}, {597, 328}, {960, 540}},     // 3/8 would be 720x405
-                      ScaleCase{{2592, 1944}, {1368, 1022}, {2592, 1944}}, // 5/8 would be 1620x1215
-                      ScaleCase{{2592, 1944}, {416, 328}, {648, 486}},
-                      ScaleCase{{1920, 1080}, {4000, 3000}, {1920, 1080}}, // never enlarged
-                      ScaleCase{{1920, 1080}, {0, 0}, {1920, 1080}},       // nothing to cover: full size
-                      ScaleCase{{1920, 1080}, {0, 268}, {1920, 1080}},
-                      ScaleCase{{1920, 1080}, QSize(), {1920, 1080}},
-                      ScaleCase{{640, 480}, {80, 60}, {80, 60}},
-                      ScaleCase{{640, 480}, {81, 60}, {160, 120}},
-                      ScaleCase{{641, 479}, {1, 1}, {81, 60}},             // scaled sizes round up
-                      ScaleCase{{16, 16}, {240, 268}, {16, 16}}));
+INSTANTIATE_TEST_SUITE_P(Sizes, JpegScaleTest,
+    ::testing::Values(ScaleCase{{1920, 1080}, {240, 268}, {480, 270}}, // 1/8 would be 135 high
+        ScaleCase{{1920, 1080}, {-240, -268}, {480, 270}},             // a mirrored destination
+        ScaleCase{{1920, 1080}, {1920, 1080}, {1920, 1080}},
+        ScaleCase{{1920, 1080}, {1700, 100}, {1920, 1080}}, // 7/8 is 1680 wide
+        // 7/8 would cover, but only 1/2, 1/4 and 1/8 are faster than full size.
+        ScaleCase{{1920, 1080}, {1680, 100}, {1920, 1080}}, ScaleCase{{1920, 1080}, {961, 100}, {1920, 1080}},
+        ScaleCase{{1920, 1080}, {960, 100}, {960, 540}},
+        ScaleCase{{1920, 1080}, {597, 328}, {960, 540}},     // 3/8 would be 720x405
+        ScaleCase{{2592, 1944}, {1368, 1022}, {2592, 1944}}, // 5/8 would be 1620x1215
+        ScaleCase{{2592, 1944}, {416, 328}, {648, 486}},
+        ScaleCase{{1920, 1080}, {4000, 3000}, {1920, 1080}}, // never enlarged
+        ScaleCase{{1920, 1080}, {0, 0}, {1920, 1080}},       // nothing to cover: full size
+        ScaleCase{{1920, 1080}, {0, 268}, {1920, 1080}}, ScaleCase{{1920, 1080}, QSize(), {1920, 1080}},
+        ScaleCase{{640, 480}, {80, 60}, {80, 60}}, ScaleCase{{640, 480}, {81, 60}, {160, 120}},
+        ScaleCase{{641, 479}, {1, 1}, {81, 60}}, // scaled sizes round up
+        ScaleCase{{16, 16}, {240, 268}, {16, 16}}));
 
 TEST(JpegDecoderTest, KeepsTheColours)
 {
     QImage source(64, 48, QImage::Format_RGB32);
     source.fill(QColor(200, 40, 90));
-    const Bytes jpeg = test::EncodeRgb32Jpeg(source.constBits(), 64, 48, static_cast<int>(source.bytesPerLine()), 95);
+    const Bytes jpeg
+        = test::EncodeRgb32Jpeg(source.constBits(), 64, 48, static_cast<int>(source.bytesPerLine()), 95);
     const auto picture = DecodeJpeg(jpeg, QSize());
     ASSERT_TRUE(picture.has_value());
     const QColor pixel = picture->image.pixelColor(32, 24);
@@ -80,7 +78,7 @@ struct BadCase {
     Bytes bytes;
 };
 
-class JpegRefusalTest : public ::testing::TestWithParam<BadCase> {};
+class JpegRefusalTest : public ::testing::TestWithParam<BadCase> { };
 
 TEST_P(JpegRefusalTest, GivesNoPicture)
 {
@@ -90,15 +88,14 @@ TEST_P(JpegRefusalTest, GivesNoPicture)
 
 const Bytes kGood = test::EncodeTestJpeg(320, 240);
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, JpegRefusalTest,
+INSTANTIATE_TEST_SUITE_P(Inputs, JpegRefusalTest,
     ::testing::Values(BadCase{"Empty", {}}, BadCase{"Text", Bytes{'<', 'h', 't', 'm', 'l', '>', 'x', 'y'}},
-                      BadCase{"StartOnly", test::TruncatedJpeg(kGood, 2)},
-                      BadCase{"HeaderOnly", test::HeaderOnlyJpeg(kGood)},
-                      BadCase{"Half", test::TruncatedJpeg(kGood, kGood.size() / 2)},
-                      BadCase{"LastBytesMissing", test::TruncatedJpeg(kGood, kGood.size() - 2)},
-                      BadCase{"Huge", test::OversizedHeaderJpeg()},
-                      BadCase{"Over100Megapixels", test::OversizedHeaderJpeg(10'001, 10'000)}),
+        BadCase{"StartOnly", test::TruncatedJpeg(kGood, 2)},
+        BadCase{"HeaderOnly", test::HeaderOnlyJpeg(kGood)},
+        BadCase{"Half", test::TruncatedJpeg(kGood, kGood.size() / 2)},
+        BadCase{"LastBytesMissing", test::TruncatedJpeg(kGood, kGood.size() - 2)},
+        BadCase{"Huge", test::OversizedHeaderJpeg()},
+        BadCase{"Over100Megapixels", test::OversizedHeaderJpeg(10'001, 10'000)}),
     [](const ::testing::TestParamInfo<BadCase>& bad) { return std::string(bad.param.name); });
 
 // How the library itself takes a sample when told to stop at its first warning.
@@ -108,8 +105,9 @@ Strict StrictDecode(const Bytes& jpeg, int width, int height)
 {
     std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitDecompress(), &tjDestroy);
     std::vector<unsigned char> out(static_cast<std::size_t>(width) * height * 3);
-    if (tjDecompress2(handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()), out.data(), width, 0,
-                      height, TJPF_RGB, TJFLAG_STOPONWARNING) == 0)
+    if (tjDecompress2(handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()), out.data(), width,
+            0, height, TJPF_RGB, TJFLAG_STOPONWARNING)
+        == 0)
         return Strict::Clean;
     return tjGetErrorCode(handle.get()) == TJERR_WARNING ? Strict::Warns : Strict::Fails;
 }
@@ -132,12 +130,13 @@ std::string SampleName(const ::testing::TestParamInfo<test::JpegSample>& sample)
     return sample.param.name;
 }
 
-class QuirkyJpegTest : public ::testing::TestWithParam<test::JpegSample> {};
+class QuirkyJpegTest : public ::testing::TestWithParam<test::JpegSample> { };
 
 TEST_P(QuirkyJpegTest, IsShownInFull)
 {
     const test::JpegSample& sample = GetParam();
-    ASSERT_EQ(StrictDecode(sample.bytes, sample.width, sample.height), Strict::Warns) << "the sample has its quirk";
+    ASSERT_EQ(StrictDecode(sample.bytes, sample.width, sample.height), Strict::Warns)
+        << "the sample has its quirk";
     for (const QSize cover : {QSize(), QSize(sample.width / 4, sample.height / 4)}) {
         const auto picture = DecodeJpeg(sample.bytes, cover);
         ASSERT_TRUE(picture.has_value()) << cover.width();
@@ -147,9 +146,10 @@ TEST_P(QuirkyJpegTest, IsShownInFull)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, QuirkyJpegTest, ::testing::ValuesIn(test::QuirkyCompleteJpegs()), SampleName);
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, QuirkyJpegTest, ::testing::ValuesIn(test::QuirkyCompleteJpegs()), SampleName);
 
-class CutShortJpegTest : public ::testing::TestWithParam<test::JpegSample> {};
+class CutShortJpegTest : public ::testing::TestWithParam<test::JpegSample> { };
 
 TEST_P(CutShortJpegTest, GivesNoPicture)
 {

@@ -1,12 +1,12 @@
 #include "platform/ModalRun.h"
 
+#include <vector>
+
 #include <QDialog>
 #include <QFileInfo>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
-
-#include <vector>
 
 #include "platform/MessageBox.h"
 #include "res/StringTable.h"
@@ -75,8 +75,9 @@ TEST(ModalRun, NestedRunsReachTheSameHandlerAndScopesRestore)
         QDialog plain;
         RunModal(plain);
     }
-    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("outerDialog"), QStringLiteral("inner"),
-                                          QStringLiteral("outer")}));
+    EXPECT_EQ(seen,
+        (std::vector<QString>{
+            QStringLiteral("outerDialog"), QStringLiteral("inner"), QStringLiteral("outer")}));
 }
 
 TEST(MessageBoxSeam, HandlerReadsTextTypeCaptionOwnerAndAnswers)

@@ -1,9 +1,5 @@
 #include "platform/TempFolder.h"
 
-#include "tests/support/store/TempDir.h"
-
-#include <QString>
-
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -12,7 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QString>
+
 #include <gtest/gtest.h>
+
+#include "tests/support/store/TempDir.h"
 
 namespace tovi {
 namespace {
@@ -29,7 +29,7 @@ QString Q(const fs::path& path)
 
 mode_t ModeOf(const fs::path& path)
 {
-    struct stat info {};
+    struct stat info { };
     EXPECT_EQ(lstat(path.c_str(), &info), 0);
     return info.st_mode;
 }
@@ -47,7 +47,7 @@ TEST(TempFolderTest, CreatesAPrivateFolderAndAcceptsItAgain)
 
 enum class Planted { SymlinkToFolder, OpenFolder, PlainFile };
 
-class TempFolderRefusalTest : public ::testing::TestWithParam<Planted> {};
+class TempFolderRefusalTest : public ::testing::TestWithParam<Planted> { };
 
 TEST_P(TempFolderRefusalTest, RefusesWhatIsNotAPrivateFolder)
 {
@@ -157,10 +157,10 @@ TEST(TempFolderTest, WriteOpenRefusesAFifoWithoutHanging)
 } // namespace
 } // namespace tovi
 
-#include <QProcess>
-
 #include <csignal>
 #include <sys/file.h>
+
+#include <QProcess>
 
 #include "tests/support/child/ChildProgram.h"
 
@@ -229,7 +229,8 @@ TEST(TempFolderTest, FoldersOfProgramsThatNoLongerRunGoAndARunningOnesStays)
     EXPECT_FALSE(fs::exists(halfMade));
     EXPECT_TRUE(fs::exists(base / "keep-me"));
     EXPECT_TRUE(fs::exists(base / (std::to_string(deadPid) + "-0BADF00D")));
-    EXPECT_EQ(ReadBytes(fs::path(liveFolder.toStdString()) / "1Temp.~pg"), (std::vector<std::uint8_t>{4, 5, 6}));
+    EXPECT_EQ(
+        ReadBytes(fs::path(liveFolder.toStdString()) / "1Temp.~pg"), (std::vector<std::uint8_t>{4, 5, 6}));
     EXPECT_TRUE(IsLockedByAnother(fs::path(liveFolder.toStdString()) / ".lock"));
 
     live->closeWriteChannel();

@@ -1,19 +1,19 @@
 #include "platform/WorkerPrompt.h"
 
-#include "platform/MessageBox.h"
-
-#include <QApplication>
-#include <QCoreApplication>
-#include <QThread>
-#include <QWidget>
-
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
 #include <thread>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QThread>
+#include <QWidget>
+
 #include <gtest/gtest.h>
+
+#include "platform/MessageBox.h"
 
 namespace tovi {
 namespace {
@@ -56,8 +56,8 @@ TEST_F(WorkerPromptTest, ShowsTheBoxOnTheUiThreadOwnedByTheViewerAndWaits)
     WorkerPrompt prompt;
     std::atomic<bool> cancelled{false};
     auto shown = std::async(std::launch::async, [&] {
-        return prompt.Show(&viewer, QStringLiteral("Ошибка в IP адреса (имени домена) камеры!"), MB_ICONHAND,
-            cancelled);
+        return prompt.Show(
+            &viewer, QStringLiteral("Ошибка в IP адреса (имени домена) камеры!"), MB_ICONHAND, cancelled);
     });
     ASSERT_TRUE(PumpUntil(shown));
     EXPECT_TRUE(shown.get());
@@ -75,7 +75,8 @@ TEST_F(WorkerPromptTest, WaitingWorkerIsReleasedByCancelAndWake)
         keepOpen = std::move(closed);
     });
     std::atomic<bool> cancelled{false};
-    auto shown = std::async(std::launch::async, [&] { return prompt.Show(nullptr, QStringLiteral("x"), 16, cancelled); });
+    auto shown = std::async(
+        std::launch::async, [&] { return prompt.Show(nullptr, QStringLiteral("x"), 16, cancelled); });
     EXPECT_EQ(shown.wait_for(100ms), std::future_status::timeout) << "waits for the box";
     cancelled = true;
     prompt.WakeAll();
@@ -95,7 +96,8 @@ TEST_F(WorkerPromptTest, ViewerGoneBeforeTheBoxShowsNoBox)
     });
     std::atomic<bool> cancelled{false};
     QPointer<QWidget> owner(viewer.get());
-    auto shown = std::async(std::launch::async, [&] { return prompt.Show(owner, QStringLiteral("x"), 16, cancelled); });
+    auto shown = std::async(
+        std::launch::async, [&] { return prompt.Show(owner, QStringLiteral("x"), 16, cancelled); });
     // The box waits in the UI thread's queue, which does not run until the viewer is gone.
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (!queued && std::chrono::steady_clock::now() < end)

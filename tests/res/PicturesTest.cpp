@@ -1,5 +1,7 @@
 // Every picture of the program is drawn at 1x and 2x; unknown numbers give nothing.
 
+#include "res/Pictures.h"
+
 #include <array>
 #include <cmath>
 #include <map>
@@ -12,8 +14,6 @@
 #include <QPixmap>
 
 #include <gtest/gtest.h>
-
-#include "res/Pictures.h"
 
 namespace tovi {
 namespace {
@@ -61,12 +61,12 @@ std::vector<IconCase> AllIcons()
         cases.push_back({"Icon" + std::to_string(id), ToviIcon, id});
     for (const int bar : {kToolbarTree, kToolbarViewer, kToolbarZoom})
         for (const int command : ToolbarButtons(bar))
-            cases.push_back({"Bar" + std::to_string(bar) + "Button" + std::to_string(command),
-                             ToolbarIcon, command});
+            cases.push_back(
+                {"Bar" + std::to_string(bar) + "Button" + std::to_string(command), ToolbarIcon, command});
     return cases;
 }
 
-class IconPictureTest : public ::testing::TestWithParam<IconCase> {};
+class IconPictureTest : public ::testing::TestWithParam<IconCase> { };
 
 TEST_P(IconPictureTest, DrawnSharplyAtOneAndTwoTimes)
 {
@@ -84,7 +84,7 @@ TEST_P(IconPictureTest, DrawnSharplyAtOneAndTwoTimes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, IconPictureTest, ::testing::ValuesIn(AllIcons()),
-                         [](const ::testing::TestParamInfo<IconCase>& param) { return param.param.name; });
+    [](const ::testing::TestParamInfo<IconCase>& param) { return param.param.name; });
 
 TEST(ProgramIconTest, SharpAtTheSizesWindowManagersShow)
 {
@@ -117,8 +117,11 @@ TEST(ToolbarPictureTest, ButtonsStandInBarOrder)
         return std::vector<int>(buttons.begin(), buttons.end());
     };
     EXPECT_EQ(list(kToolbarTree), (std::vector<int>{kCmdView, kCmdSettings, kCmdAbout, kCmdHelp}));
-    EXPECT_EQ(list(kToolbarViewer), (std::vector<int>{kCmdContinue, kCmdPause, kCmdSingleView, kCmdLayout21, kCmdSnapshot, kCmdSaveEvery, kCmdCameraList, kCmdZoomBar}));
-    EXPECT_EQ(list(kToolbarZoom), (std::vector<int>{kCmdZoomIn, kCmdZoomOut, kCmdPanLeft, kCmdPanUp, kCmdPanRight, kCmdPanDown}));
+    EXPECT_EQ(list(kToolbarViewer),
+        (std::vector<int>{kCmdContinue, kCmdPause, kCmdSingleView, kCmdLayout21, kCmdSnapshot, kCmdSaveEvery,
+            kCmdCameraList, kCmdZoomBar}));
+    EXPECT_EQ(list(kToolbarZoom),
+        (std::vector<int>{kCmdZoomIn, kCmdZoomOut, kCmdPanLeft, kCmdPanUp, kCmdPanRight, kCmdPanDown}));
     EXPECT_TRUE(ToolbarButtons(0).empty());
     EXPECT_TRUE(ToolbarButtons(kDlgViewer).empty());
 }
@@ -134,7 +137,7 @@ void PrintTo(const BitmapCase& bitmap, std::ostream* out)
     *out << bitmap.id << " at " << bitmap.dpr << "x";
 }
 
-class BitmapPictureTest : public ::testing::TestWithParam<BitmapCase> {};
+class BitmapPictureTest : public ::testing::TestWithParam<BitmapCase> { };
 
 TEST_P(BitmapPictureTest, LogicalSizeAtTheAskedRatio)
 {
@@ -148,11 +151,10 @@ TEST_P(BitmapPictureTest, LogicalSizeAtTheAskedRatio)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, BitmapPictureTest,
-                         ::testing::Values(BitmapCase{kBitmapMakerLogo, 64, 1}, BitmapCase{kBitmapMakerLogo, 64, 2},
-                                           BitmapCase{kBitmapSplash, 120, 1}, BitmapCase{kBitmapSplash, 120, 2},
-                                           BitmapCase{kBitmapSplash, 120, 1.5},
-                                           BitmapCase{kBitmapProductLogo, 64, 1},
-                                           BitmapCase{kBitmapProductLogo, 64, 2}));
+    ::testing::Values(BitmapCase{kBitmapMakerLogo, 64, 1}, BitmapCase{kBitmapMakerLogo, 64, 2},
+        BitmapCase{kBitmapSplash, 120, 1}, BitmapCase{kBitmapSplash, 120, 2},
+        BitmapCase{kBitmapSplash, 120, 1.5}, BitmapCase{kBitmapProductLogo, 64, 1},
+        BitmapCase{kBitmapProductLogo, 64, 2}));
 
 // The splash window has no background of its own, so its picture must cover every pixel.
 TEST(SplashPictureTest, CoversTheWholeWindow)
@@ -207,7 +209,8 @@ TEST(Pictures, CameraAndGroupIconsAreFarApartAtEverySize)
         const QImage group = Plain(ToviIcon(kIconCameras).pixmap(QSize(16, 16), dpr));
         ASSERT_EQ(camera.size(), QSize(side, side));
         ASSERT_EQ(group.size(), QSize(side, side));
-        EXPECT_GT(Distance(MeanColourOnWhite(camera), MeanColourOnWhite(group)), kDistinct) << "at " << dpr << "x";
+        EXPECT_GT(Distance(MeanColourOnWhite(camera), MeanColourOnWhite(group)), kDistinct)
+            << "at " << dpr << "x";
     }
 }
 
@@ -222,8 +225,8 @@ TEST(Pictures, IconPixmapDrawsAtTheAskedSideAndRefusesOthers)
     }
     // The 16-pixel drawing is the icon's own 1x picture.
     EXPECT_EQ(Plain(IconPixmap(kIconCamera, 16)), Plain(ToviIcon(kIconCamera).pixmap(QSize(16, 16), 1.0)));
-    for (const auto& [id, side] : std::vector<std::pair<int, int>>{{kIconProgram, 0}, {kIconProgram, -16},
-                                                                   {kIconProgram, 513}, {999, 32}, {kBitmapSplash, 32}})
+    for (const auto& [id, side] : std::vector<std::pair<int, int>>{
+             {kIconProgram, 0}, {kIconProgram, -16}, {kIconProgram, 513}, {999, 32}, {kBitmapSplash, 32}})
         EXPECT_TRUE(IconPixmap(id, side).isNull()) << id << " " << side;
 }
 

@@ -14,36 +14,40 @@ struct NumberedText {
     const char16_t* text;
 };
 
-class StringTableText : public ::testing::TestWithParam<NumberedText> {};
+class StringTableText : public ::testing::TestWithParam<NumberedText> { };
 
 TEST_P(StringTableText, HoldsTheExactText)
 {
     EXPECT_EQ(StringById(GetParam().id), QString::fromUtf16(GetParam().text)) << GetParam().id;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, StringTableText,
-    ::testing::Values(
-        NumberedText{str::Settings, u"Настройки"}, NumberedText{str::AddGroup, u"Добавить группу камер"},
+INSTANTIATE_TEST_SUITE_P(Numbers, StringTableText,
+    ::testing::Values(NumberedText{str::Settings, u"Настройки"},
+        NumberedText{str::AddGroup, u"Добавить группу камер"},
         NumberedText{str::AddCamera, u"Добавить камеру"}, NumberedText{str::Delete, u"Удалить"},
         NumberedText{str::Help, u"Помощь"}, NumberedText{str::Snapshot, u"Снять кадр"},
         NumberedText{str::NoItemToEdit, u"Не выделена камера для редактирования"},
-        NumberedText{str::Edit, u"Редактировать"}, NumberedText{str::NoCameraName, u"Задайте название камеры"},
-        NumberedText{str::NoCameraAddress, u"Укажите IP адрес камеры"}, NumberedText{str::NoGroupName, u"Задайте название группы"},
+        NumberedText{str::Edit, u"Редактировать"},
+        NumberedText{str::NoCameraName, u"Задайте название камеры"},
+        NumberedText{str::NoCameraAddress, u"Укажите IP адрес камеры"},
+        NumberedText{str::NoGroupName, u"Задайте название группы"},
         NumberedText{str::Continue, u"Продолжить"}, NumberedText{str::FileMenu, u"&Файл"},
         NumberedText{str::CameraMenu, u"&Камера"}, NumberedText{str::Pause, u"Пауза"},
         NumberedText{str::ConfirmDelete, u"Удалить?"},
         NumberedText{str::NameNotUnique, u"Название камеры \"%s\" не уникально"},
         NumberedText{str::AddressNotUnique, u"IP адрес камеры \"%s\" не уникален"},
-        NumberedText{str::WrongPassword, u"Неверный пароль!\nВход запрещен!"}, NumberedText{str::Cancel, u"Отмена"},
-        NumberedText{str::Ok, u"Ок"}, NumberedText{str::Close, u"Закрыть"},
-        NumberedText{str::About, u"О программе..."},
+        NumberedText{str::WrongPassword, u"Неверный пароль!\nВход запрещен!"},
+        NumberedText{str::Cancel, u"Отмена"}, NumberedText{str::Ok, u"Ок"},
+        NumberedText{str::Close, u"Закрыть"}, NumberedText{str::About, u"О программе..."},
         NumberedText{str::SaveSequence, u"Сохранить последовательность кадров"},
-        NumberedText{str::WriteFailed, u"Не удалось записать файл %s: %s"}, NumberedText{str::NoSpace, u"нет места на диске"},
+        NumberedText{str::WriteFailed, u"Не удалось записать файл %s: %s"},
+        NumberedText{str::NoSpace, u"нет места на диске"},
         NumberedText{str::ReadOnlyFileSystem, u"файловая система доступна только для чтения"},
-        NumberedText{str::NoPermission, u"нет прав на запись"}, NumberedText{str::FolderInPlace, u"на месте файла находится папка"},
+        NumberedText{str::NoPermission, u"нет прав на запись"},
+        NumberedText{str::FolderInPlace, u"на месте файла находится папка"},
         NumberedText{str::QuotaExceeded, u"превышена дисковая квота"},
-        NumberedText{str::FileTooLarge, u"превышен допустимый размер файла"}, NumberedText{str::InputOutputError, u"ошибка ввода-вывода"}));
+        NumberedText{str::FileTooLarge, u"превышен допустимый размер файла"},
+        NumberedText{str::InputOutputError, u"ошибка ввода-вывода"}));
 
 TEST(StringTable, AboutTextHasFourLinesAndTheMakersAddresses)
 {

@@ -1,19 +1,17 @@
-#include "store/AtomicFile.h"
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <string>
-#include <vector>
-
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
+#include <gtest/gtest.h>
+
+#include "store/AtomicFile.h"
 #include "store/Outline.h"
 #include "store/PlainTree.h"
 #include "store/StoreFiles.h"
@@ -37,14 +35,17 @@ struct WriterCase {
     std::function<std::error_code(const fs::path&)> write;
 };
 
-void PrintTo(const WriterCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const WriterCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 std::error_code WriteCameras(const fs::path& file)
 {
     CameraTable table;
     for (int i = 0; i < 20; ++i)
         table.Append(CameraRecord::Camera(u"cam" + std::u16string(1, static_cast<char16_t>(u'A' + i)),
-                                          u"10.0.0.1", u"image.jpg", u"user", u"password"));
+            u"10.0.0.1", u"image.jpg", u"user", u"password"));
     return WriteCameraFile(file, table);
 }
 
@@ -90,7 +91,7 @@ std::vector<fs::path> FolderEntries(const fs::path& folder)
 
 mode_t ModeOf(const fs::path& file)
 {
-    struct stat info {};
+    struct stat info { };
     EXPECT_EQ(::lstat(file.c_str(), &info), 0);
     return info.st_mode & 07777;
 }
@@ -220,11 +221,16 @@ TEST_P(AtomicWrite, LeftoversOfKilledWritesGoBeforeTheNextWriteAndNothingElseDoe
     const fs::path victim = elsewhere / "victim";
     WriteBytes(victim, OldContent());
     const NameCase cases[] = {
-        {".tmp-0badf00d", Kind::File, true}, {".tmp-00000000", Kind::File, true},
-        {".tmp-0BADF00D", Kind::File, false}, {".tmp-0badf00", Kind::File, false},
-        {".tmp-0badf00d1", Kind::File, false}, {".tmp-0badf00g", Kind::File, false},
-        {".tmpx", Kind::File, false}, {".tmp.jpg", Kind::File, false},
-        {".tmp-11111111", Kind::Folder, false}, {".tmp-22222222", Kind::Link, false},
+        {".tmp-0badf00d", Kind::File, true},
+        {".tmp-00000000", Kind::File, true},
+        {".tmp-0BADF00D", Kind::File, false},
+        {".tmp-0badf00", Kind::File, false},
+        {".tmp-0badf00d1", Kind::File, false},
+        {".tmp-0badf00g", Kind::File, false},
+        {".tmpx", Kind::File, false},
+        {".tmp.jpg", Kind::File, false},
+        {".tmp-11111111", Kind::Folder, false},
+        {".tmp-22222222", Kind::Link, false},
     };
     for (const NameCase& c : cases) {
         const fs::path path = m_dir / ("." + name + c.suffix);
@@ -250,7 +256,7 @@ TEST_P(AtomicWrite, LeftoversOfKilledWritesGoBeforeTheNextWriteAndNothingElseDoe
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, AtomicWrite, testing::ValuesIn(Writers),
-                         [](const auto& param) { return std::string(param.param.label); });
+    [](const auto& param) { return std::string(param.param.label); });
 
 TEST(AtomicTempName, StaysInTheTargetsFolderAndVariesAfterTheFirstAttempt)
 {

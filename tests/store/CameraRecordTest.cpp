@@ -1,10 +1,10 @@
 #include "store/CameraRecord.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/store/StoreBytes.h"
 
@@ -29,7 +29,8 @@ bool IsNul(std::span<const std::uint8_t> bytes, std::size_t offset)
 TEST(CameraRecord, NewRecordIsAllZero)
 {
     const CameraRecord record;
-    EXPECT_TRUE(std::all_of(record.Bytes().begin(), record.Bytes().end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(record.Bytes().begin(), record.Bytes().end(), [](std::uint8_t b) { return b == 0; }));
     EXPECT_TRUE(record.IsCamera());
     EXPECT_EQ(record.Name(), u"");
 }
@@ -84,7 +85,12 @@ TEST(CameraRecord, FullLengthCameraFieldsEachEndInTheirOwnBytes)
     const CameraRecord record = CameraRecord::Camera(name, address, path, user, password);
     const auto bytes = record.Bytes();
 
-    struct Field { std::size_t offset; std::size_t size; const std::u16string& text; std::u16string read; };
+    struct Field {
+        std::size_t offset;
+        std::size_t size;
+        const std::u16string& text;
+        std::u16string read;
+    };
     const Field fields[] = {
         {4, 32, name, record.Name()},
         {36, 256, address, record.Address()},
@@ -103,8 +109,8 @@ TEST(CameraRecord, FullLengthCameraFieldsEachEndInTheirOwnBytes)
 
 TEST(CameraRecord, CameraFieldsLongerThanTheirFieldAreCut)
 {
-    const CameraRecord record = CameraRecord::Camera(Units(u'A', 30), Units(u'a', 300), Units(u'0', 40),
-                                                     Units(u'K', 20), Units(u'k', 20));
+    const CameraRecord record = CameraRecord::Camera(
+        Units(u'A', 30), Units(u'a', 300), Units(u'0', 40), Units(u'K', 20), Units(u'k', 20));
     EXPECT_EQ(record.Name(), Units(u'A', 15));
     EXPECT_EQ(record.Address(), Units(u'a', 127));
     EXPECT_EQ(record.JpegPath(), Units(u'0', 31));
@@ -159,7 +165,7 @@ struct NameCase {
     bool equal;
 };
 
-class NameEquality : public testing::TestWithParam<NameCase> {};
+class NameEquality : public testing::TestWithParam<NameCase> { };
 
 TEST_P(NameEquality, ComparesUnitsUpToTheNul)
 {
@@ -167,17 +173,12 @@ TEST_P(NameEquality, ComparesUnitsUpToTheNul)
     EXPECT_EQ(CameraRecord::Group(c.stored).NameEquals(c.other), c.equal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NameEquality, testing::Values(
-    NameCase{u"Cam", u"Cam", true},
-    NameCase{u"Cam", u"cam", false},
-    NameCase{u"Камера", u"камера", false},
-    NameCase{u"Cam", u"Cam ", false},
-    NameCase{u"Cam ", u"Cam", false},
-    NameCase{u"", u"", true},
-    NameCase{u"", u"a", false},
-    NameCase{u"a", u"", false},
-    NameCase{u"Cam", u"Ca", false},
-    NameCase{u"Cam", std::u16string(u"Cam\0x", 5), true}));
+INSTANTIATE_TEST_SUITE_P(Names, NameEquality,
+    testing::Values(NameCase{u"Cam", u"Cam", true}, NameCase{u"Cam", u"cam", false},
+        NameCase{u"Камера", u"камера", false}, NameCase{u"Cam", u"Cam ", false},
+        NameCase{u"Cam ", u"Cam", false}, NameCase{u"", u"", true}, NameCase{u"", u"a", false},
+        NameCase{u"a", u"", false}, NameCase{u"Cam", u"Ca", false},
+        NameCase{u"Cam", std::u16string(u"Cam\0x", 5), true}));
 
 } // namespace
 } // namespace tovi

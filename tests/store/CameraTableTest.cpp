@@ -28,8 +28,9 @@ TEST(CameraTable, AppendReturnsTheFormerCountAndKeepsOrder)
 
 TEST(CameraTable, FindFirstGivesTheLowerIndexOfEqualNamesAndMinusOneForNone)
 {
-    const CameraTable table = Table({CameraRecord::Group(u"x"), CameraRecord::Camera(u"same", u"a", u"", u"", u""),
-                                     CameraRecord::Group(u"same"), CameraRecord::Camera(u"Same", u"b", u"", u"", u"")});
+    const CameraTable table
+        = Table({CameraRecord::Group(u"x"), CameraRecord::Camera(u"same", u"a", u"", u"", u""),
+            CameraRecord::Group(u"same"), CameraRecord::Camera(u"Same", u"b", u"", u"", u"")});
     EXPECT_EQ(table.FindFirst(u"same"), 1);
     EXPECT_EQ(table.FindFirst(u"Same"), 3);
     EXPECT_EQ(table.FindFirst(u"x"), 0);
@@ -40,7 +41,8 @@ TEST(CameraTable, FindFirstGivesTheLowerIndexOfEqualNamesAndMinusOneForNone)
 
 TEST(CameraTable, RemoveAtShiftsLaterRecordsDown)
 {
-    CameraTable table = Table({CameraRecord::Group(u"a"), CameraRecord::Group(u"b"), CameraRecord::Group(u"c")});
+    CameraTable table
+        = Table({CameraRecord::Group(u"a"), CameraRecord::Group(u"b"), CameraRecord::Group(u"c")});
     table.RemoveAt(0);
     ASSERT_EQ(table.Count(), 2);
     EXPECT_EQ(table.At(0).Name(), u"b");
@@ -53,8 +55,8 @@ TEST(CameraTable, RemoveAtShiftsLaterRecordsDown)
 
 TEST(CameraTable, ReplaceOverwritesTheWholeRecord)
 {
-    CameraTable table = Table({CameraRecord::Camera(u"cam", u"10.0.0.1", u"img.jpg", u"u", u"p"),
-                               CameraRecord::Group(u"g")});
+    CameraTable table = Table(
+        {CameraRecord::Camera(u"cam", u"10.0.0.1", u"img.jpg", u"u", u"p"), CameraRecord::Group(u"g")});
     const CameraRecord group = CameraRecord::Group(u"renamed");
     table.Replace(0, group);
     EXPECT_TRUE(table.At(0) == group);

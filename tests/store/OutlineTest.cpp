@@ -1,9 +1,9 @@
 #include "store/Outline.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "store/PlainTree.h"
 #include "tests/support/store/StoreBytes.h"
@@ -72,8 +72,7 @@ TEST(Outline, WritesDepthTabsTextAndCrLfPerItem)
     tree.Insert(u"Top", 0, 0, 0);
     ASSERT_FALSE(WriteOutline(dir / "Tovi.tdb", tree));
 
-    EXPECT_EQ(ReadBytes(dir / "Tovi.tdb"),
-              Utf16Le(u"Группа\r\n\tВложенная\r\n\t\tКам\r\n\tCam2\r\nTop\r\n"));
+    EXPECT_EQ(ReadBytes(dir / "Tovi.tdb"), Utf16Le(u"Группа\r\n\tВложенная\r\n\t\tКам\r\n\tCam2\r\nTop\r\n"));
 
     PlainTree again;
     ReadOutline(dir / "Tovi.tdb", again);
@@ -99,7 +98,7 @@ TEST(Outline, AnItemWhoseTextStartsWithATabComesBackOneLevelDeeperWithoutIt)
 }
 
 // Texts of every kind the writer can put on a line (leading tabs, CR and LF are line syntax).
-class OutlineRoundTrip : public testing::TestWithParam<std::u16string> {};
+class OutlineRoundTrip : public testing::TestWithParam<std::u16string> { };
 
 TEST_P(OutlineRoundTrip, EveryTextComesBackWhereverItStands)
 {
@@ -119,11 +118,11 @@ TEST_P(OutlineRoundTrip, EveryTextComesBackWhereverItStands)
     EXPECT_EQ(Shape(again), Shape(tree));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, OutlineRoundTrip, testing::Values(
-    std::u16string(u"\uFEFF"), std::u16string(u"\uFEFFКамера"), std::u16string(u"\uFEFF\uFEFF"),
-    std::u16string(u"\uFFFEx"), std::u16string(u"x\uFEFF"), std::u16string(u""), std::u16string(u" a b "),
-    std::u16string(u"a\tb"), std::u16string(u"\U0001F4F7"), std::u16string(1, u'\xD800'),
-    std::u16string(u"Двор-21-символ-ровно!")));
+INSTANTIATE_TEST_SUITE_P(Texts, OutlineRoundTrip,
+    testing::Values(std::u16string(u"\uFEFF"), std::u16string(u"\uFEFFКамера"),
+        std::u16string(u"\uFEFF\uFEFF"), std::u16string(u"\uFFFEx"), std::u16string(u"x\uFEFF"),
+        std::u16string(u""), std::u16string(u" a b "), std::u16string(u"a\tb"), std::u16string(u"\U0001F4F7"),
+        std::u16string(1, u'\xD800'), std::u16string(u"Двор-21-символ-ровно!")));
 
 TEST(Outline, AFirstTextStartingWithU_FEFFShiftsEveryLineByOneTabInstead)
 {
@@ -161,31 +160,34 @@ struct ReadCase {
     std::u16string shape;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
-class OutlineRead : public testing::TestWithParam<ReadCase> {};
+class OutlineRead : public testing::TestWithParam<ReadCase> { };
 
 TEST_P(OutlineRead, PlacesEachLineAsTheIndentationRulesSay)
 {
     EXPECT_EQ(Shape(Read(Utf16Le(GetParam().text))), GetParam().shape);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, OutlineRead, testing::Values(
-    ReadCase{"Regular", u"g\r\n\tg2\r\n\t\tc\r\nd\r\n", u"0:g|1:g2|2:c|0:d|"},
-    ReadCase{"TwoExtraBaseTabs", u"\t\tg\r\n\t\t\tg2\r\n\t\t\t\tc\r\n\t\td\r\n", u"0:g|1:g2|2:c|0:d|"},
-    ReadCase{"ThreeTabJumpGoesOneLevel", u"a\r\n\t\t\tb\r\n\tc\r\n", u"0:a|1:b|1:c|"},
-    ReadCase{"JumpThenBackToAnAncestor", u"a\r\n\tb\r\n\t\t\t\tc\r\n\t\td\r\ne\r\n", u"0:a|1:b|2:c|2:d|0:e|"},
-    ReadCase{"FewerTabsThanTheFirstLine", u"\t\ta\r\n\t\t\tb\r\nc\r\n\td\r\n", u"0:a|1:b|0:c|0:d|"},
-    ReadCase{"EmptyLineInside", u"a\r\n\tb\r\n\r\n\tc\r\n", u"0:a|1:b|0:|1:c|"},
-    ReadCase{"TabInsideTextStays", u"a\tb\r\n", u"0:a\tb|"},
-    ReadCase{"TwoSameTexts", u"x\r\nx\r\n\tx\r\n", u"0:x|0:x|1:x|"},
-    ReadCase{"LastLineWithoutCrLf", u"a\r\n\tb", u"0:a|1:b|"},
-    ReadCase{"LoneLf", u"a\n\tb\nc\n", u"0:a|1:b|0:c|"},
-    ReadCase{"LoneCr", u"a\r\tb\rc", u"0:a|1:b|0:c|"},
-    ReadCase{"CrBeforeCrLfIsTwoLineEnds", u"a\r\r\nb\r\n", u"0:a|0:|0:b|"},
-    ReadCase{"ByteOrderMarkSkipped", u"\uFEFFa\r\n\tb\r\n", u"0:a|1:b|"},
-    ReadCase{"OnlyTabsLine", u"a\r\n\t\r\n", u"0:a|1:|"},
-    ReadCase{"OnlyCrLf", u"\r\n", u"0:|"}),
+INSTANTIATE_TEST_SUITE_P(Rules, OutlineRead,
+    testing::Values(ReadCase{"Regular", u"g\r\n\tg2\r\n\t\tc\r\nd\r\n", u"0:g|1:g2|2:c|0:d|"},
+        ReadCase{"TwoExtraBaseTabs", u"\t\tg\r\n\t\t\tg2\r\n\t\t\t\tc\r\n\t\td\r\n", u"0:g|1:g2|2:c|0:d|"},
+        ReadCase{"ThreeTabJumpGoesOneLevel", u"a\r\n\t\t\tb\r\n\tc\r\n", u"0:a|1:b|1:c|"},
+        ReadCase{
+            "JumpThenBackToAnAncestor", u"a\r\n\tb\r\n\t\t\t\tc\r\n\t\td\r\ne\r\n", u"0:a|1:b|2:c|2:d|0:e|"},
+        ReadCase{"FewerTabsThanTheFirstLine", u"\t\ta\r\n\t\t\tb\r\nc\r\n\td\r\n", u"0:a|1:b|0:c|0:d|"},
+        ReadCase{"EmptyLineInside", u"a\r\n\tb\r\n\r\n\tc\r\n", u"0:a|1:b|0:|1:c|"},
+        ReadCase{"TabInsideTextStays", u"a\tb\r\n", u"0:a\tb|"},
+        ReadCase{"TwoSameTexts", u"x\r\nx\r\n\tx\r\n", u"0:x|0:x|1:x|"},
+        ReadCase{"LastLineWithoutCrLf", u"a\r\n\tb", u"0:a|1:b|"},
+        ReadCase{"LoneLf", u"a\n\tb\nc\n", u"0:a|1:b|0:c|"},
+        ReadCase{"LoneCr", u"a\r\tb\rc", u"0:a|1:b|0:c|"},
+        ReadCase{"CrBeforeCrLfIsTwoLineEnds", u"a\r\r\nb\r\n", u"0:a|0:|0:b|"},
+        ReadCase{"ByteOrderMarkSkipped", u"\uFEFFa\r\n\tb\r\n", u"0:a|1:b|"},
+        ReadCase{"OnlyTabsLine", u"a\r\n\t\r\n", u"0:a|1:|"}, ReadCase{"OnlyCrLf", u"\r\n", u"0:|"}),
     [](const auto& param) { return std::string(param.param.label); });
 
 TEST(Outline, AnOddLastByteIsIgnored)

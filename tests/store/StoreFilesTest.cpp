@@ -1,12 +1,11 @@
 #include "store/StoreFiles.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
-#include <sys/stat.h>
+#include <gtest/gtest.h>
 
 #include "tests/support/store/StoreBytes.h"
 #include "tests/support/store/TempDir.h"
@@ -38,7 +37,8 @@ TEST(CameraFile, ThreeRecordsAre1260BytesAndReadBackByteForByte)
 {
     TempDir dir;
     CameraTable table;
-    table.Append(CameraRecord::Camera(u"Вход", u"192.168.0.10:8080", u"axis-cgi/jpg/image.cgi", u"admin", u"секрет"));
+    table.Append(
+        CameraRecord::Camera(u"Вход", u"192.168.0.10:8080", u"axis-cgi/jpg/image.cgi", u"admin", u"секрет"));
     table.Append(CameraRecord::Group(u"Двор и парковка у дома")); // cut to 21
     table.Append(CameraRecord::Camera(u"Склад", u"cam.local", u"snapshot.jpg", u"", u""));
 
@@ -63,10 +63,15 @@ TEST(CameraFile, BytesAfterEachNulSurviveAReadAndAWrite)
     std::vector<std::uint8_t> original = Junk(2 * CameraRecord::Size, 7);
     // Give both records short, NUL-ended values so the junk sits after the NULs.
     for (std::size_t base : {std::size_t{0}, CameraRecord::Size}) {
-        original[base] = 0; original[base + 1] = 0; original[base + 2] = 0; original[base + 3] = 0;
+        original[base] = 0;
+        original[base + 1] = 0;
+        original[base + 2] = 0;
+        original[base + 3] = 0;
         for (std::size_t offset : {4u, 36u, 292u, 356u, 388u}) {
-            original[base + offset] = 'z'; original[base + offset + 1] = 0;
-            original[base + offset + 2] = 0; original[base + offset + 3] = 0;
+            original[base + offset] = 'z';
+            original[base + offset + 1] = 0;
+            original[base + offset + 2] = 0;
+            original[base + offset + 3] = 0;
         }
     }
     const auto file = dir / "Tovi.cdb";
@@ -169,7 +174,7 @@ struct PasswordCase {
     bool equal;
 };
 
-class LoginPassword : public testing::TestWithParam<PasswordCase> {};
+class LoginPassword : public testing::TestWithParam<PasswordCase> { };
 
 TEST_P(LoginPassword, ComparesUnitsUpToTheNul)
 {
@@ -178,23 +183,23 @@ TEST_P(LoginPassword, ComparesUnitsUpToTheNul)
     EXPECT_EQ(record.PasswordEquals(GetParam().typed), GetParam().equal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Passwords, LoginPassword, testing::Values(
-    PasswordCase{u"Secret", u"Secret", true},
-    PasswordCase{u"Secret", u"secret", false},
-    PasswordCase{u"Secret", u"Secret ", false},
-    PasswordCase{u"Secret", u"Secre", false},
-    PasswordCase{u"", u"", true},
-    PasswordCase{u"", u"x", false},
-    PasswordCase{u"1234567890123456", u"1234567890123456", true}));
+INSTANTIATE_TEST_SUITE_P(Passwords, LoginPassword,
+    testing::Values(PasswordCase{u"Secret", u"Secret", true}, PasswordCase{u"Secret", u"secret", false},
+        PasswordCase{u"Secret", u"Secret ", false}, PasswordCase{u"Secret", u"Secre", false},
+        PasswordCase{u"", u"", true}, PasswordCase{u"", u"x", false},
+        PasswordCase{u"1234567890123456", u"1234567890123456", true}));
 
 struct SettingsFileCase {
     const char* label;
     std::size_t fileSize;
 };
 
-void PrintTo(const SettingsFileCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const SettingsFileCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
-class SettingsFileLength : public testing::TestWithParam<SettingsFileCase> {};
+class SettingsFileLength : public testing::TestWithParam<SettingsFileCase> { };
 
 // Bytes the file supplies replace the record's; the rest keep the defaults; bytes past 140 are
 // never taken.
@@ -215,9 +220,9 @@ TEST_P(SettingsFileLength, FillsFromTheStart)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, SettingsFileLength, testing::Values(
-    SettingsFileCase{"empty", 0}, SettingsFileCase{"usePasswordOnly", 4}, SettingsFileCase{"oddCut", 61},
-    SettingsFileCase{"exact", 140}, SettingsFileCase{"longer", 500}),
+INSTANTIATE_TEST_SUITE_P(Lengths, SettingsFileLength,
+    testing::Values(SettingsFileCase{"empty", 0}, SettingsFileCase{"usePasswordOnly", 4},
+        SettingsFileCase{"oddCut", 61}, SettingsFileCase{"exact", 140}, SettingsFileCase{"longer", 500}),
     [](const auto& param) { return std::string(param.param.label); });
 
 TEST(SettingsFile, MissingFileReportsFalseAndKeepsTheRecord)
@@ -237,7 +242,10 @@ TEST(SettingsFile, WritesExactly140BytesAndCarriesTheSpareBytes)
 {
     TempDir dir;
     std::vector<std::uint8_t> onDisk(SettingsRecord::Size, 0);
-    onDisk[136] = 0xDE; onDisk[137] = 0xAD; onDisk[138] = 0xBE; onDisk[139] = 0xEF;
+    onDisk[136] = 0xDE;
+    onDisk[137] = 0xAD;
+    onDisk[138] = 0xBE;
+    onDisk[139] = 0xEF;
     WriteBytes(dir / "Tovi.pdb", onDisk);
 
     SettingsRecord record;

@@ -1,10 +1,9 @@
-#include "store/StoreFiles.h"
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "store/StoreFiles.h"
 #include "tests/support/store/StoreBytes.h"
 #include "tests/support/store/TempDir.h"
 
@@ -33,9 +32,10 @@ TEST(TemplateFile, MissingAndEmptyFilesGiveNoTemplates)
 TEST(TemplateFile, RecordsComeInFileOrderEmptyAndEqualOnesIncluded)
 {
     TempDir dir;
-    WriteBytes(dir / "Tovi.PAT", Records({TemplateRecord::Make(u"Axis 2100", u"axis-cgi/jpg/image.cgi"),
-                                          TemplateRecord::Make(u"", u"snapshot.jpg"),
-                                          TemplateRecord::Make(u"Axis 2100", u"jpg/image.jpg")}));
+    WriteBytes(dir / "Tovi.PAT",
+        Records({TemplateRecord::Make(u"Axis 2100", u"axis-cgi/jpg/image.cgi"),
+            TemplateRecord::Make(u"", u"snapshot.jpg"),
+            TemplateRecord::Make(u"Axis 2100", u"jpg/image.jpg")}));
     const std::vector<TemplateEntry> entries = ReadTemplateFile(dir.Folder());
     const std::vector<TemplateEntry> expected = {
         {u"Axis 2100", u"axis-cgi/jpg/image.cgi"}, {u"", u"snapshot.jpg"}, {u"Axis 2100", u"jpg/image.jpg"}};

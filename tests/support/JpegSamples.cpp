@@ -12,12 +12,16 @@
 namespace tovi::test {
 namespace {
 
-Bytes Compress(const std::uint8_t* pixels, int width, int height, int pitch, int format, int quality, int flags = 0)
+Bytes Compress(
+    const std::uint8_t* pixels, int width, int height, int pitch, int format, int quality, int flags = 0)
 {
     std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitCompress(), &tjDestroy);
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    if (!handle || tjCompress2(handle.get(), pixels, width, pitch, height, format, &out, &size, TJSAMP_420, quality, flags) != 0)
+    if (!handle
+        || tjCompress2(
+               handle.get(), pixels, width, pitch, height, format, &out, &size, TJSAMP_420, quality, flags)
+            != 0)
         throw std::runtime_error("test picture: encoding failed");
     Bytes bytes(out, out + size);
     tjFree(out);
@@ -47,10 +51,12 @@ Bytes TestPixels(int width, int height, unsigned seed, int noiseAmplitude)
     std::size_t i = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const double v = std::sin(x * 0.031 + phase) + std::sin(y * 0.047) + std::sin((x + y) * 0.019 + phase)
+            const double v = std::sin(x * 0.031 + phase) + std::sin(y * 0.047)
+                + std::sin((x + y) * 0.019 + phase)
                 + std::sin(std::sqrt(double(x) * x + double(y) * y) * 0.05);
             for (int c = 0; c < 3; ++c) {
-                const int level = static_cast<int>(128 + 30 * v + 40 * std::sin(v * 2 + c * 2.1)) + noise(random);
+                const int level
+                    = static_cast<int>(128 + 30 * v + 40 * std::sin(v * 2 + c * 2.1)) + noise(random);
                 rgb[i++] = static_cast<std::uint8_t>(std::clamp(level, 0, 255));
             }
         }
@@ -115,8 +121,9 @@ Bytes RestartMarkedJpeg(int width, int strips)
     jpeg[frame + 5] = static_cast<std::uint8_t>(height >> 8);
     jpeg[frame + 6] = static_cast<std::uint8_t>(height & 0xff);
     const int interval = width / 16;
-    jpeg.insert(jpeg.end(), {0xFF, 0xDD, 0x00, 0x04, static_cast<std::uint8_t>(interval >> 8),
-                                static_cast<std::uint8_t>(interval & 0xff)});
+    jpeg.insert(jpeg.end(),
+        {0xFF, 0xDD, 0x00, 0x04, static_cast<std::uint8_t>(interval >> 8),
+            static_cast<std::uint8_t>(interval & 0xff)});
     jpeg.insert(jpeg.end(), first.begin() + static_cast<std::ptrdiff_t>(scan),
         first.begin() + static_cast<std::ptrdiff_t>(ScanDataStart(first)));
     for (int i = 0; i < strips; ++i) {
@@ -124,7 +131,8 @@ Bytes RestartMarkedJpeg(int width, int strips)
             jpeg.insert(jpeg.end(), {0xFF, static_cast<std::uint8_t>(0xD0 + (i - 1) % 8)});
         const Bytes& part = parts[static_cast<std::size_t>(i)];
         // Each strip ends with its end-of-image marker, which is not part of its data.
-        jpeg.insert(jpeg.end(), part.begin() + static_cast<std::ptrdiff_t>(ScanDataStart(part)), part.end() - 2);
+        jpeg.insert(
+            jpeg.end(), part.begin() + static_cast<std::ptrdiff_t>(ScanDataStart(part)), part.end() - 2);
     }
     jpeg.insert(jpeg.end(), {0xFF, 0xD9});
     return jpeg;
@@ -136,9 +144,11 @@ std::vector<JpegSample> QuirkyCompleteJpegs()
     std::vector<JpegSample> samples;
     // A carriage return and line feed before the quantisation tables, as a camera's web server
     // that writes its headers with the picture can leave them: "extraneous bytes before marker".
-    samples.push_back({"StrayBytesBeforeAMarker", Inserted(plain, FindMarker(plain, 0xDB), {0x0D, 0x0A}), 160, 120});
+    samples.push_back(
+        {"StrayBytesBeforeAMarker", Inserted(plain, FindMarker(plain, 0xDB), {0x0D, 0x0A}), 160, 120});
     // Padding between the last scan data and the end-of-image marker.
-    samples.push_back({"ExtraneousDataBeforeTheEnd", Inserted(plain, plain.size() - 2, {0x00, 0x00, 0x00, 0x7F}), 160, 120});
+    samples.push_back({"ExtraneousDataBeforeTheEnd",
+        Inserted(plain, plain.size() - 2, {0x00, 0x00, 0x00, 0x7F}), 160, 120});
     {
         // A baseline scan that claims a spectral end of 0 instead of 63 ("invalid SOS parameters
         // for sequential JPEG"); a baseline decoder reads all 64 coefficients regardless.
@@ -172,7 +182,8 @@ std::vector<JpegSample> CutShortJpegs()
     // Its first warning is a harmless one; the end of data comes later.
     samples.push_back({"QuirkyAndCutShort", TruncatedJpeg(stray, stray.size() * 2 / 3), 160, 120});
     // The decoder makes a whole-looking picture of the passes it got.
-    samples.push_back({"ProgressiveAfterItsFirstPasses", TruncatedJpeg(progressive, progressive.size() * 2 / 3), 160, 120});
+    samples.push_back(
+        {"ProgressiveAfterItsFirstPasses", TruncatedJpeg(progressive, progressive.size() * 2 / 3), 160, 120});
     {
         // Ends just before a restart marker, so it stops at the edge of an interval.
         const std::size_t third = FindScanMarker(restart, 0xD2);

@@ -1,21 +1,20 @@
 #include "tests/support/NginxFixture.h"
 
-#include <chrono>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-#include <thread>
-#include <vector>
-
 #include <arpa/inet.h>
+#include <chrono>
 #include <crypt.h>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <netinet/in.h>
 #include <spawn.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -134,27 +133,50 @@ void NginxFixture::WriteConfig(std::uint16_t port) const
         conf << "user root;\n"; // workers would otherwise drop to nobody, who cannot read the folders
     conf << "daemon off;\n"
             "worker_processes 1;\n"
-            "pid " << dir << "/nginx.pid;\n"
-            "error_log " << dir << "/error.log;\n"
+            "pid "
+         << dir
+         << "/nginx.pid;\n"
+            "error_log "
+         << dir
+         << "/error.log;\n"
             "events { worker_connections 64; }\n"
             "http {\n"
-            "  access_log " << dir << "/access.log;\n"
-            "  client_body_temp_path " << dir << "/client_body;\n"
-            "  proxy_temp_path " << dir << "/proxy;\n"
-            "  fastcgi_temp_path " << dir << "/fastcgi;\n"
-            "  uwsgi_temp_path " << dir << "/uwsgi;\n"
-            "  scgi_temp_path " << dir << "/scgi;\n"
+            "  access_log "
+         << dir
+         << "/access.log;\n"
+            "  client_body_temp_path "
+         << dir
+         << "/client_body;\n"
+            "  proxy_temp_path "
+         << dir
+         << "/proxy;\n"
+            "  fastcgi_temp_path "
+         << dir
+         << "/fastcgi;\n"
+            "  uwsgi_temp_path "
+         << dir
+         << "/uwsgi;\n"
+            "  scgi_temp_path "
+         << dir
+         << "/scgi;\n"
             "  types { image/jpeg jpg jpeg; text/html html; }\n"
             "  default_type application/octet-stream;\n"
             "  keepalive_timeout 30;\n"
-         << m_extra.http << "\n"
+         << m_extra.http
+         << "\n"
             "  server {\n"
-            "    listen 127.0.0.1:" << port << ";\n"
-            "    root " << m_root.string() << ";\n"
-         << m_extra.server << "\n"
+            "    listen 127.0.0.1:"
+         << port
+         << ";\n"
+            "    root "
+         << m_root.string() << ";\n"
+         << m_extra.server
+         << "\n"
             "    location /private/ {\n"
             "      auth_basic \"camera\";\n"
-            "      auth_basic_user_file " << dir << "/htpasswd;\n"
+            "      auth_basic_user_file "
+         << dir
+         << "/htpasswd;\n"
             "    }\n"
             "  }\n"
             "}\n";

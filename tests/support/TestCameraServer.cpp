@@ -1,13 +1,12 @@
 #include "tests/support/TestCameraServer.h"
 
 #include <algorithm>
-#include <cctype>
-#include <random>
-#include <stdexcept>
-
 #include <arpa/inet.h>
+#include <cctype>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <random>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,14 +60,22 @@ std::string Base64(std::string_view text)
 const char* Reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -84,7 +91,8 @@ std::map<std::string, std::string> DigestFields(std::string_view text)
         if (eq == std::string_view::npos)
             break;
         std::string name = Trim(text.substr(i, eq - i));
-        std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+        std::transform(name.begin(), name.end(), name.begin(),
+            [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
         i = eq + 1;
         std::string value;
         if (i < text.size() && text[i] == '"') {
@@ -143,7 +151,8 @@ std::string RecordedRequest::Header(std::string_view name) const
 
 bool RecordedRequest::HasHeader(std::string_view name) const
 {
-    return std::any_of(headers.begin(), headers.end(), [&](const auto& header) { return EqualNoCase(header.first, name); });
+    return std::any_of(
+        headers.begin(), headers.end(), [&](const auto& header) { return EqualNoCase(header.first, name); });
 }
 
 ScriptedAnswer ScriptedAnswer::Ok(std::string body, std::string contentType)
@@ -180,7 +189,8 @@ TestCameraServer::TestCameraServer(std::uint16_t port)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
     socklen_t length = sizeof address;
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_listenFd, 64) != 0
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(m_listenFd, 64) != 0
         || ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(m_listenFd);
         throw std::runtime_error("test server: cannot listen on 127.0.0.1");
@@ -222,7 +232,8 @@ void TestCameraServer::QueueAnswer(ScriptedAnswer answer)
     m_queue.push_back(std::move(answer));
 }
 
-void TestCameraServer::RequireAuth(AuthScheme scheme, std::string user, std::string password, std::string realm)
+void TestCameraServer::RequireAuth(
+    AuthScheme scheme, std::string user, std::string password, std::string realm)
 {
     std::lock_guard lock(m_mutex);
     m_authScheme = scheme;
@@ -419,7 +430,8 @@ void TestCameraServer::RunConnection(Connection& connection, int number)
 
         const std::string filler = answer.body.empty() ? std::string(16 * 1024, 'x') : answer.body;
         const std::string& source = answer.endlessBody ? filler : answer.body;
-        const std::size_t piece = answer.pieceSize > 0 ? answer.pieceSize : std::max<std::size_t>(source.size(), 1);
+        const std::size_t piece
+            = answer.pieceSize > 0 ? answer.pieceSize : std::max<std::size_t>(source.size(), 1);
         std::size_t sent = 0;
         for (std::size_t offset = 0; answer.endlessBody || offset < source.size(); offset += piece) {
             if (answer.endlessBody)
@@ -478,7 +490,8 @@ std::optional<ScriptedAnswer> TestCameraServer::Challenge(const RecordedRequest&
         std::random_device random;
         const std::string nonce = Md5Hex(std::to_string(random()) + std::to_string(m_nonces.size()));
         m_nonces.insert(nonce);
-        challenge = "Digest realm=\"" + m_authRealm + "\", qop=\"auth\", nonce=\"" + nonce + "\", algorithm=MD5";
+        challenge
+            = "Digest realm=\"" + m_authRealm + "\", qop=\"auth\", nonce=\"" + nonce + "\", algorithm=MD5";
         break;
     }
     }
@@ -491,8 +504,8 @@ std::optional<ScriptedAnswer> TestCameraServer::Challenge(const RecordedRequest&
 bool TestCameraServer::CheckDigest(const RecordedRequest& request, const std::string& authorization)
 {
     auto fields = DigestFields(authorization);
-    if (fields["username"] != m_authUser || fields["realm"] != m_authRealm || !m_nonces.contains(fields["nonce"])
-        || fields["uri"] != request.target || fields["qop"] != "auth")
+    if (fields["username"] != m_authUser || fields["realm"] != m_authRealm
+        || !m_nonces.contains(fields["nonce"]) || fields["uri"] != request.target || fields["qop"] != "auth")
         return false;
     const std::string ha1 = Md5Hex(m_authUser + ":" + m_authRealm + ":" + m_authPassword);
     const std::string ha2 = Md5Hex(request.method + ":" + fields["uri"]);

@@ -39,7 +39,7 @@ struct RecordedRequest {
 /// What the server does with one request.
 struct ScriptedAnswer {
     int status = 200;
-    HeaderList headers;                       ///< besides Content-Length and Connection
+    HeaderList headers; ///< besides Content-Length and Connection
     std::string body;
     bool sendContentLength = true;            ///< without it the body ends with the connection
     std::size_t pieceSize = 0;                ///< body written in pieces of this size (0: at once)

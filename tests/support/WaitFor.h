@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QCoreApplication>
-
 #include <chrono>
 #include <functional>
 #include <thread>
+
+#include <QCoreApplication>
 
 namespace tovi::test {
 
 /// Waits, running the UI thread's queue, until done() or the limit; returns done(). The limit
 /// is generous: workers run at idle priority and starve on a busy machine, and a test that
 /// passes returns as soon as done() holds.
-inline bool WaitFor(const std::function<bool()>& done,
-    std::chrono::milliseconds limit = std::chrono::milliseconds(20000))
+inline bool WaitFor(
+    const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds(20000))
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {

@@ -3,13 +3,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <thread>
-
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "tests/support/store/TempDir.h"
@@ -35,8 +34,8 @@ bool Taken(int display)
         || std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock");
 }
 
-pid_t Spawn(const std::string& program, std::vector<std::string> args, const std::vector<std::string>& extraEnv,
-    const std::string& outputFile)
+pid_t Spawn(const std::string& program, std::vector<std::string> args,
+    const std::vector<std::string>& extraEnv, const std::string& outputFile)
 {
     std::vector<char*> argv;
     for (auto& arg : args)
@@ -102,7 +101,8 @@ bool XvfbServer::Start(int display)
     if (!Available())
         return false;
     const std::string name = ":" + std::to_string(display);
-    const pid_t pid = Spawn(kXvfb, {kXvfb, name, "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, {}, "/dev/null");
+    const pid_t pid
+        = Spawn(kXvfb, {kXvfb, name, "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, {}, "/dev/null");
     if (pid < 0)
         return false;
     const auto deadline = std::chrono::steady_clock::now() + kStartWait;
@@ -121,13 +121,15 @@ bool XvfbServer::Start(int display)
     return false;
 }
 
-int XvfbServer::Run(const std::filesystem::path& program, const std::vector<std::string>& args, std::string& output) const
+int XvfbServer::Run(
+    const std::filesystem::path& program, const std::vector<std::string>& args, std::string& output) const
 {
     TempDir dir;
     const std::string outputFile = (dir / "output.txt").string();
     std::vector<std::string> argv{program.string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = Spawn(program.string(), argv, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + Display()}, outputFile);
+    const pid_t pid
+        = Spawn(program.string(), argv, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + Display()}, outputFile);
     if (pid < 0)
         return -1;
     // A child that hangs is ended: its test then fails instead of the whole run stopping.

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace tovi::test {
@@ -25,7 +24,8 @@ public:
 
     /// Runs program with args on this server (QT_QPA_PLATFORM=xcb, DISPLAY set) and waits for it;
     /// returns its exit status (-1 when it could not be started or was killed) and fills output.
-    int Run(const std::filesystem::path& program, const std::vector<std::string>& args, std::string& output) const;
+    int Run(const std::filesystem::path& program, const std::vector<std::string>& args,
+        std::string& output) const;
 
 private:
     bool Start(int display);

@@ -15,11 +15,13 @@ QStringList RenderGallery(const tovi::test::TempDir& out, const QStringList& opt
 {
     const std::filesystem::path program = tovi::test::BinDir() / "tovi-gallery";
     QProcess gallery;
-    gallery.start(QString::fromStdString(program.string()), options + QStringList{QString::fromStdString(out.Path().string())});
+    gallery.start(QString::fromStdString(program.string()),
+        options + QStringList{QString::fromStdString(out.Path().string())});
     EXPECT_TRUE(gallery.waitForFinished(300000));
     EXPECT_EQ(gallery.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(gallery.exitCode(), 0) << gallery.readAllStandardError().toStdString();
-    return QDir(QString::fromStdString(out.Path().string())).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    return QDir(QString::fromStdString(out.Path().string()))
+        .entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
 }
 
 // 2 x 2 blocks whose pixels are not all equal: a 1x picture blown up to 2x has none.
@@ -29,7 +31,10 @@ int MixedBlocks(const QImage& image)
     for (int y = 0; y + 1 < image.height(); y += 2)
         for (int x = 0; x + 1 < image.width(); x += 2) {
             const QRgb p = image.pixel(x, y);
-            mixed += (image.pixel(x + 1, y) != p || image.pixel(x, y + 1) != p || image.pixel(x + 1, y + 1) != p) ? 1 : 0;
+            mixed += (image.pixel(x + 1, y) != p || image.pixel(x, y + 1) != p
+                         || image.pixel(x + 1, y + 1) != p)
+                ? 1
+                : 0;
         }
     return mixed;
 }
@@ -57,10 +62,13 @@ TEST(GalleryScale, RefusesAScaleItCannotRender)
         tovi::test::TempDir out;
         QProcess gallery;
         gallery.start(QString::fromStdString((tovi::test::BinDir() / "tovi-gallery").string()),
-                      {QStringLiteral("--scale"), QString::fromUtf8(scale), QString::fromStdString(out.Path().string())});
+            {QStringLiteral("--scale"), QString::fromUtf8(scale),
+                QString::fromStdString(out.Path().string())});
         ASSERT_TRUE(gallery.waitForFinished(60000));
         EXPECT_EQ(gallery.exitCode(), 2) << scale;
-        EXPECT_TRUE(QDir(QString::fromStdString(out.Path().string())).entryList({QStringLiteral("*.png")}).isEmpty()) << scale;
+        EXPECT_TRUE(
+            QDir(QString::fromStdString(out.Path().string())).entryList({QStringLiteral("*.png")}).isEmpty())
+            << scale;
     }
 }
 

@@ -29,7 +29,7 @@ TEST(Gallery, RendersEveryDialogWithItsCyrillicTexts)
     EXPECT_EQ(gallery.exitCode(), 0) << gallery.readAllStandardError().toStdString();
 
     for (const Page& page : {Page{"CCameraDlg", true}, Page{"CGroupDlg", true}, Page{"CTemplateDlg", true},
-                             Page{"CSettingsDlg", true}, Page{"CPasswordDlg", false}}) {
+             Page{"CSettingsDlg", true}, Page{"CPasswordDlg", false}}) {
         const QImage image(QString::fromStdString((out.Path() / (std::string(page.name) + ".png")).string()));
         ASSERT_FALSE(image.isNull()) << page.name;
         if (page.fullScreen) {

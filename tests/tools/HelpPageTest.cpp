@@ -22,7 +22,8 @@ namespace {
 QString HelpSource()
 {
     const auto bytes = ReadBytes(BinDir() / "Help.html");
-    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    return QString::fromUtf8(
+        reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
 TEST(HelpPageTest, ShownAsTextWithTheProgramsOwnLabels)
@@ -33,14 +34,13 @@ TEST(HelpPageTest, ShownAsTextWithTheProgramsOwnLabels)
     ASSERT_FALSE(text.isEmpty());
     EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
     EXPECT_FALSE(text.contains(QStringLiteral("<meta")));
-    for (const char* label :
-         {"Название камеры", "IP адрес : порт", "Ресурс JPEG", "Пользователь", "Пароль", "Шаблоны",
-          "Модель камеры", "Вызов JPEG", "Использовать пароль на вход", "Схема камер 2+1", "<нет>",
-          "Добавить группу камер", "Добавить камеру", "Редактировать", "Удалить?",
-          "Добавить группу в корень", "Продолжить", "Пауза", "Снять кадр",
-          "Сохранить последовательность кадров", "Загрузка...", "Ошибка загрузки...",
-          "Gate_14-5-9-123_2007113.jpg", "Gate_14-5-9_2007113.jpg", "Tovi.cdb", "Tovi.tdb",
-          "Tovi.pdb", "Tovi.PAT"})
+    for (const char* label : {"Название камеры", "IP адрес : порт", "Ресурс JPEG", "Пользователь", "Пароль",
+             "Шаблоны", "Модель камеры", "Вызов JPEG", "Использовать пароль на вход", "Схема камер 2+1",
+             "<нет>", "Добавить группу камер", "Добавить камеру", "Редактировать", "Удалить?",
+             "Добавить группу в корень", "Продолжить", "Пауза", "Снять кадр",
+             "Сохранить последовательность кадров", "Загрузка...", "Ошибка загрузки...",
+             "Gate_14-5-9-123_2007113.jpg", "Gate_14-5-9_2007113.jpg", "Tovi.cdb", "Tovi.tdb", "Tovi.pdb",
+             "Tovi.PAT"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(label))) << label;
 }
 

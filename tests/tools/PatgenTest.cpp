@@ -102,16 +102,15 @@ TEST_F(PatgenTest, WritesOneRecordPerLineInSourceOrder)
                                    "   \t  \n"
                                    "Axis\taxis-cgi/jpg/image.cgi\r\n"
                                    "  # indented comment\n"
-                                   "  Камера «Двор»  \t  snap.jpg  \n" +
-                                   longModel + "\t" + longPath + "\n" +
-                                   "Cam \xF0\x9F\x93\xB7\tx.jpg"); // no line end at the end
+                                   "  Камера «Двор»  \t  snap.jpg  \n"
+        + longModel + "\t" + longPath + "\n" + "Cam \xF0\x9F\x93\xB7\tx.jpg"); // no line end at the end
     ASSERT_EQ(run.exitCode, 0) << run.errors;
 
     std::vector<std::uint8_t> expected;
     for (const auto& record :
-         {RecordBytes(u"Axis", u"axis-cgi/jpg/image.cgi"), RecordBytes(u"Камера «Двор»", u"snap.jpg"),
-          RecordBytes(std::u16string(31, u'M'), u"cgi-bin/" + std::u16string(23, u'p')),
-          RecordBytes(u"Cam \U0001F4F7", u"x.jpg")})
+        {RecordBytes(u"Axis", u"axis-cgi/jpg/image.cgi"), RecordBytes(u"Камера «Двор»", u"snap.jpg"),
+            RecordBytes(std::u16string(31, u'M'), u"cgi-bin/" + std::u16string(23, u'p')),
+            RecordBytes(u"Cam \U0001F4F7", u"x.jpg")})
         expected.insert(expected.end(), record.begin(), record.end());
     EXPECT_EQ(ReadBytes(Output()), expected);
 }
@@ -144,7 +143,7 @@ void PrintTo(const BadLine& bad, std::ostream* out)
     *out << bad.name;
 }
 
-class PatgenRefusesTest : public PatgenTest, public ::testing::WithParamInterface<BadLine> {};
+class PatgenRefusesTest : public PatgenTest, public ::testing::WithParamInterface<BadLine> { };
 
 TEST_P(PatgenRefusesTest, NamesTheLineAndLeavesTheOldFile)
 {
@@ -165,14 +164,23 @@ TEST_P(PatgenRefusesTest, NamesTheLineAndLeavesTheOldFile)
 
 const std::string kGood = "Axis\taxis-cgi/jpg/image.cgi\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    BadSources, PatgenRefusesTest,
-    ::testing::Values(
-        BadLine{"PathOf32Characters", kGood + "Long\tcgi-bin/" + std::string(24, 'p') + "\n", 2, "path is longer"},
-        BadLine{"PathOf32Cyrillic", "Cam\t" + [] { std::string s; for (int i = 0; i < 32; ++i) s += "ж"; return s; }() + "\n", 1, "path is longer"},
+INSTANTIATE_TEST_SUITE_P(BadSources, PatgenRefusesTest,
+    ::testing::Values(BadLine{"PathOf32Characters", kGood + "Long\tcgi-bin/" + std::string(24, 'p') + "\n", 2,
+                          "path is longer"},
+        BadLine{"PathOf32Cyrillic",
+            "Cam\t" +
+                [] {
+                    std::string s;
+                    for (int i = 0; i < 32; ++i)
+                        s += "ж";
+                    return s;
+                }()
+                + "\n",
+            1, "path is longer"},
         BadLine{"LeadingSlash", "# c\n" + kGood + "Axis\t/axis-cgi/jpg/image.cgi\n", 3, "starts with \"/\""},
         BadLine{"ModelOf32Characters", std::string(32, 'M') + "\tsnap.jpg\n", 1, "model is longer"},
-        BadLine{"ModelOf32UnitsWithPair", std::string(30, 'M') + "\xF0\x9F\x93\xB7\tsnap.jpg\n", 1, "model is longer"},
+        BadLine{"ModelOf32UnitsWithPair", std::string(30, 'M') + "\xF0\x9F\x93\xB7\tsnap.jpg\n", 1,
+            "model is longer"},
         BadLine{"NoTab", kGood + "Axis axis-cgi/jpg/image.cgi\n", 2, "no TAB"},
         BadLine{"TwoTabs", "Axis\taxis-cgi\tjpg\n", 1, "more than one TAB"},
         BadLine{"EmptyModel", "\tsnap.jpg\n", 1, "model is empty"},

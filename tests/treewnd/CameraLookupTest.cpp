@@ -1,11 +1,11 @@
 // Which record a tree item or a layout name designates.
 #include "treewnd/CameraLookup.h"
 
-#include <gtest/gtest.h>
+#include <random>
 
 #include <QString>
 
-#include <random>
+#include <gtest/gtest.h>
 
 namespace tovi {
 namespace {
@@ -26,11 +26,11 @@ struct LookupCase {
     std::int32_t lastIgnoringCase;
 };
 
-class CameraLookupTest : public ::testing::TestWithParam<LookupCase> {};
+class CameraLookupTest : public ::testing::TestWithParam<LookupCase> { };
 
 // 0 group "Двор", 1 camera "Двор", 2 camera "Вход", 3 camera "Двор", 4 camera "вход", 5 group "Офис"
-const CameraTable kTable = Table({{u"Двор", true}, {u"Двор", false}, {u"Вход", false},
-                                  {u"Двор", false}, {u"вход", false}, {u"Офис", true}});
+const CameraTable kTable = Table({{u"Двор", true}, {u"Двор", false}, {u"Вход", false}, {u"Двор", false},
+    {u"вход", false}, {u"Офис", true}});
 
 TEST_P(CameraLookupTest, FindsTheRightCamera)
 {
@@ -40,16 +40,14 @@ TEST_P(CameraLookupTest, FindsTheRightCamera)
     EXPECT_EQ(LastCameraNamedIgnoringCase(kTable, c.name), c.lastIgnoringCase) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, CameraLookupTest,
+INSTANTIATE_TEST_SUITE_P(Names, CameraLookupTest,
     ::testing::Values(LookupCase{"group and cameras share a name: groups never count", u"Двор", 1, 3, 3},
-                      LookupCase{"exact case for the tree, any case for the layout", u"Вход", 2, 2, 4},
-                      LookupCase{"small letters", u"вход", 4, 4, 4},
-                      LookupCase{"capitals only match ignoring case", u"ВХОД", -1, -1, 4},
-                      LookupCase{"a group only", u"Офис", -1, -1, -1},
-                      LookupCase{"trailing space differs", u"Вход ", -1, -1, -1},
-                      LookupCase{"no camera", u"<нет>", -1, -1, -1},
-                      LookupCase{"empty name", u"", -1, -1, -1}));
+        LookupCase{"exact case for the tree, any case for the layout", u"Вход", 2, 2, 4},
+        LookupCase{"small letters", u"вход", 4, 4, 4},
+        LookupCase{"capitals only match ignoring case", u"ВХОД", -1, -1, 4},
+        LookupCase{"a group only", u"Офис", -1, -1, -1},
+        LookupCase{"trailing space differs", u"Вход ", -1, -1, -1},
+        LookupCase{"no camera", u"<нет>", -1, -1, -1}, LookupCase{"empty name", u"", -1, -1, -1}));
 
 TEST(CameraLookup, EmptyTableFindsNothing)
 {
@@ -82,7 +80,8 @@ TEST(NameIndex, GivesTheSameLinkAsScanningEveryRecord)
     CameraTable table;
     for (int i = 0; i < 300; ++i) {
         const std::u16string name = u"n" + QString::number(pick(random)).toStdU16String();
-        CameraRecord record = pick(random) < 4 ? CameraRecord::Group(name) : CameraRecord::Camera(name, u"a", u"", u"", u"");
+        CameraRecord record
+            = pick(random) < 4 ? CameraRecord::Group(name) : CameraRecord::Camera(name, u"a", u"", u"", u"");
         if (pick(random) == 0)
             record.SetKind(2); // a kind nothing writes still decides the image index
         table.Append(record);
@@ -103,7 +102,8 @@ TEST(NameIndex, GivesTheSameLinkAsScanningEveryRecord)
 
 TEST(NameIndex, LastRecordDecidesImageAnyGroupMakesBold)
 {
-    const CameraTable table = Table({{u"A", true}, {u"A", false}, {u"B", false}, {u"B", true}, {u"C", false}});
+    const CameraTable table
+        = Table({{u"A", true}, {u"A", false}, {u"B", false}, {u"B", true}, {u"C", false}});
     const NameIndex index(table);
     ASSERT_NE(index.Find(u"A"), nullptr);
     EXPECT_EQ(index.Find(u"A")->image, 0);

@@ -1,8 +1,8 @@
 // The four commands of the "&Камера" menu with scripted editors.
-#include <gtest/gtest.h>
-
 #include <QAction>
 #include <QCheckBox>
+
+#include <gtest/gtest.h>
 
 #include "dialogs/CCameraDlg.h"
 #include "dialogs/CGroupDlg.h"
@@ -61,18 +61,20 @@ struct PlacementCase {
     int command;
     const char* selected; // path of the selected item, "" for none
     bool root;
-    const char* parent;   // "" for the top level
+    const char* parent; // "" for the top level
 };
 
-class PlacementTest : public EditingTest, public ::testing::WithParamInterface<PlacementCase> {};
+class PlacementTest : public EditingTest, public ::testing::WithParamInterface<PlacementCase> { };
 
 TEST_P(PlacementTest, NewItemGoesWhereTheSelectionAndCheckBoxSay)
 {
     const PlacementCase& c = GetParam();
     Select(*window, *c.selected ? Item(*window, QString::fromUtf8(c.selected)) : nullptr);
     const bool group = c.command == kCmdAddGroup;
-    ScopedModalHandler modal(group ? GroupAnswer(QStringLiteral("New"), c.root)
-                                   : CameraAnswer({QStringLiteral("New"), QStringLiteral("10.0.0.9:8080"), QStringLiteral("snap.jpg"), QStringLiteral("u"), QStringLiteral("p")}));
+    ScopedModalHandler modal(group
+            ? GroupAnswer(QStringLiteral("New"), c.root)
+            : CameraAnswer({QStringLiteral("New"), QStringLiteral("10.0.0.9:8080"),
+                QStringLiteral("snap.jpg"), QStringLiteral("u"), QStringLiteral("p")}));
     window->RunCommand(c.command);
 
     QTreeWidgetItem* parent = *c.parent ? Item(*window, QString::fromUtf8(c.parent)) : nullptr;
@@ -99,16 +101,15 @@ TEST_P(PlacementTest, NewItemGoesWhereTheSelectionAndCheckBoxSay)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, PlacementTest,
+INSTANTIATE_TEST_SUITE_P(Rules, PlacementTest,
     ::testing::Values(PlacementCase{"group, camera selected", kCmdAddGroup, "C2", false, ""},
-                      PlacementCase{"group, group selected", kCmdAddGroup, "G", false, "G"},
-                      PlacementCase{"group, group selected, root ticked", kCmdAddGroup, "G", true, ""},
-                      PlacementCase{"group, camera in a group selected", kCmdAddGroup, "G/C1", false, ""},
-                      PlacementCase{"group, nothing selected", kCmdAddGroup, "", false, ""},
-                      PlacementCase{"camera, camera in a group selected", kCmdAddCamera, "G/C1", false, ""},
-                      PlacementCase{"camera, nothing selected", kCmdAddCamera, "", false, ""},
-                      PlacementCase{"camera, group selected", kCmdAddCamera, "G", false, "G"}));
+        PlacementCase{"group, group selected", kCmdAddGroup, "G", false, "G"},
+        PlacementCase{"group, group selected, root ticked", kCmdAddGroup, "G", true, ""},
+        PlacementCase{"group, camera in a group selected", kCmdAddGroup, "G/C1", false, ""},
+        PlacementCase{"group, nothing selected", kCmdAddGroup, "", false, ""},
+        PlacementCase{"camera, camera in a group selected", kCmdAddCamera, "G/C1", false, ""},
+        PlacementCase{"camera, nothing selected", kCmdAddCamera, "", false, ""},
+        PlacementCase{"camera, group selected", kCmdAddCamera, "G", false, "G"}));
 
 TEST_F(EditingTest, CancelledEditorsChangeNothing)
 {
@@ -169,10 +170,13 @@ TEST_F(EditingTest, EditingACameraReplacesItsRecordAndMayTakeANameInUse)
     ScopedModalHandler modal([&](QDialog& dialog) {
         for (const int id : {kCtlName, kCtlAddress, kCtlJpegPath, kCtlUser, kCtlPassword})
             shown << FindControl<QLineEdit>(dialog, id)->text();
-        CameraAnswer({QStringLiteral("C1"), QStringLiteral("10.0.0.1"), QStringLiteral("other.jpg"), QStringLiteral("admin"), QStringLiteral("secret")})(dialog);
+        CameraAnswer({QStringLiteral("C1"), QStringLiteral("10.0.0.1"), QStringLiteral("other.jpg"),
+            QStringLiteral("admin"), QStringLiteral("secret")})(dialog);
     });
     window->OnEdit();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("C2"), QStringLiteral("10.0.0.2"), QStringLiteral("snap.jpg"), QStringLiteral("user"), QStringLiteral("pw")}));
+    EXPECT_EQ(shown,
+        (QStringList{QStringLiteral("C2"), QStringLiteral("10.0.0.2"), QStringLiteral("snap.jpg"),
+            QStringLiteral("user"), QStringLiteral("pw")}));
     EXPECT_EQ(window->Tree().topLevelItem(1)->text(0), QStringLiteral("C1"));
     const CameraRecord& record = window->Cameras().At(2);
     EXPECT_TRUE(record.IsCamera());
@@ -230,7 +234,8 @@ TEST_F(EditingTest, DeleteAsksAndOnYesRemovesTheGroupItsItemsButNotTheirRecords)
     // The hidden camera's record still counts: a new camera may not take its name.
     ScopedMessages refused;
     ScopedModalHandler modal([](QDialog& dialog) {
-        CameraAnswer({QStringLiteral("C1"), QStringLiteral("10.0.0.7"), QString(), QString(), QString()})(dialog);
+        CameraAnswer({QStringLiteral("C1"), QStringLiteral("10.0.0.7"), QString(), QString(), QString()})(
+            dialog);
         EXPECT_TRUE(dialog.isVisible());
     });
     window->OnAddCamera();
@@ -254,7 +259,8 @@ TEST_F(EditingTest, EditingNeverTouchesTheLayoutNames)
     window = Start();
     ASSERT_TRUE(window);
     Select(*window, Item(*window, QStringLiteral("C2")));
-    ScopedModalHandler modal(CameraAnswer({QStringLiteral("C3"), QStringLiteral("10.0.0.3"), QString(), QString(), QString()}));
+    ScopedModalHandler modal(
+        CameraAnswer({QStringLiteral("C3"), QStringLiteral("10.0.0.3"), QString(), QString(), QString()}));
     window->OnEdit();
     ScopedMessages yes(IDYES);
     window->OnDelete();

@@ -1,19 +1,18 @@
 // Ending the program while the viewer is open: the tree window's real modal run, a real viewer
 // on a loopback camera, and SIGTERM through the tree window's signal pipe.
-#include "tests/treewnd/TreeWindowFixture.h"
+#include <csignal>
 
 #include <QApplication>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
-#include <csignal>
-
 #include "platform/DrawingSurface.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/UiEvents.h"
 #include "tests/support/WaitFor.h"
+#include "tests/treewnd/TreeWindowFixture.h"
 #include "viewer/CViewerDlg.h"
 
 namespace tovi::test {
@@ -28,7 +27,8 @@ protected:
         const std::vector<std::uint8_t> jpeg = EncodeTestJpeg(64, 48);
         m_server.Serve("/yard.jpg", ScriptedAnswer::Ok(std::string(jpeg.begin(), jpeg.end())));
         const std::u16string address = QString::fromStdString(m_server.Address()).toStdU16String();
-        WriteCameras({CameraRecord::Group(u"Офис"), CameraRecord::Camera(u"Двор", address, u"yard.jpg", u"", u"")});
+        WriteCameras(
+            {CameraRecord::Group(u"Офис"), CameraRecord::Camera(u"Двор", address, u"yard.jpg", u"", u"")});
         WriteOutlineText(u"Офис\r\n\tДвор\r\n");
         m_cameraBytes = Bytes(CameraFileName);
         m_outlineBytes = Bytes(OutlineFileName);

@@ -1,17 +1,17 @@
 // Where the program keeps its files: beside a portable executable, or in the user's data folder
 // for an installed one; real folders in a temporary directory.
-#include <gtest/gtest.h>
+#include "treewnd/ExecutableFolder.h"
+
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QToolButton>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fstream>
+#include <gtest/gtest.h>
 
 #include "tests/treewnd/TreeWindowFixture.h"
-#include "treewnd/ExecutableFolder.h"
 
 namespace tovi::test {
 namespace {
@@ -31,7 +31,7 @@ void Touch(const fs::path& file)
 
 unsigned Mode(const fs::path& path)
 {
-    struct stat info {};
+    struct stat info { };
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }
@@ -48,13 +48,13 @@ std::vector<fs::path> Listing(const fs::path& root)
 
 struct LayoutCase {
     const char* name;
-    const char* exeFolder;             // below the temporary folder
-    std::vector<const char*> files;    // made first
+    const char* exeFolder;          // below the temporary folder
+    std::vector<const char*> files; // made first
     bool bInstalled;
-    const char* resources;             // expected, below the temporary folder
+    const char* resources; // expected, below the temporary folder
 };
 
-class FolderChoiceTest : public ::testing::TestWithParam<LayoutCase> {};
+class FolderChoiceTest : public ::testing::TestWithParam<LayoutCase> { };
 
 TEST_P(FolderChoiceTest, InstalledLayoutMovesDataToTheUserFolderAndReadsTheShareFolder)
 {
@@ -79,17 +79,16 @@ TEST_P(FolderChoiceTest, InstalledLayoutMovesDataToTheUserFolderAndReadsTheShare
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, FolderChoiceTest,
-    ::testing::Values(
-        LayoutCase{"Installed", "usr/bin", {"usr/share/tovi/Tovi.PAT", "usr/share/tovi/Help.html"}, true,
-                   "usr/share/tovi"},
+INSTANTIATE_TEST_SUITE_P(Layouts, FolderChoiceTest,
+    ::testing::Values(LayoutCase{"Installed", "usr/bin",
+                          {"usr/share/tovi/Tovi.PAT", "usr/share/tovi/Help.html"}, true, "usr/share/tovi"},
         LayoutCase{"InstalledUnderAnyPrefix", "opt/tovi/bin", {"opt/tovi/share/tovi/Tovi.PAT"}, true,
-                   "opt/tovi/share/tovi"},
-        LayoutCase{"BuildTree", "build/bin", {"build/bin/Tovi.PAT", "build/bin/Help.html"}, false, "build/bin"},
+            "opt/tovi/share/tovi"},
+        LayoutCase{
+            "BuildTree", "build/bin", {"build/bin/Tovi.PAT", "build/bin/Help.html"}, false, "build/bin"},
         LayoutCase{"ShareFolderWithoutTemplates", "usr/bin", {"usr/share/tovi/Help.html"}, false, "usr/bin"},
         LayoutCase{"ShareBesideAFolderNotNamedBin", "portable/tovi", {"portable/share/tovi/Tovi.PAT"}, false,
-                   "portable/tovi"}),
+            "portable/tovi"}),
     [](const ::testing::TestParamInfo<LayoutCase>& param) { return std::string(param.param.name); });
 
 TEST(FolderChoice, UserFolderFallsBackToHomeWhenXdgDataHomeIsUnsetOrRelative)
@@ -100,8 +99,8 @@ TEST(FolderChoice, UserFolderFallsBackToHomeWhenXdgDataHomeIsUnsetOrRelative)
         Touch(dir / "usr/share/tovi/Tovi.PAT");
         const fs::path home = dir / "home";
         fs::create_directories(home);
-        const ProgramFolders folders =
-            ChooseProgramFolders(Q(dir / "usr/bin"), {QString::fromUtf8(xdgValue), Q(home, false)});
+        const ProgramFolders folders
+            = ChooseProgramFolders(Q(dir / "usr/bin"), {QString::fromUtf8(xdgValue), Q(home, false)});
         EXPECT_EQ(folders.data, Q(home / ".local/share/tovi"));
         for (const char* made : {".local", ".local/share", ".local/share/tovi"})
             EXPECT_EQ(Mode(home / made), 0700u) << made;
@@ -115,7 +114,8 @@ TEST(FolderChoice, AnExistingUserFolderKeepsItsMode)
     Touch(dir / "usr/share/tovi/Tovi.PAT");
     fs::create_directories(dir / "xdg/tovi");
     ::chmod((dir / "xdg/tovi").c_str(), 0750);
-    const ProgramFolders folders = ChooseProgramFolders(Q(dir / "usr/bin"), {Q(dir / "xdg", false), QString()});
+    const ProgramFolders folders
+        = ChooseProgramFolders(Q(dir / "usr/bin"), {Q(dir / "xdg", false), QString()});
     EXPECT_EQ(folders.data, Q(dir / "xdg/tovi"));
     EXPECT_EQ(Mode(dir / "xdg/tovi"), 0750u);
 }
@@ -179,7 +179,9 @@ TEST_F(TreeWindowTest, InstalledProgramWritesItsFilesIntoTheUserFolderOnly)
     EXPECT_EQ(window->CameraFile(), Q(dir / "data/tovi") + QStringLiteral("Tovi.cdb"));
     window->findChild<QToolButton*>(QString::number(kCmdHelp))->click();
     window->findChild<QAction*>(QString::number(kCmdAbout))->trigger();
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("help:") + Q(dir / "usr/share/tovi"), QStringLiteral("about:") + Q(dir / "data/tovi")}));
+    EXPECT_EQ(opened,
+        (QStringList{QStringLiteral("help:") + Q(dir / "usr/share/tovi"),
+            QStringLiteral("about:") + Q(dir / "data/tovi")}));
 
     window->findChild<QAction*>(QString::number(kCmdExit))->trigger(); // "Выход"
     EXPECT_TRUE(fs::exists(dir / "data/tovi" / CameraFileName));

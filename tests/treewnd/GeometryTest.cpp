@@ -1,11 +1,10 @@
 // The tree window on screens of every size: the default size where it fits, never larger than the
 // available area, always on it, with its bar and the view button in reach.
-#include "tests/treewnd/TreeWindowFixture.h"
-
 #include <QApplication>
 #include <QToolButton>
 
 #include "tests/support/WaitFor.h"
+#include "tests/treewnd/TreeWindowFixture.h"
 
 namespace tovi::test {
 namespace {
@@ -23,7 +22,7 @@ QSize FrameSize(const QWidget& window)
     return window.frameGeometry().size() - window.geometry().size();
 }
 
-class GeometryTest : public TreeWindowTest, public ::testing::WithParamInterface<ScreenCase> {};
+class GeometryTest : public TreeWindowTest, public ::testing::WithParamInterface<ScreenCase> { };
 
 TEST_P(GeometryTest, FitsTheAvailableAreaWithTheBarInReach)
 {

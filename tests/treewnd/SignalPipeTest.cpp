@@ -1,15 +1,15 @@
 // SIGTERM and SIGINT reach the UI thread as Qt signals, one per signal, and nothing else.
 #include "treewnd/SignalPipe.h"
 
-#include "tests/support/WaitFor.h"
-
-#include <gtest/gtest.h>
+#include <csignal>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include <csignal>
-#include <vector>
+#include <gtest/gtest.h>
+
+#include "tests/support/WaitFor.h"
 
 namespace tovi {
 namespace {
@@ -44,18 +44,18 @@ TEST(SignalPipe, DrainNowHandsOverPendingSignalsAtOnce)
 
 TEST(SignalPipe, RestoresThePreviousHandlersAndAllowsOnlyOneAtATime)
 {
-    struct sigaction before {};
+    struct sigaction before { };
     ASSERT_EQ(::sigaction(SIGTERM, nullptr, &before), 0);
     {
         SignalPipe first;
         ASSERT_TRUE(first.IsInstalled());
         SignalPipe second;
         EXPECT_FALSE(second.IsInstalled());
-        struct sigaction during {};
+        struct sigaction during { };
         ::sigaction(SIGTERM, nullptr, &during);
         EXPECT_NE(during.sa_handler, before.sa_handler);
     }
-    struct sigaction after {};
+    struct sigaction after { };
     ::sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
     SignalPipe again;

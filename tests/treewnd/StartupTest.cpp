@@ -1,16 +1,16 @@
 // The tree window's start-up, login gate and shutdown, on real files in a temporary folder.
-#include <gtest/gtest.h>
+#include <csignal>
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QToolButton>
 
-#include <csignal>
+#include <gtest/gtest.h>
 
 #include "dialogs/CPasswordDlg.h"
 #include "tests/support/WaitFor.h"
@@ -47,7 +47,7 @@ TEST_F(TreeWindowTest, FirstStartWithoutFilesWritesEmptyCameraFileAndOutlineOnly
 TEST_F(TreeWindowTest, RestartShowsGroupsBoldWithGroupIconAndKeepsUnnamedRecords)
 {
     WriteCameras({CameraRecord::Group(u"Офис"), Cam(u"Вход"), Cam(u"Двор"), Cam(u"Склад"),
-                  CameraRecord::Group(u"Пропавшая группа с именем")});
+        CameraRecord::Group(u"Пропавшая группа с именем")});
     WriteOutlineText(u"Офис\r\n\tВход\r\nДвор\r\nНикто\r\n");
     const auto cameraBytes = Bytes(CameraFileName);
     const auto outlineBytes = Bytes(OutlineFileName);
@@ -99,7 +99,7 @@ struct GateCase {
     bool admitted;
 };
 
-class LoginGateTest : public TreeWindowTest, public ::testing::WithParamInterface<GateCase> {};
+class LoginGateTest : public TreeWindowTest, public ::testing::WithParamInterface<GateCase> { };
 
 TEST_P(LoginGateTest, AdmitsOrRefusesWithoutTouchingAnyFile)
 {
@@ -146,27 +146,27 @@ TEST_P(LoginGateTest, AdmitsOrRefusesWithoutTouchingAnyFile)
     }
     EXPECT_EQ(Bytes(SettingsFileName), settingsBytes) << c.what;
     EXPECT_EQ(Bytes(OutlineFileName), outlineBytes) << c.what;
-    EXPECT_EQ(Bytes(CameraFileName), cameraBytes) << c.what << (c.admitted ? ": rewritten at the end" : ": untouched");
+    EXPECT_EQ(Bytes(CameraFileName), cameraBytes)
+        << c.what << (c.admitted ? ": rewritten at the end" : ": untouched");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Passwords, LoginGateTest,
+INSTANTIATE_TEST_SUITE_P(Passwords, LoginGateTest,
     ::testing::Values(GateCase{"right password", 1, u"secret", true, "secret", true},
-                      GateCase{"wrong password", 1, u"secret", true, "secrets", false},
-                      GateCase{"cancelled", 1, u"secret", true, nullptr, false},
-                      GateCase{"letter case counts", 1, u"secret", true, "SECRET", false},
-                      GateCase{"empty stored password, empty entry", 1, u"", true, "", true},
-                      GateCase{"empty stored password, some entry", 1, u"", true, "x", false},
-                      GateCase{"16 characters", 1, u"abcdefghijklmnop", true, "abcdefghijklmnop", true},
-                      GateCase{"switched off", 0, u"secret", false, nullptr, true},
-                      GateCase{"only 1 switches it on", 2, u"secret", false, nullptr, true}));
+        GateCase{"wrong password", 1, u"secret", true, "secrets", false},
+        GateCase{"cancelled", 1, u"secret", true, nullptr, false},
+        GateCase{"letter case counts", 1, u"secret", true, "SECRET", false},
+        GateCase{"empty stored password, empty entry", 1, u"", true, "", true},
+        GateCase{"empty stored password, some entry", 1, u"", true, "x", false},
+        GateCase{"16 characters", 1, u"abcdefghijklmnop", true, "abcdefghijklmnop", true},
+        GateCase{"switched off", 0, u"secret", false, nullptr, true},
+        GateCase{"only 1 switches it on", 2, u"secret", false, nullptr, true}));
 
 struct EndCase {
     const char* what;
     std::function<void(CToviDlg&)> end;
 };
 
-class EndOfRunTest : public TreeWindowTest, public ::testing::WithParamInterface<EndCase> {};
+class EndOfRunTest : public TreeWindowTest, public ::testing::WithParamInterface<EndCase> { };
 
 TEST_P(EndOfRunTest, EveryWayOfEndingWritesTheSameFilesOnce)
 {
@@ -194,15 +194,16 @@ TEST_P(EndOfRunTest, EveryWayOfEndingWritesTheSameFilesOnce)
     EXPECT_FALSE(Exists(OutlineFileName)) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, EndOfRunTest,
+INSTANTIATE_TEST_SUITE_P(Ways, EndOfRunTest,
     ::testing::Values(
         EndCase{"Выход", [](CToviDlg& w) { w.findChild<QAction*>(QString::number(kCmdExit))->trigger(); }},
         EndCase{"ok", [](CToviDlg& w) { w.done(IDOK); }},
         EndCase{"window closed", [](CToviDlg& w) { w.close(); }},
         EndCase{"session end", [](CToviDlg& w) { w.RequestEnd(); }},
-        EndCase{"SIGTERM", [](CToviDlg&) { std::raise(SIGTERM); }},
-        EndCase{"SIGINT twice", [](CToviDlg&) { std::raise(SIGINT); std::raise(SIGINT); }}));
+        EndCase{"SIGTERM", [](CToviDlg&) { std::raise(SIGTERM); }}, EndCase{"SIGINT twice", [](CToviDlg&) {
+                                                                                std::raise(SIGINT);
+                                                                                std::raise(SIGINT);
+                                                                            }}));
 
 TEST_F(TreeWindowTest, SignalDuringTheLoginPromptEndsWithoutMessageOrWriting)
 {
@@ -270,13 +271,12 @@ TEST_F(TreeWindowTest, BottomBarHoldsBothMenusThenTheFourButtons)
         const char* text;
         std::vector<std::pair<int, const char*>> entries; // command and text; 0 for a separator
     };
-    const std::vector<MenuCase> menus{
-        {str::FileMenu, "&Файл",
-            {{kCmdSettings, "Настройки"}, {0, ""}, {kCmdHelp, "Помощь"}, {kCmdAbout, "О программе..."}, {0, ""},
-                {kCmdExit, "Выход"}}},
+    const std::vector<MenuCase> menus{{str::FileMenu, "&Файл",
+                                          {{kCmdSettings, "Настройки"}, {0, ""}, {kCmdHelp, "Помощь"},
+                                              {kCmdAbout, "О программе..."}, {0, ""}, {kCmdExit, "Выход"}}},
         {str::CameraMenu, "&Камера",
-            {{kCmdAddGroup, "Добавить группу камер"}, {kCmdAddCamera, "Добавить камеру"}, {kCmdEdit, "Редактировать"},
-                {kCmdDelete, "Удалить"}}}};
+            {{kCmdAddGroup, "Добавить группу камер"}, {kCmdAddCamera, "Добавить камеру"},
+                {kCmdEdit, "Редактировать"}, {kCmdDelete, "Удалить"}}}};
     for (const MenuCase& m : menus) {
         auto* button = window->findChild<QToolButton*>(QString::number(m.button));
         ASSERT_NE(button, nullptr) << m.button;
@@ -302,7 +302,10 @@ TEST_F(TreeWindowTest, BottomBarHoldsBothMenusThenTheFourButtons)
     QStringList order;
     for (QToolButton* b : buttons)
         order << b->objectName();
-    EXPECT_EQ(order, (QStringList{QString::number(str::FileMenu), QString::number(str::CameraMenu), QString::number(kCmdView), QString::number(kCmdSettings), QString::number(kCmdAbout), QString::number(kCmdHelp)}));
+    EXPECT_EQ(order,
+        (QStringList{QString::number(str::FileMenu), QString::number(str::CameraMenu),
+            QString::number(kCmdView), QString::number(kCmdSettings), QString::number(kCmdAbout),
+            QString::number(kCmdHelp)}));
     for (const int tool : {kCmdView, kCmdSettings, kCmdAbout, kCmdHelp})
         EXPECT_FALSE(window->findChild<QToolButton*>(QString::number(tool))->icon().isNull()) << tool;
 }
@@ -321,7 +324,10 @@ TEST_F(TreeWindowTest, HelpAndAboutRunWithTheProgramFolder)
 {
     TreeWindowEnvironment env = Env();
     QStringList opened;
-    env.openHelp = [&](QWidget* owner, const QString& folder) { opened << QStringLiteral("help:") + folder; EXPECT_NE(owner, nullptr); };
+    env.openHelp = [&](QWidget* owner, const QString& folder) {
+        opened << QStringLiteral("help:") + folder;
+        EXPECT_NE(owner, nullptr);
+    };
     env.openAbout = [&](QWidget*, const QString& folder) { opened << QStringLiteral("about:") + folder; };
     auto window = Start(env);
     ASSERT_TRUE(window);
@@ -346,7 +352,8 @@ TEST_F(TreeWindowTest, SettingsAreTakenOverOnlyAfterOk)
         PressCancel(dialog);
     });
     window->OnSettings();
-    EXPECT_EQ(listed, (QStringList{QStringLiteral("<нет>"), QStringLiteral("Вход"), QStringLiteral("Двор")})) << "groups are never listed";
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("<нет>"), QStringLiteral("Вход"), QStringLiteral("Двор")}))
+        << "groups are never listed";
     EXPECT_EQ(window->Settings(), SettingsRecord());
     EXPECT_FALSE(Exists(SettingsFileName));
 
@@ -357,8 +364,8 @@ TEST_F(TreeWindowTest, SettingsAreTakenOverOnlyAfterOk)
     });
     window->OnSettings();
     EXPECT_EQ(window->Settings().BottomCamera(), u"Двор");
-    EXPECT_EQ(Bytes(SettingsFileName), std::vector<std::uint8_t>(window->Settings().Bytes().begin(),
-                                                                  window->Settings().Bytes().end()));
+    EXPECT_EQ(Bytes(SettingsFileName),
+        std::vector<std::uint8_t>(window->Settings().Bytes().begin(), window->Settings().Bytes().end()));
 }
 
 } // namespace

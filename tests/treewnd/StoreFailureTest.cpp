@@ -1,12 +1,12 @@
 // The tree window and its store files when the folder does not cooperate: writes at the end of
 // the run that fail, and what killed writes left behind.
-#include <QAction>
-
 #include <cctype>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <QAction>
 
 #include "tests/support/store/FileSizeLimit.h"
 #include "tests/treewnd/TreeWindowFixture.h"
@@ -19,11 +19,11 @@ namespace fs = std::filesystem;
 struct ExitCase {
     const char* what;
     std::function<void(const TempDir&)> spoil; // before the end of the run
-    rlim_t sizeLimit;                           // 0: none
-    std::vector<const char16_t*> reasons;       // per line of the box: camera file, outline
+    rlim_t sizeLimit;                          // 0: none
+    std::vector<const char16_t*> reasons;      // per line of the box: camera file, outline
 };
 
-class ExitWriteTest : public TreeWindowTest, public ::testing::WithParamInterface<ExitCase> {};
+class ExitWriteTest : public TreeWindowTest, public ::testing::WithParamInterface<ExitCase> { };
 
 TEST_P(ExitWriteTest, AFailedWriteIsToldBeforeTheEndAndTheOldFileStaysWhole)
 {
@@ -54,7 +54,8 @@ TEST_P(ExitWriteTest, AFailedWriteIsToldBeforeTheEndAndTheOldFileStaysWhole)
     const QString names[] = {folder + QStringLiteral("Tovi.cdb"), folder + QStringLiteral("Tovi.tdb")};
     for (std::size_t i = 0; i < c.reasons.size(); ++i) {
         if (c.reasons[i])
-            lines.append(QStringLiteral("Не удалось записать файл %1: %2").arg(names[i], QString::fromUtf16(c.reasons[i])));
+            lines.append(QStringLiteral("Не удалось записать файл %1: %2")
+                             .arg(names[i], QString::fromUtf16(c.reasons[i])));
     }
     if (lines.isEmpty()) {
         EXPECT_TRUE(messages.shown.empty()) << c.what;
@@ -77,19 +78,17 @@ TEST_P(ExitWriteTest, AFailedWriteIsToldBeforeTheEndAndTheOldFileStaysWhole)
         EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ExitWriteTest,
-    ::testing::Values(
-        ExitCase{"nothing wrong", nullptr, 0, {}},
+INSTANTIATE_TEST_SUITE_P(Faults, ExitWriteTest,
+    ::testing::Values(ExitCase{"nothing wrong", nullptr, 0, {}},
         ExitCase{"a folder where the camera file was",
-                 [](const TempDir& d) {
-                     fs::remove(d / CameraFileName);
-                     fs::create_directory(d / CameraFileName);
-                 },
-                 0, {u"на месте файла находится папка", nullptr}},
+            [](const TempDir& d) {
+                fs::remove(d / CameraFileName);
+                fs::create_directory(d / CameraFileName);
+            },
+            0, {u"на месте файла находится папка", nullptr}},
         // Both new files are larger than the limit: every write fails part-way, as on a full disk.
         ExitCase{"file size limit", nullptr, 10,
-                 {u"превышен допустимый размер файла", u"превышен допустимый размер файла"}}),
+            {u"превышен допустимый размер файла", u"превышен допустимый размер файла"}}),
     [](const auto& param) {
         std::string name;
         for (const char ch : std::string(param.param.what))
@@ -99,8 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TreeWindowTest, StartUpRemovesWhatKilledWritesOfTheStoreLeftAndNothingElse)
 {
-    const char* leftovers[] = {".Tovi.cdb.tmp", ".Tovi.cdb.tmp-0badf00d", ".Tovi.tdb.tmp", ".Tovi.pdb.tmp-12345678"};
-    const char* others[] = {".Tovi.PAT.tmp", ".Tovi.cdb.tmp-0BADF00D", "Tovi.cdb.tmp", ".Tovi.jpg.tmp", "notes.tmp"};
+    const char* leftovers[]
+        = {".Tovi.cdb.tmp", ".Tovi.cdb.tmp-0badf00d", ".Tovi.tdb.tmp", ".Tovi.pdb.tmp-12345678"};
+    const char* others[]
+        = {".Tovi.PAT.tmp", ".Tovi.cdb.tmp-0BADF00D", "Tovi.cdb.tmp", ".Tovi.jpg.tmp", "notes.tmp"};
     for (const char* name : leftovers)
         WriteBytes(dir / name, {1, 2, 3});
     for (const char* name : others)

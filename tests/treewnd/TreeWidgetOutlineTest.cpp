@@ -1,12 +1,12 @@
 // The tree control seen as an outline: the file written from it and read back into it.
 #include "treewnd/TreeWidgetOutline.h"
 
-#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include <QTreeWidgetItem>
 
-#include <string>
-#include <vector>
+#include <gtest/gtest.h>
 
 #include "res/Pictures.h"
 #include "store/Outline.h"
@@ -22,7 +22,7 @@ std::vector<std::string> Shape(const OutlineTree& tree)
     std::vector<std::string> shape;
     for (OutlineTree::Item item = tree.FirstRoot(); item != 0; item = NextItem(tree, item)) {
         shape.push_back(std::to_string(ItemDepth(tree, item)) + ":"
-                        + QString::fromStdU16String(tree.Text(item)).toStdString());
+            + QString::fromStdU16String(tree.Text(item)).toStdString());
     }
     return shape;
 }
@@ -55,8 +55,8 @@ TEST(TreeWidgetOutline, WritesAndReadsBackNestingOrderAndTexts)
 
     test::TempDir dir;
     ASSERT_FALSE(WriteOutline(dir / "Tovi.tdb", tree));
-    EXPECT_EQ(test::ReadBytes(dir / "Tovi.tdb"),
-              Utf16Bytes(u"Офис\r\n\tЭтаж\r\n\t\tВход\r\n\tСклад\r\nДвор\r\n"));
+    EXPECT_EQ(
+        test::ReadBytes(dir / "Tovi.tdb"), Utf16Bytes(u"Офис\r\n\tЭтаж\r\n\t\tВход\r\n\tСклад\r\nДвор\r\n"));
 
     CameraTreeWidget readWidget;
     TreeWidgetOutline readTree(readWidget);

@@ -2,16 +2,16 @@
 // Shared by the tree window's tests: a program folder in a temporary directory, the store files
 // written into it, and scripted answers for dialogs and message boxes.
 
-#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <QDialog>
 #include <QLineEdit>
 #include <QString>
 #include <QTreeWidgetItem>
 
-#include <memory>
-#include <string>
-#include <vector>
+#include <gtest/gtest.h>
 
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
@@ -82,7 +82,10 @@ protected:
             table.Append(record);
         ASSERT_FALSE(WriteCameraFile(dir / CameraFileName, table));
     }
-    void WriteOutlineText(std::u16string_view text) const { WriteBytes(dir / OutlineFileName, Utf16Bytes(text)); }
+    void WriteOutlineText(std::u16string_view text) const
+    {
+        WriteBytes(dir / OutlineFileName, Utf16Bytes(text));
+    }
     void WriteSettings(const SettingsRecord& settings) const
     {
         ASSERT_FALSE(WriteSettingsFile(dir / SettingsFileName, settings));
@@ -134,7 +137,10 @@ protected:
         edit->setText(text);
     }
     static void PressOk(QDialog& dialog) { EXPECT_TRUE(PressButton(dialog, QString::number(str::Ok))); }
-    static void PressCancel(QDialog& dialog) { EXPECT_TRUE(PressButton(dialog, QString::number(str::Cancel))); }
+    static void PressCancel(QDialog& dialog)
+    {
+        EXPECT_TRUE(PressButton(dialog, QString::number(str::Cancel)));
+    }
 };
 
 } // namespace tovi::test

@@ -1,10 +1,10 @@
 // Which camera the viewer opens on: the double tap and the view command.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QToolButton>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/JpegSamples.h"
 #include "tests/support/TestCameraServer.h"
@@ -37,7 +37,7 @@ protected:
         camera.SetHandler([](const RecordedRequest&) { return ScriptedAnswer::Status(404, "none"); });
         const std::u16string address = QString::fromStdString(camera.Address()).toStdU16String();
         WriteCameras({CameraRecord::Group(u"Двор"), Cam(u"Двор", address), Cam(u"Вход", address),
-                      Cam(u"Двор", address), CameraRecord::Group(u"Офис")});
+            Cam(u"Двор", address), CameraRecord::Group(u"Офис")});
         WriteOutlineText(u"Двор\r\nОфис\r\n\tВход\r\n\tДвор\r\n");
         SettingsRecord settings;
         settings.SetTopLeftCamera(u"вход");
@@ -61,7 +61,8 @@ TEST_F(ViewerOpeningTest, DoubleTapOpensOnTheFirstCameraOfTheItemsName)
         window->OnDblClk();
         ASSERT_EQ(openings.size(), 1u) << path << ": only the text counts, not the item's icon";
         EXPECT_EQ(openings[0].current, 1) << path;
-        EXPECT_EQ(openings[0].layout, (std::array<std::int32_t, 3>{0, 0, 0})) << "the double tap leaves the layout";
+        EXPECT_EQ(openings[0].layout, (std::array<std::int32_t, 3>{0, 0, 0}))
+            << "the double tap leaves the layout";
     }
 }
 
@@ -82,7 +83,7 @@ TEST_F(ViewerOpeningTest, EnterOnTheCurrentItemActsAsTheDoubleTap)
         int key;
         Qt::KeyboardModifiers modifiers;
         std::vector<std::int32_t> opened; // current camera of each opening
-        bool bToggles;                     // the item's branch opens or closes
+        bool bToggles;                    // the item's branch opens or closes
     };
     const std::vector<KeyCase> cases{
         {"Офис/Вход", Qt::Key_Return, Qt::NoModifier, {2}, false},
@@ -115,10 +116,10 @@ TEST_F(ViewerOpeningTest, ARealDoubleClickOnTheItemOpensTheViewer)
     QWidget* viewport = window->Tree().viewport();
     const QPointF global = viewport->mapToGlobal(QPointF(centre));
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+             QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
         const bool release = type == QEvent::MouseButtonRelease;
         QMouseEvent event(type, QPointF(centre), global, Qt::LeftButton,
-                          release ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            release ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &event);
     }
     ASSERT_EQ(openings.size(), 1u);
@@ -193,12 +194,11 @@ TEST_F(TreeWindowTest, DoubleTappedCameraIsTheOneTheViewerFetches)
 {
     TestCameraServer server;
     std::vector<std::uint8_t> jpeg = EncodeTestJpeg(64, 48);
-    server.SetHandler([&](const RecordedRequest&) {
-        return ScriptedAnswer::Ok(std::string(jpeg.begin(), jpeg.end()));
-    });
+    server.SetHandler(
+        [&](const RecordedRequest&) { return ScriptedAnswer::Ok(std::string(jpeg.begin(), jpeg.end())); });
     const std::u16string address = QString::fromStdString(server.Address()).toStdU16String();
     WriteCameras({CameraRecord::Camera(u"Вход", address, u"entrance.jpg", u"", u""),
-                  CameraRecord::Camera(u"Двор", address, u"yard.jpg", u"", u"")});
+        CameraRecord::Camera(u"Двор", address, u"yard.jpg", u"", u"")});
     WriteOutlineText(u"Вход\r\nДвор\r\n");
     auto window = Start();
     ASSERT_TRUE(window);

@@ -1,7 +1,5 @@
 // The stop wait: input that arrives during it is dropped, never stored up and replayed; a close
 // or an end asked for during it is carried out as soon as it is over; the busy cursor shows.
-#include "tests/viewer/ViewerFixture.h"
-
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
@@ -9,6 +7,7 @@
 #include <QToolButton>
 
 #include "tests/support/UiEvents.h"
+#include "tests/viewer/ViewerFixture.h"
 #include "viewer/ZoomPan.h"
 
 namespace tovi::test {
@@ -36,8 +35,12 @@ public:
             return;
         const QPointF local(button->rect().center());
         const QPointF global(button->mapToGlobal(local.toPoint()));
-        Deliver(button, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-        Deliver(button, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        Deliver(button,
+            new QMouseEvent(
+                QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        Deliver(button,
+            new QMouseEvent(
+                QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     }
     void Key(int key)
     {
@@ -48,8 +51,8 @@ public:
     void All(int rounds)
     {
         for (int i = 0; i < rounds; ++i) {
-            for (int command : {kCmdContinue, kCmdPause, kCmdLayout21, kCmdSingleView, kCmdSnapshot, kCmdSaveEvery,
-                     kCmdCameraList, kCmdZoomBar, kCmdZoomIn})
+            for (int command : {kCmdContinue, kCmdPause, kCmdLayout21, kCmdSingleView, kCmdSnapshot,
+                     kCmdSaveEvery, kCmdCameraList, kCmdZoomBar, kCmdZoomIn})
                 Tap(command);
             Key(Qt::Key_Space);
             Key(Qt::Key_Escape);
@@ -119,7 +122,8 @@ protected:
     void Arm()
     {
         ASSERT_TRUE(WaitUntil([&] {
-            return !m_viewer->IsWaiting() && m_viewer->Surface() && m_viewer->Surface()->Size() == m_viewer->DrawingArea().size();
+            return !m_viewer->IsWaiting() && m_viewer->Surface()
+                && m_viewer->Surface()->Size() == m_viewer->DrawingArea().size();
         }));
         m_bArmed = true;
     }
@@ -129,7 +133,7 @@ protected:
     int m_waits = 0;
 };
 
-class BurstTest : public StopWaitFixture, public ::testing::WithParamInterface<Delivery> {};
+class BurstTest : public StopWaitFixture, public ::testing::WithParamInterface<Delivery> { };
 
 TEST_P(BurstTest, BurstDuringAWaitIsDroppedAndOnlyLaterTapsRun)
 {
@@ -189,7 +193,7 @@ void AskToEnd(CViewerDlg& viewer, End end)
     }
 }
 
-class HeldEndTest : public StopWaitFixture, public ::testing::WithParamInterface<EndCase> {};
+class HeldEndTest : public StopWaitFixture, public ::testing::WithParamInterface<EndCase> { };
 
 TEST_P(HeldEndTest, EndAskedForDuringABurstComesRightAfterTheWait)
 {
@@ -230,7 +234,7 @@ struct CursorCase {
     std::function<void(CViewerDlg&)> wait; // makes the viewer wait once
 };
 
-class BusyCursorTest : public StopWaitFixture, public ::testing::WithParamInterface<CursorCase> {};
+class BusyCursorTest : public StopWaitFixture, public ::testing::WithParamInterface<CursorCase> { };
 
 TEST_P(BusyCursorTest, ShowsOverTheViewerForTheWholeWaitAndGoesAfter)
 {

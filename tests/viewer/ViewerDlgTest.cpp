@@ -1,15 +1,14 @@
-#include "tests/viewer/ViewerFixture.h"
-
-#include <QCloseEvent>
-#include <QDir>
-#include <QTimer>
-#include <QRegularExpression>
-
 #include <filesystem>
 #include <mutex>
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTimer>
+
 #include "platform/StringTable.h"
 #include "platform/WorkerPrompt.h"
+#include "tests/viewer/ViewerFixture.h"
 #include "viewer/ZoomPan.h"
 
 namespace tovi::test {
@@ -76,7 +75,8 @@ TEST_F(ViewerTest, StartUpStartsTheSingleViewOnTheCurrentCamera)
     // Bottom bar: eight checkable buttons in bar order, named by their commands.
     const QList<QAction*> actions = viewer->CommandBar()->actions();
     ASSERT_EQ(actions.size(), 8);
-    const int order[] = {kCmdContinue, kCmdPause, kCmdSingleView, kCmdLayout21, kCmdSnapshot, kCmdSaveEvery, kCmdCameraList, kCmdZoomBar};
+    const int order[] = {kCmdContinue, kCmdPause, kCmdSingleView, kCmdLayout21, kCmdSnapshot, kCmdSaveEvery,
+        kCmdCameraList, kCmdZoomBar};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(actions[i]->objectName(), QString::number(order[i]));
         EXPECT_TRUE(actions[i]->isCheckable());
@@ -110,8 +110,9 @@ TEST_F(ViewerTest, ButtonStatesAfterEachStart)
             EXPECT_EQ(Enabled(*viewer, e.command), e.enabled) << when << ": enabled " << e.command;
         }
     };
-    check({{kCmdContinue, true, true}, {kCmdPause, false, true}, {kCmdSingleView, true, true}, {kCmdLayout21, false, true},
-              {kCmdSnapshot, false, true}, {kCmdSaveEvery, false, true}, {kCmdCameraList, false, true}, {kCmdZoomBar, false, true}},
+    check({{kCmdContinue, true, true}, {kCmdPause, false, true}, {kCmdSingleView, true, true},
+              {kCmdLayout21, false, true}, {kCmdSnapshot, false, true}, {kCmdSaveEvery, false, true},
+              {kCmdCameraList, false, true}, {kCmdZoomBar, false, true}},
         "single view");
 
     // Shown bars and a pressed save-every button before the 2+1 start.
@@ -121,8 +122,9 @@ TEST_F(ViewerTest, ButtonStatesAfterEachStart)
     EXPECT_TRUE(viewer->ZoomBar()->isVisible());
     EXPECT_TRUE(viewer->CameraList()->isVisible());
     viewer->RunCommand(kCmdLayout21);
-    check({{kCmdContinue, true, true}, {kCmdPause, false, true}, {kCmdSingleView, false, true}, {kCmdLayout21, true, true},
-              {kCmdSnapshot, false, true}, {kCmdSaveEvery, true, false}, {kCmdCameraList, false, false}, {kCmdZoomBar, false, false}},
+    check({{kCmdContinue, true, true}, {kCmdPause, false, true}, {kCmdSingleView, false, true},
+              {kCmdLayout21, true, true}, {kCmdSnapshot, false, true}, {kCmdSaveEvery, true, false},
+              {kCmdCameraList, false, false}, {kCmdZoomBar, false, false}},
         "2+1");
     EXPECT_FALSE(viewer->ZoomBar()->isVisible());
     EXPECT_FALSE(viewer->CameraList()->isVisible());
@@ -131,8 +133,9 @@ TEST_F(ViewerTest, ButtonStatesAfterEachStart)
 
     // Back in the single view the new worker does not save, and the button says so.
     viewer->RunCommand(kCmdSingleView);
-    check({{kCmdContinue, true, true}, {kCmdPause, false, true}, {kCmdSingleView, true, true}, {kCmdLayout21, false, true},
-              {kCmdSaveEvery, false, true}, {kCmdCameraList, false, true}, {kCmdZoomBar, false, true}},
+    check({{kCmdContinue, true, true}, {kCmdPause, false, true}, {kCmdSingleView, true, true},
+              {kCmdLayout21, false, true}, {kCmdSaveEvery, false, true}, {kCmdCameraList, false, true},
+              {kCmdZoomBar, false, true}},
         "single view again");
     EXPECT_FALSE(viewer->SingleWorker()->m_bSaveEvery);
 }
@@ -168,11 +171,16 @@ enum class State { SingleRunning, SingleStopped, LayoutRunning, LayoutStopped, N
 const char* Name(State s)
 {
     switch (s) {
-    case State::SingleRunning: return "SingleRunning";
-    case State::SingleStopped: return "SingleStopped";
-    case State::LayoutRunning: return "LayoutRunning";
-    case State::LayoutStopped: return "LayoutStopped";
-    case State::NotStarted: return "NotStarted";
+    case State::SingleRunning:
+        return "SingleRunning";
+    case State::SingleStopped:
+        return "SingleStopped";
+    case State::LayoutRunning:
+        return "LayoutRunning";
+    case State::LayoutStopped:
+        return "LayoutStopped";
+    case State::NotStarted:
+        return "NotStarted";
     }
     return "";
 }
@@ -180,7 +188,8 @@ const char* Name(State s)
 State StateOf(const CViewerDlg& viewer)
 {
     if (viewer.IsSingleRunning())
-        return viewer.SingleWorker() && !viewer.SingleWorker()->m_bStop ? State::SingleRunning : State::SingleStopped;
+        return viewer.SingleWorker() && !viewer.SingleWorker()->m_bStop ? State::SingleRunning
+                                                                        : State::SingleStopped;
     if (viewer.IsLayoutRunning()) {
         for (int tile = kTileTopLeft; tile <= kTileBottom; ++tile) {
             if (viewer.TileWorker(tile) && !viewer.TileWorker(tile)->m_bStop)
@@ -272,27 +281,27 @@ TEST_P(TransitionTest, CommandMovesBetweenStates)
 constexpr State SR = State::SingleRunning, SS = State::SingleStopped, LR = State::LayoutRunning,
                 LS = State::LayoutStopped, NS = State::NotStarted;
 
-INSTANTIATE_TEST_SUITE_P(Table, TransitionTest, ::testing::Values(
-    Transition{SR, kCmdContinue, SR, true, Buttons::Started},
-    Transition{SR, kCmdPause, SS, false, Buttons::Paused},
-    Transition{SR, kCmdSingleView, SR, false, Buttons::Unchanged},
-    Transition{SR, kCmdLayout21, LR, true, Buttons::Started},
-    Transition{SS, kCmdContinue, SR, true, Buttons::Started},
-    Transition{SS, kCmdPause, SS, false, Buttons::Paused},
-    Transition{SS, kCmdSingleView, SS, false, Buttons::Unchanged},
-    Transition{SS, kCmdLayout21, LR, true, Buttons::Started},
-    Transition{LR, kCmdContinue, LR, true, Buttons::Started},
-    Transition{LR, kCmdPause, LS, false, Buttons::Paused},
-    Transition{LR, kCmdSingleView, SR, true, Buttons::Started},
-    Transition{LR, kCmdLayout21, LR, false, Buttons::Unchanged},
-    Transition{LS, kCmdContinue, LR, true, Buttons::Started},
-    Transition{LS, kCmdPause, LS, false, Buttons::Paused},
-    Transition{LS, kCmdSingleView, SR, true, Buttons::Started},
-    Transition{LS, kCmdLayout21, LS, false, Buttons::Unchanged},
-    Transition{NS, kCmdContinue, NS, false, Buttons::Unchanged},
-    Transition{NS, kCmdPause, NS, false, Buttons::Paused},
-    Transition{NS, kCmdSingleView, SR, true, Buttons::Started},
-    Transition{NS, kCmdLayout21, LR, true, Buttons::Started}),
+INSTANTIATE_TEST_SUITE_P(Table, TransitionTest,
+    ::testing::Values(Transition{SR, kCmdContinue, SR, true, Buttons::Started},
+        Transition{SR, kCmdPause, SS, false, Buttons::Paused},
+        Transition{SR, kCmdSingleView, SR, false, Buttons::Unchanged},
+        Transition{SR, kCmdLayout21, LR, true, Buttons::Started},
+        Transition{SS, kCmdContinue, SR, true, Buttons::Started},
+        Transition{SS, kCmdPause, SS, false, Buttons::Paused},
+        Transition{SS, kCmdSingleView, SS, false, Buttons::Unchanged},
+        Transition{SS, kCmdLayout21, LR, true, Buttons::Started},
+        Transition{LR, kCmdContinue, LR, true, Buttons::Started},
+        Transition{LR, kCmdPause, LS, false, Buttons::Paused},
+        Transition{LR, kCmdSingleView, SR, true, Buttons::Started},
+        Transition{LR, kCmdLayout21, LR, false, Buttons::Unchanged},
+        Transition{LS, kCmdContinue, LR, true, Buttons::Started},
+        Transition{LS, kCmdPause, LS, false, Buttons::Paused},
+        Transition{LS, kCmdSingleView, SR, true, Buttons::Started},
+        Transition{LS, kCmdLayout21, LS, false, Buttons::Unchanged},
+        Transition{NS, kCmdContinue, NS, false, Buttons::Unchanged},
+        Transition{NS, kCmdPause, NS, false, Buttons::Paused},
+        Transition{NS, kCmdSingleView, SR, true, Buttons::Started},
+        Transition{NS, kCmdLayout21, LR, true, Buttons::Started}),
     [](const ::testing::TestParamInfo<Transition>& param) {
         return std::string(Name(param.param.from)) + "_" + std::to_string(param.param.command);
     });
@@ -368,8 +377,10 @@ TEST_F(ViewerTest, ZoomBarHasItsOwnBackgroundOverThePicture)
     const double ratio = shown.devicePixelRatio();
     for (const int x : {buttonsEnd + 8, (buttonsEnd + bar.right()) / 2, bar.right() - 8}) {
         ASSERT_LT(x, bar.right());
-        const QPoint at(static_cast<int>((bar.left() + x) * ratio), static_cast<int>(bar.center().y() * ratio));
-        EXPECT_TRUE(SameColour(shown.pixelColor(at), background, 8)) << x << " " << shown.pixelColor(at).name().toStdString();
+        const QPoint at(
+            static_cast<int>((bar.left() + x) * ratio), static_cast<int>(bar.center().y() * ratio));
+        EXPECT_TRUE(SameColour(shown.pixelColor(at), background, 8))
+            << x << " " << shown.pixelColor(at).name().toStdString();
     }
 }
 
@@ -478,7 +489,9 @@ TEST_F(SnapshotTest, RunningViewSavesTheNextFrameWithMilliseconds)
     ASSERT_TRUE(WaitUntil([&] { return !viewer->SingleWorker()->m_bSaveNext; }));
     const auto files = SavedFrames();
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^C1_14-5-9-\\d+_2007113\\.jpg$")).match(QString::fromStdString(files[0].filename().string())).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^C1_14-5-9-\\d+_2007113\\.jpg$"))
+                    .match(QString::fromStdString(files[0].filename().string()))
+                    .hasMatch())
         << files[0];
     const std::string body = FlatJpeg(kRed);
     EXPECT_EQ(ReadBytes(files[0]), std::vector<std::uint8_t>(body.begin(), body.end()));

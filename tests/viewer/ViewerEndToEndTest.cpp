@@ -1,6 +1,6 @@
-#include "tests/viewer/ViewerFixture.h"
-
 #include <QByteArray>
+
+#include "tests/viewer/ViewerFixture.h"
 
 namespace tovi::test {
 namespace {
@@ -34,7 +34,8 @@ TEST(ViewerEndToEndTest, ThreeCamerasShowTheirPicturesMarksAndSendTheirRequests)
         c.server->Serve("/snap.jpg?q=1", ScriptedAnswer::Ok(FlatJpeg(c.colour, {320, 240})));
         if (c.auth != AuthScheme::None)
             c.server->RequireAuth(c.auth, c.user, c.password);
-        world.AddCamera(c.name, c.server->Address(), u"snap.jpg?q=1", QString::fromStdString(c.user).toStdU16String(),
+        world.AddCamera(c.name, c.server->Address(), u"snap.jpg?q=1",
+            QString::fromStdString(c.user).toStdU16String(),
             QString::fromStdString(c.password).toStdU16String());
     }
     world.current = 1;
@@ -55,13 +56,15 @@ TEST(ViewerEndToEndTest, ThreeCamerasShowTheirPicturesMarksAndSendTheirRequests)
         // The mark's circle sits 3 to 10 pixels in from the tile's top-left corner.
         const QRect rect = TileRect(tile, surface.size());
         EXPECT_TRUE(IsMarkColour(surface.pixelColor(rect.topLeft() + QPoint(6, 6)))) << "tile " << tile;
-        EXPECT_TRUE(SameColour(surface.pixelColor(rect.topLeft() + QPoint(1, 1)), Qt::black)) << "tile " << tile;
+        EXPECT_TRUE(SameColour(surface.pixelColor(rect.topLeft() + QPoint(1, 1)), Qt::black))
+            << "tile " << tile;
     }
 
     // The window shows what the workers drew.
     QApplication::processEvents();
     const QImage shown = viewer->grab().toImage();
-    EXPECT_TRUE(SameColour(shown.pixelColor(TileRect(kTileBottom, surface.size()).center()), cameras[2].colour));
+    EXPECT_TRUE(
+        SameColour(shown.pixelColor(TileRect(kTileBottom, surface.size()).center()), cameras[2].colour));
 
     for (Camera& c : cameras) {
         bool authorised = false;
@@ -73,7 +76,8 @@ TEST(ViewerEndToEndTest, ThreeCamerasShowTheirPicturesMarksAndSendTheirRequests)
             EXPECT_EQ(request.Header("Accept"), "*/*");
             const std::string authorization = request.Header("Authorization");
             if (c.auth == AuthScheme::Basic && !authorization.empty()) {
-                EXPECT_EQ(authorization, "Basic " + QByteArray::fromStdString(c.user + ":" + c.password).toBase64().toStdString());
+                EXPECT_EQ(authorization,
+                    "Basic " + QByteArray::fromStdString(c.user + ":" + c.password).toBase64().toStdString());
                 authorised = true;
             }
             if (c.auth == AuthScheme::Digest && authorization.rfind("Digest ", 0) == 0) {

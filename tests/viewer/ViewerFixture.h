@@ -3,6 +3,15 @@
 // Shared by the viewer's tests: an owner with its camera table, a viewer shown offscreen at a
 // chosen size, flat-coloured JPEG pictures, message boxes recorded instead of shown.
 
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QColor>
@@ -12,15 +21,6 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
-
-#include <array>
-#include <chrono>
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
-#include <thread>
-#include <vector>
 
 #include "capture/CToviThread.h"
 #include "capture/WorkerOwner.h"
@@ -87,7 +87,10 @@ struct ViewerWorld {
     std::int32_t current = 0;
     std::array<std::int32_t, 3> layout{0, 0, 0};
 
-    ViewerOwner Owner() { return ViewerOwner{cameras, current, layout, QString::fromStdString(program.Folder())}; }
+    ViewerOwner Owner()
+    {
+        return ViewerOwner{cameras, current, layout, QString::fromStdString(program.Folder())};
+    }
 
     ViewerEnvironment Env(int stopWaitMs = 30)
     {
@@ -101,13 +104,15 @@ struct ViewerWorld {
     void AddCamera(const std::u16string& name, const std::string& address, const std::u16string& path,
         const std::u16string& user = u"", const std::u16string& password = u"")
     {
-        cameras.Append(CameraRecord::Camera(name, QString::fromStdString(address).toStdU16String(), path, user, password));
+        cameras.Append(CameraRecord::Camera(
+            name, QString::fromStdString(address).toStdU16String(), path, user, password));
     }
     void AddGroup(const std::u16string& name) { cameras.Append(CameraRecord::Group(name)); }
 };
 
 /// A viewer shown offscreen at a fixed window size (not maximized, so that sizes are known).
-inline std::unique_ptr<CViewerDlg> OpenViewer(ViewerWorld& world, ViewerEnvironment env, QSize size = {240, 300})
+inline std::unique_ptr<CViewerDlg> OpenViewer(
+    ViewerWorld& world, ViewerEnvironment env, QSize size = {240, 300})
 {
     auto viewer = std::make_unique<CViewerDlg>(world.Owner(), nullptr, std::move(env));
     viewer->setWindowState(Qt::WindowNoState);

@@ -15,7 +15,7 @@ struct TileCase {
     int left, top, right, bottom; // right and bottom exclusive
 };
 
-class TileRectTest : public ::testing::TestWithParam<TileCase> {};
+class TileRectTest : public ::testing::TestWithParam<TileCase> { };
 
 TEST_P(TileRectTest, EdgesDropTheFraction)
 {
@@ -27,14 +27,11 @@ TEST_P(TileRectTest, EdgesDropTheFraction)
     EXPECT_EQ(rect.bottom() + 1, c.bottom);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tiles, TileRectTest, ::testing::Values(
-    TileCase{1, {240, 268}, 0, 0, 240, 268},
-    TileCase{2, {240, 268}, 0, 0, 120, 89},
-    TileCase{3, {240, 268}, 120, 0, 240, 89},
-    TileCase{4, {240, 268}, 0, 89, 240, 268},
-    TileCase{2, {241, 100}, 0, 0, 120, 33},
-    TileCase{3, {241, 100}, 120, 0, 241, 33},
-    TileCase{4, {241, 100}, 0, 33, 241, 100}));
+INSTANTIATE_TEST_SUITE_P(Tiles, TileRectTest,
+    ::testing::Values(TileCase{1, {240, 268}, 0, 0, 240, 268}, TileCase{2, {240, 268}, 0, 0, 120, 89},
+        TileCase{3, {240, 268}, 120, 0, 240, 89}, TileCase{4, {240, 268}, 0, 89, 240, 268},
+        TileCase{2, {241, 100}, 0, 0, 120, 33}, TileCase{3, {241, 100}, 120, 0, 241, 33},
+        TileCase{4, {241, 100}, 0, 33, 241, 100}));
 
 TEST(TileRectTest, TopTilesMeetWithoutGapAndBottomTakesTheRest)
 {
@@ -79,7 +76,8 @@ protected:
 
 TEST_F(CameraListTest, NamesAreTheCamerasInTableOrder)
 {
-    EXPECT_EQ(CameraListNames(m_cameras), (QStringList{QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")}));
+    EXPECT_EQ(CameraListNames(m_cameras),
+        (QStringList{QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")}));
 }
 
 TEST_F(CameraListTest, SelectionAndRecordMapBothWays)
@@ -129,7 +127,7 @@ struct ZoomCase {
     ZoomPan after;
 };
 
-class ZoomPanTest : public ::testing::TestWithParam<ZoomCase> {};
+class ZoomPanTest : public ::testing::TestWithParam<ZoomCase> { };
 
 TEST_P(ZoomPanTest, ConditionAndChange)
 {
@@ -141,25 +139,25 @@ TEST_P(ZoomPanTest, ConditionAndChange)
     EXPECT_EQ(value.panY, c.after.panY);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, ZoomPanTest, ::testing::Values(
-    ZoomCase{"ZoomInWithoutLimit", {990, 0, 0}, kCmdZoomIn, true, {1000, 0, 0}},
-    ZoomCase{"ZoomOutAtZeroDoesNothing", {0, 0, 0}, kCmdZoomOut, false, {0, 0, 0}},
-    ZoomCase{"ZoomOutKeepsPan", {20, 20, -20}, kCmdZoomOut, true, {10, 20, -20}},
-    ZoomCase{"LeftAtZoomZero", {0, 0, 0}, kCmdPanLeft, false, {0, 0, 0}},
-    ZoomCase{"RightAtZoomZero", {0, 0, 0}, kCmdPanRight, false, {0, 0, 0}},
-    ZoomCase{"UpAtZoomZero", {0, 0, 0}, kCmdPanUp, false, {0, 0, 0}},
-    ZoomCase{"DownAtZoomZero", {0, 0, 0}, kCmdPanDown, false, {0, 0, 0}},
-    ZoomCase{"FirstLeft", {10, 0, 0}, kCmdPanLeft, true, {10, 10, 0}},
-    ZoomCase{"SecondLeft", {10, 10, 0}, kCmdPanLeft, false, {10, 10, 0}},
-    ZoomCase{"FirstRight", {10, 0, 0}, kCmdPanRight, true, {10, -10, 0}},
-    ZoomCase{"SecondRight", {10, -10, 0}, kCmdPanRight, false, {10, -10, 0}},
-    ZoomCase{"FirstUp", {10, 0, 0}, kCmdPanUp, true, {10, 0, 10}},
-    ZoomCase{"SecondUp", {10, 0, 10}, kCmdPanUp, false, {10, 0, 10}},
-    ZoomCase{"FirstDown", {10, 0, 0}, kCmdPanDown, true, {10, 0, -10}},
-    ZoomCase{"SecondDown", {10, 0, -10}, kCmdPanDown, false, {10, 0, -10}},
-    ZoomCase{"LeftAfterZoomOutPastPan", {10, 20, 0}, kCmdPanLeft, false, {10, 20, 0}},
-    ZoomCase{"RightAfterZoomOutPastPan", {10, 20, 0}, kCmdPanRight, true, {10, 10, 0}},
-    ZoomCase{"UnknownCommand", {10, 0, 0}, kCmdContinue, false, {10, 0, 0}}),
+INSTANTIATE_TEST_SUITE_P(Commands, ZoomPanTest,
+    ::testing::Values(ZoomCase{"ZoomInWithoutLimit", {990, 0, 0}, kCmdZoomIn, true, {1000, 0, 0}},
+        ZoomCase{"ZoomOutAtZeroDoesNothing", {0, 0, 0}, kCmdZoomOut, false, {0, 0, 0}},
+        ZoomCase{"ZoomOutKeepsPan", {20, 20, -20}, kCmdZoomOut, true, {10, 20, -20}},
+        ZoomCase{"LeftAtZoomZero", {0, 0, 0}, kCmdPanLeft, false, {0, 0, 0}},
+        ZoomCase{"RightAtZoomZero", {0, 0, 0}, kCmdPanRight, false, {0, 0, 0}},
+        ZoomCase{"UpAtZoomZero", {0, 0, 0}, kCmdPanUp, false, {0, 0, 0}},
+        ZoomCase{"DownAtZoomZero", {0, 0, 0}, kCmdPanDown, false, {0, 0, 0}},
+        ZoomCase{"FirstLeft", {10, 0, 0}, kCmdPanLeft, true, {10, 10, 0}},
+        ZoomCase{"SecondLeft", {10, 10, 0}, kCmdPanLeft, false, {10, 10, 0}},
+        ZoomCase{"FirstRight", {10, 0, 0}, kCmdPanRight, true, {10, -10, 0}},
+        ZoomCase{"SecondRight", {10, -10, 0}, kCmdPanRight, false, {10, -10, 0}},
+        ZoomCase{"FirstUp", {10, 0, 0}, kCmdPanUp, true, {10, 0, 10}},
+        ZoomCase{"SecondUp", {10, 0, 10}, kCmdPanUp, false, {10, 0, 10}},
+        ZoomCase{"FirstDown", {10, 0, 0}, kCmdPanDown, true, {10, 0, -10}},
+        ZoomCase{"SecondDown", {10, 0, -10}, kCmdPanDown, false, {10, 0, -10}},
+        ZoomCase{"LeftAfterZoomOutPastPan", {10, 20, 0}, kCmdPanLeft, false, {10, 20, 0}},
+        ZoomCase{"RightAfterZoomOutPastPan", {10, 20, 0}, kCmdPanRight, true, {10, 10, 0}},
+        ZoomCase{"UnknownCommand", {10, 0, 0}, kCmdContinue, false, {10, 0, 0}}),
     [](const ::testing::TestParamInfo<ZoomCase>& param) { return std::string(param.param.name); });
 
 TEST(ZoomPanTest, ThreeInsThenFourOuts)

@@ -25,21 +25,21 @@ namespace {
 
 using tovi::test::ScriptedAnswer;
 
-constexpr const char* kUsage =
-    "Usage: tovi-democam [--port N] [--size WxH] [--user NAME [--password TEXT]]\n"
-    "\n"
-    "A simulated camera on 127.0.0.1: each request for /cam1.jpg, /cam2.jpg or /cam3.jpg\n"
-    "gets a fresh JPEG picture (a moving pattern, the camera's name and the time).\n"
-    "\n"
-    "  --port N         port to listen on (default: a free one, printed at start)\n"
-    "  --size WxH       picture size (default 640x480, at most 4096x4096)\n"
-    "  --user NAME      ask for HTTP Basic authentication with this user name\n"
-    "  --password TEXT  its password; without it TOVI_DEMOCAM_PASSWORD is used, since\n"
-    "                   other users of this machine can read a command line\n"
-    "  --help           this text\n"
-    "\n"
-    "In Tovi+ make a camera with the address 127.0.0.1:PORT and the picture path cam1.jpg.\n"
-    "Runs until interrupted (Ctrl+C) or terminated.\n";
+constexpr const char* kUsage
+    = "Usage: tovi-democam [--port N] [--size WxH] [--user NAME [--password TEXT]]\n"
+      "\n"
+      "A simulated camera on 127.0.0.1: each request for /cam1.jpg, /cam2.jpg or /cam3.jpg\n"
+      "gets a fresh JPEG picture (a moving pattern, the camera's name and the time).\n"
+      "\n"
+      "  --port N         port to listen on (default: a free one, printed at start)\n"
+      "  --size WxH       picture size (default 640x480, at most 4096x4096)\n"
+      "  --user NAME      ask for HTTP Basic authentication with this user name\n"
+      "  --password TEXT  its password; without it TOVI_DEMOCAM_PASSWORD is used, since\n"
+      "                   other users of this machine can read a command line\n"
+      "  --help           this text\n"
+      "\n"
+      "In Tovi+ make a camera with the address 127.0.0.1:PORT and the picture path cam1.jpg.\n"
+      "Runs until interrupted (Ctrl+C) or terminated.\n";
 
 struct Options {
     std::uint16_t port = 0;
@@ -110,7 +110,11 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode)
 
 class DemoCamera final {
 public:
-    explicit DemoCamera(const Options& options) : m_width(options.width), m_height(options.height) {}
+    explicit DemoCamera(const Options& options)
+        : m_width(options.width)
+        , m_height(options.height)
+    {
+    }
 
     ScriptedAnswer Answer(const tovi::test::RecordedRequest& request)
     {
@@ -120,7 +124,8 @@ public:
                 return ScriptedAnswer::Ok(std::string(jpeg.begin(), jpeg.end()));
             }
         }
-        return ScriptedAnswer::Status(404, "<html><body>Not found. Try /cam1.jpg, /cam2.jpg or /cam3.jpg</body></html>");
+        return ScriptedAnswer::Status(
+            404, "<html><body>Not found. Try /cam1.jpg, /cam2.jpg or /cam3.jpg</body></html>");
     }
 
 private:
@@ -134,7 +139,8 @@ private:
         for (int y = 0; y < m_height; ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < m_width; ++x) {
-                const int light = 60 + (x * 80 / m_width) + (((x + static_cast<int>(t * 40)) / 32 + y / 32) % 2) * 30;
+                const int light
+                    = 60 + (x * 80 / m_width) + (((x + static_cast<int>(t * 40)) / 32 + y / 32) % 2) * 30;
                 line[x] = QColor::fromHsl(hue, 160, light).rgb();
             }
         }
@@ -156,7 +162,8 @@ private:
         painter.setFont(font);
         painter.drawText(image.rect().adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignBottom, text);
         painter.end();
-        return tovi::test::EncodeRgb32Jpeg(image.constBits(), m_width, m_height, static_cast<int>(image.bytesPerLine()));
+        return tovi::test::EncodeRgb32Jpeg(
+            image.constBits(), m_width, m_height, static_cast<int>(image.bytesPerLine()));
     }
 
     int m_width;
@@ -194,12 +201,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tovi-democam: %s (port %u)\n", error.what(), unsigned{options->port});
         return 1;
     }
-    server->SetHandler([&camera](const tovi::test::RecordedRequest& request) { return camera.Answer(request); });
+    server->SetHandler(
+        [&camera](const tovi::test::RecordedRequest& request) { return camera.Answer(request); });
     if (options->user)
         server->RequireAuth(tovi::test::AuthScheme::Basic, *options->user, options->password);
 
-    std::printf("tovi-democam: serving on 127.0.0.1:%u: /cam1.jpg /cam2.jpg /cam3.jpg%s\n", unsigned{server->Port()},
-                options->user ? " (Basic authentication)" : "");
+    std::printf("tovi-democam: serving on 127.0.0.1:%u: /cam1.jpg /cam2.jpg /cam3.jpg%s\n",
+        unsigned{server->Port()}, options->user ? " (Basic authentication)" : "");
     std::fflush(stdout);
     int received = 0;
     sigwait(&stopSignals, &received);

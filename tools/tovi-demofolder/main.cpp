@@ -15,13 +15,13 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: tovi-demofolder [--replace] FOLDER PORT\n"
-    "\n"
-    "Writes Tovi.cdb, Tovi.tdb and Tovi.pdb into FOLDER for the demo cameras of tovi-democam on\n"
-    "127.0.0.1:PORT: a group \"Демо-камеры\" with \"Камера 1\" to \"Камера 3\" (cam1.jpg to\n"
-    "cam3.jpg), and the three of them as the 2+1 layout. No login password.\n"
-    "A folder that already holds one of these files is left alone unless --replace is given.\n";
+constexpr const char* kUsage
+    = "Usage: tovi-demofolder [--replace] FOLDER PORT\n"
+      "\n"
+      "Writes Tovi.cdb, Tovi.tdb and Tovi.pdb into FOLDER for the demo cameras of tovi-democam on\n"
+      "127.0.0.1:PORT: a group \"Демо-камеры\" with \"Камера 1\" to \"Камера 3\" (cam1.jpg to\n"
+      "cam3.jpg), and the three of them as the 2+1 layout. No login password.\n"
+      "A folder that already holds one of these files is left alone unless --replace is given.\n";
 
 bool ParsePort(std::string_view text, unsigned& port)
 {
@@ -71,8 +71,9 @@ int main(int argc, char** argv)
     }
     for (const char* name : {tovi::CameraFileName, tovi::OutlineFileName, tovi::SettingsFileName}) {
         if (!replace && std::filesystem::exists(folder / name, error)) {
-            std::fprintf(stderr, "tovi-demofolder: %s already holds %s; nothing written (--replace to overwrite)\n",
-                         folder.c_str(), name);
+            std::fprintf(stderr,
+                "tovi-demofolder: %s already holds %s; nothing written (--replace to overwrite)\n",
+                folder.c_str(), name);
             return 1;
         }
     }
@@ -85,7 +86,8 @@ int main(int argc, char** argv)
     std::u16string names[3];
     for (int i = 0; i < 3; ++i) {
         names[i] = u"Камера " + Ascii(std::to_string(i + 1));
-        table.Append(tovi::CameraRecord::Camera(names[i], address, Ascii("cam" + std::to_string(i + 1) + ".jpg"), u"", u""));
+        table.Append(tovi::CameraRecord::Camera(
+            names[i], address, Ascii("cam" + std::to_string(i + 1) + ".jpg"), u"", u""));
         tree.Insert(names[i], 0, 0, groupItem);
     }
     // The group's record goes last: the viewer's layout tiles start on record 0 until the view
@@ -107,7 +109,7 @@ int main(int argc, char** argv)
     for (const auto& file : written) {
         if (file.result) {
             std::fprintf(stderr, "tovi-demofolder: cannot write %s: %s\n", (folder / file.name).c_str(),
-                         file.result.message().c_str());
+                file.result.message().c_str());
             return 1;
         }
     }

@@ -10,8 +10,8 @@ QImage Render(const tovi::gallery::Context& context)
     const tovi::CameraTable cameras;
     tovi::CCameraDlg dialog(nullptr, cameras, true, context.folder);
     dialog.SetCoverArea(context.treeWindow);
-    dialog.SetCamera(tovi::CameraRecord::Camera(u"Двор", u"192.168.0.90:8080", u"axis-cgi/jpg/image.cgi", u"оператор",
-                                                u"sample"));
+    dialog.SetCamera(tovi::CameraRecord::Camera(
+        u"Двор", u"192.168.0.90:8080", u"axis-cgi/jpg/image.cgi", u"оператор", u"sample"));
     return tovi::gallery::Snapshot(dialog);
 }
 

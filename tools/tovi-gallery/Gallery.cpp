@@ -1,10 +1,10 @@
 #include "tools/tovi-gallery/Gallery.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QPixmap>
 #include <QWidget>
-
-#include <cstdio>
 
 namespace tovi::gallery {
 

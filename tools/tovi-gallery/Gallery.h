@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QImage>
-#include <QRect>
-
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+
+#include <QImage>
+#include <QRect>
 
 class QDialog;
 class QWidget;

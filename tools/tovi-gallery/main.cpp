@@ -2,13 +2,13 @@
 // <name>.png files (default: gallery/ beside the bin/ folder of the program). --scale renders at
 // device pixel ratio N (1 to 4), as on a high-density screen: the pictures are N times as large.
 // Exits non-zero if a page fails, 2 on a bad argument.
+#include <cstdio>
+#include <string>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <cstdio>
-#include <string>
 
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
@@ -39,8 +39,9 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
 
-    const QString out = !outArgument.empty() ? QString::fromLocal8Bit(outArgument.c_str())
-                                             : QCoreApplication::applicationDirPath() + QStringLiteral("/../gallery");
+    const QString out = !outArgument.empty()
+        ? QString::fromLocal8Bit(outArgument.c_str())
+        : QCoreApplication::applicationDirPath() + QStringLiteral("/../gallery");
     if (!QDir().mkpath(out)) {
         std::fprintf(stderr, "tovi-gallery: cannot create %s\n", qPrintable(out));
         return 1;

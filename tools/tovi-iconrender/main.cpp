@@ -1,10 +1,10 @@
 // tovi-iconrender <theme folder> <side>...: draws icon 128 at each side into
 // <theme folder>/<side>x<side>/apps/tovi.png. Exits non-zero when a picture cannot be written.
+#include <cstdio>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
-
-#include <cstdio>
 
 #include "res/Pictures.h"
 
@@ -24,7 +24,8 @@ int main(int argc, char** argv)
         const int side = QString::fromLocal8Bit(argv[i]).toInt(&ok);
         const QPixmap pixmap = ok ? tovi::IconPixmap(tovi::kIconProgram, side) : QPixmap();
         const QString folder = theme + QStringLiteral("/%1x%1/apps").arg(side);
-        if (pixmap.isNull() || !QDir().mkpath(folder) || !pixmap.save(folder + QStringLiteral("/tovi.png"), "PNG")) {
+        if (pixmap.isNull() || !QDir().mkpath(folder)
+            || !pixmap.save(folder + QStringLiteral("/tovi.png"), "PNG")) {
             std::fprintf(stderr, "tovi-iconrender: cannot write the %s pixel icon\n", argv[i]);
             ++failures;
         }

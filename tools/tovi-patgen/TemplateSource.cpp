@@ -86,8 +86,7 @@ std::optional<std::string> CheckField(std::string_view name, std::u16string_view
     if (HasControl(text))
         return std::string(name) + " holds a control character";
     if (text.size() > kMaxTemplateText)
-        return std::string(name) + " is longer than " + std::to_string(kMaxTemplateText) +
-               " characters";
+        return std::string(name) + " is longer than " + std::to_string(kMaxTemplateText) + " characters";
     return std::nullopt;
 }
 

@@ -1,21 +1,21 @@
 #pragma once
 // Starts tovi-tempfolder-child as a second running program with its temporary folders under base.
 
+#include <filesystem>
+#include <memory>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-
-#include <filesystem>
-#include <memory>
 
 #include "tests/support/TestPaths.h"
 
 namespace tovi::test {
 
 /// Started and past its first line (its own folder, ending in "/"); null when it did not start.
-inline std::unique_ptr<QProcess> StartChildProgram(const std::filesystem::path& base, const QStringList& args,
-                                                   QString& folder)
+inline std::unique_ptr<QProcess> StartChildProgram(
+    const std::filesystem::path& base, const QStringList& args, QString& folder)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -4,15 +4,15 @@
 //                                                  camera whose body is SIZE times BYTE, and
 //                                                  prints how many cycles found other bytes
 // The folder is owned as the program owns it, so it is gone when this exits.
-#include <QApplication>
-#include <QFile>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
 #include <string>
+
+#include <QApplication>
+#include <QFile>
 
 #include "capture/CToviThread.h"
 #include "capture/WorkerOwner.h"
@@ -78,8 +78,7 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "hold") {
         std::string line;
-        while (std::getline(std::cin, line)) {
-        }
+        while (std::getline(std::cin, line)) { }
         return 0;
     }
     if (mode == "capture" && argc == 6)

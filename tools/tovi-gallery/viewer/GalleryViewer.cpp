@@ -1,5 +1,9 @@
 // Gallery pages of the viewer: the single view with the zoom bar and the camera list shown, and
 // the 2+1 layout, each showing pictures from demo cameras on a loopback server.
+#include <array>
+#include <memory>
+#include <string>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
@@ -9,10 +13,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
-
-#include <array>
-#include <memory>
-#include <string>
 
 #include "platform/DrawingSurface.h"
 #include "store/CameraRecord.h"
@@ -53,7 +53,8 @@ std::string DemoPicture(const DemoCamera& camera)
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(64);
     painter.setFont(font);
-    painter.drawText(image.rect(), Qt::AlignCenter, QString::fromUtf16(camera.name) + QStringLiteral("\n12:00:00"));
+    painter.drawText(
+        image.rect(), Qt::AlignCenter, QString::fromUtf16(camera.name) + QStringLiteral("\n12:00:00"));
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -74,7 +75,8 @@ bool WaitForPictures(const CViewerDlg& viewer, std::initializer_list<int> tiles)
         bool all = true;
         for (int tile : tiles) {
             const QRect rect = TileRect(tile, surface.size());
-            all = all && surface.pixelColor(rect.center() + QPoint(0, rect.height() / 4)) != QColor(Qt::black);
+            all = all
+                && surface.pixelColor(rect.center() + QPoint(0, rect.height() / 4)) != QColor(Qt::black);
         }
         if (all)
             return true;
@@ -92,15 +94,17 @@ public:
         for (const DemoCamera& camera : kDemo) {
             const std::string path = "/cam" + std::to_string(++number) + ".jpg";
             m_server.Serve(path, ScriptedAnswer::Ok(DemoPicture(camera)));
-            m_cameras.Append(CameraRecord::Camera(camera.name, QString::fromStdString(m_server.Address()).toStdU16String(),
-                QString::fromStdString(path.substr(1)).toStdU16String(), u"", u""));
+            m_cameras.Append(
+                CameraRecord::Camera(camera.name, QString::fromStdString(m_server.Address()).toStdU16String(),
+                    QString::fromStdString(path.substr(1)).toStdU16String(), u"", u""));
         }
         ViewerEnvironment env;
         env.stopWaitMs = 100;
         const QString temp = m_temp.path() + QLatin1Char('/');
         env.capture.tempFolder = [temp] { return std::optional<QString>(temp); };
         m_viewer = std::make_unique<CViewerDlg>(
-            ViewerOwner{m_cameras, m_current, m_layout, QString::fromStdString(context.folder.string())}, nullptr, env);
+            ViewerOwner{m_cameras, m_current, m_layout, QString::fromStdString(context.folder.string())},
+            nullptr, env);
         m_viewer->setWindowState(Qt::WindowNoState);
         m_viewer->setGeometry(context.treeWindow);
         m_viewer->show();
