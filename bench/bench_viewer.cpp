@@ -28,9 +28,9 @@
 #include "bench/support/MemoryTempFolder.h"
 #include "bench/support/RotatingSite.h"
 #include "bench/support/ToviChild.h"
-#include "bench/support/XvfbDisplay.h"
 #include "tests/support/NginxFixture.h"
 #include "tests/support/ResidentSize.h"
+#include "tests/support/XvfbServer.h"
 #include "tests/support/store/TempDir.h"
 
 using namespace tovi;
@@ -284,11 +284,11 @@ int main(int argc, char** argv)
     }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    std::optional<XvfbDisplay> xvfb;
-    if (environment.value(QStringLiteral("DISPLAY")).isEmpty() && XvfbDisplay::Available()) {
-        xvfb.emplace(kWindow);
+    std::optional<tovi::test::XvfbServer> xvfb;
+    if (environment.value(QStringLiteral("DISPLAY")).isEmpty() && tovi::test::XvfbServer::Available()) {
+        xvfb.emplace(kWindow.width(), kWindow.height());
         if (xvfb->Running())
-            environment.insert(QStringLiteral("DISPLAY"), xvfb->Name());
+            environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(xvfb->Display()));
     }
     const QString display = environment.value(QStringLiteral("DISPLAY"));
     // xcb when the display takes the window; a child that cannot use it falls back.

@@ -67,14 +67,14 @@ pid_t Spawn(const std::string& program, std::vector<std::string> args,
 
 } // namespace
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer(int width, int height)
 {
     // Spread over a range so that parallel tests rarely try the same number first.
     const int first = 300 + static_cast<int>(::getpid() % 500);
     for (int i = 0; i < 50 && m_pid < 0; ++i) {
         const int display = first + i;
         if (!Taken(display))
-            Start(display);
+            Start(display, width, height);
     }
 }
 
@@ -96,13 +96,14 @@ std::string XvfbServer::Display() const
     return ":" + std::to_string(m_nDisplay);
 }
 
-bool XvfbServer::Start(int display)
+bool XvfbServer::Start(int display, int width, int height)
 {
     if (!Available())
         return false;
     const std::string name = ":" + std::to_string(display);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const pid_t pid
-        = Spawn(kXvfb, {kXvfb, name, "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, {}, "/dev/null");
+        = Spawn(kXvfb, {kXvfb, name, "-nolisten", "tcp", "-screen", "0", screen}, {}, "/dev/null");
     if (pid < 0)
         return false;
     const auto deadline = std::chrono::steady_clock::now() + kStartWait;

@@ -8,10 +8,11 @@
 namespace tovi::test {
 
 /// Debian's Xvfb as a child process: a bare X server (no window manager) on a free display
-/// number, local connections only. The destructor stops it and waits for it.
+/// number with one screen of the given size, local connections only. The destructor stops it
+/// and waits for it.
 class XvfbServer final {
 public:
-    XvfbServer();
+    explicit XvfbServer(int width = 1024, int height = 768);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -28,7 +29,7 @@ public:
         std::string& output) const;
 
 private:
-    bool Start(int display);
+    bool Start(int display, int width, int height);
 
     pid_t m_pid = -1;
     int m_nDisplay = -1;
