@@ -22,6 +22,7 @@
 #include "platform/ModalRun.h"
 #include "store/CameraTable.h"
 #include "store/StoreFiles.h"
+#include "tests/support/ProcessStatus.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/store/TempDir.h"
@@ -203,18 +204,6 @@ private:
     bool m_bSeen = false;
 };
 
-// True once the process has its handler for signal (the SigCgt mask of /proc/<pid>/status).
-bool Catches(qint64 pid, int signal)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1u;
-    }
-    return false;
-}
-
 TEST_F(InstallTest, InstalledProgramRunsFromTheTreeAndKeepsItsFilesInTheUserDataFolder)
 {
     TempDir home;
@@ -244,7 +233,7 @@ TEST_F(InstallTest, InstalledProgramRunsFromTheTreeAndKeepsItsFilesInTheUserData
     const qint64 pid = process.processId();
     // The camera file is read last in the start-up, after the signal handler is in place.
     EXPECT_TRUE(WaitFor(
-        [&] { return reads.Seen(CameraFileName) && Catches(pid, SIGTERM); }, std::chrono::seconds(60)))
+        [&] { return reads.Seen(CameraFileName) && CatchesSignal(pid, SIGTERM); }, std::chrono::seconds(60)))
         << "the installed program never read its camera file from the user's data folder";
     fs::remove(data / CameraFileName);
     fs::remove(data / OutlineFileName);

@@ -12,23 +12,12 @@
 
 #include "store/CameraTable.h"
 #include "store/StoreFiles.h"
+#include "tests/support/ProcessStatus.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/store/TempDir.h"
 
 namespace tovi::test {
 namespace {
-
-// True once the process has its handler for signal (the SigCgt mask of /proc/<pid>/status).
-bool Catches(qint64 pid, int signal)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1u;
-    }
-    return false;
-}
 
 // True while the process sleeps in its event loop (it has passed its start-up).
 bool WaitsInEventLoop(qint64 pid)
@@ -80,9 +69,10 @@ TEST_P(ProgramTest, SignalEndsTheRunLikeExitAndWritesTheFiles)
     const qint64 pid = process.processId();
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline && !(Catches(pid, SIGTERM) && WaitsInEventLoop(pid)))
+    while (std::chrono::steady_clock::now() < deadline
+        && !(CatchesSignal(pid, SIGTERM) && WaitsInEventLoop(pid)))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(Catches(pid, SIGTERM)) << "the program never got to its event loop";
+    ASSERT_TRUE(CatchesSignal(pid, SIGTERM)) << "the program never got to its event loop";
     // Settle: the first wait in the event loop may still come before the window's run.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // The running program has its own temporary folder, named after its process.
