@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -16,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/SpawnLogged.h"
 
 namespace tovi::test {
 namespace {
@@ -191,20 +190,9 @@ bool NginxFixture::Start(std::uint16_t port)
     const std::string conf = prefix + "nginx.conf";
     const std::string errorLog = prefix + "error.log";
     const std::string output = prefix + "output.log";
-    std::vector<std::string> args = {kNginx, "-p", prefix, "-c", conf, "-e", errorLog};
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, kNginx, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    const pid_t pid
+        = SpawnLogged(kNginx, {kNginx, "-p", prefix, "-c", conf, "-e", errorLog}, {}, output, true);
+    if (pid < 0)
         return false;
 
     const auto deadline = std::chrono::steady_clock::now() + kStartWait;

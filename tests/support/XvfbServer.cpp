@@ -6,14 +6,12 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "tests/support/SpawnLogged.h"
 #include "tests/support/store/TempDir.h"
-
-extern char** environ;
 
 namespace tovi::test {
 
@@ -32,37 +30,6 @@ bool Taken(int display)
 {
     return std::filesystem::exists(SocketOf(display))
         || std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock");
-}
-
-pid_t Spawn(const std::string& program, std::vector<std::string> args,
-    const std::vector<std::string>& extraEnv, const std::string& outputFile)
-{
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings(extraEnv);
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        bool replaced = false;
-        for (const std::string& extra : extraEnv)
-            replaced = replaced || entry.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
-        if (!replaced)
-            envStrings.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (auto& entry : envStrings)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
 }
 
 } // namespace
@@ -103,7 +70,7 @@ bool XvfbServer::Start(int display, int width, int height)
     const std::string name = ":" + std::to_string(display);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const pid_t pid
-        = Spawn(kXvfb, {kXvfb, name, "-nolisten", "tcp", "-screen", "0", screen}, {}, "/dev/null");
+        = SpawnLogged(kXvfb, {kXvfb, name, "-nolisten", "tcp", "-screen", "0", screen}, {}, "/dev/null");
     if (pid < 0)
         return false;
     const auto deadline = std::chrono::steady_clock::now() + kStartWait;
@@ -130,7 +97,7 @@ int XvfbServer::Run(
     std::vector<std::string> argv{program.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     const pid_t pid
-        = Spawn(program.string(), argv, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + Display()}, outputFile);
+        = SpawnLogged(program.string(), argv, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + Display()}, outputFile);
     if (pid < 0)
         return -1;
     // A child that hangs is ended: its test then fails instead of the whole run stopping.

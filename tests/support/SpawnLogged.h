@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tovi::test {
+
+/// Starts program with args (args[0] included) and this process's environment with extraEnv
+/// ("NAME=value") put over it; its standard output and error go to outputFile (truncated, or
+/// appended to). The child's pid, or -1 when it could not be started.
+pid_t SpawnLogged(const std::string& program, std::vector<std::string> args,
+    const std::vector<std::string>& extraEnv, const std::string& outputFile, bool append = false);
+
+} // namespace tovi::test
