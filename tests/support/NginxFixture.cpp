@@ -195,21 +195,12 @@ bool NginxFixture::Start(std::uint16_t port)
     if (pid < 0)
         return false;
 
-    const auto deadline = std::chrono::steady_clock::now() + kStartWait;
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return false; // it gave up, most likely the port was taken
-        if (Accepts(port)) {
-            m_pid = pid;
-            m_port = port;
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return false;
+    // A child that ends first gave up, most likely because the port was taken.
+    if (!WaitUntilReady(pid, kStartWait, [port] { return Accepts(port); }))
+        return false;
+    m_pid = pid;
+    m_port = port;
+    return true;
 }
 
 void NginxFixture::Stop()

@@ -1,7 +1,10 @@
 #include "tests/support/SpawnLogged.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
@@ -37,6 +40,21 @@ pid_t SpawnLogged(const std::string& program, std::vector<std::string> args,
     const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
+}
+
+bool WaitUntilReady(pid_t pid, std::chrono::steady_clock::duration limit, const std::function<bool()>& ready)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return false;
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return false;
 }
 
 } // namespace tovi::test

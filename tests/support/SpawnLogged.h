@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -11,5 +13,9 @@ namespace tovi::test {
 /// appended to). The child's pid, or -1 when it could not be started.
 pid_t SpawnLogged(const std::string& program, std::vector<std::string> args,
     const std::vector<std::string>& extraEnv, const std::string& outputFile, bool append = false);
+
+/// Waits until ready() holds for the child pid. False when the child ends first, or when limit
+/// passes (the child is then killed and reaped).
+bool WaitUntilReady(pid_t pid, std::chrono::steady_clock::duration limit, const std::function<bool()>& ready);
 
 } // namespace tovi::test

@@ -73,20 +73,12 @@ bool XvfbServer::Start(int display, int width, int height)
         = SpawnLogged(kXvfb, {kXvfb, name, "-nolisten", "tcp", "-screen", "0", screen}, {}, "/dev/null");
     if (pid < 0)
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + kStartWait;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid)
-            return false; // the number was taken meanwhile
-        if (std::filesystem::exists(SocketOf(display))) {
-            m_pid = pid;
-            m_nDisplay = display;
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return false;
+    // A child that ends first found the number taken meanwhile.
+    if (!WaitUntilReady(pid, kStartWait, [display] { return std::filesystem::exists(SocketOf(display)); }))
+        return false;
+    m_pid = pid;
+    m_nDisplay = display;
+    return true;
 }
 
 int XvfbServer::Run(
