@@ -27,6 +27,7 @@
 #include "res/StringTable.h"
 #include "store/Outline.h"
 #include "store/StoreFiles.h"
+#include "treewnd/BlockedCloseWatch.h"
 #include "treewnd/CameraLookup.h"
 #include "treewnd/CameraTreeWidget.h"
 #include "treewnd/ExecutableFolder.h"
@@ -74,6 +75,9 @@ CToviDlg::CToviDlg(TreeWindowEnvironment env, QWidget* parent)
         m_pSignals = new SignalPipe(this);
         connect(m_pSignals, &SignalPipe::Received, this, [this](int) { RequestEnd(); });
     }
+    // Closing the window ends the run even while a dialog above it keeps Qt from passing the
+    // request on (the viewer's closing wait, say).
+    new BlockedCloseWatch(*this, [this] { RequestEnd(); });
 }
 
 CToviDlg::~CToviDlg()

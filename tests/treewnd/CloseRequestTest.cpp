@@ -1,0 +1,179 @@
+// A window manager's close request (WM_DELETE_WINDOW from another X client) to the tree window
+// ends the run, whenever it comes around a viewer session: while the viewer is still closing,
+// right after it has gone, and later. Run on a real X server, where Qt's own handling of the
+// request is what is tested.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include "platform/DrawingSurface.h"
+#include "tests/support/JpegSamples.h"
+#include "tests/support/TestCameraServer.h"
+#include "tests/support/XvfbServer.h"
+#include "tests/treewnd/TreeWindowFixture.h"
+#include "viewer/CViewerDlg.h"
+
+namespace tovi::test {
+namespace {
+
+constexpr int kWaitMs = 1000;
+
+/// Another X client, as a window manager is: it asks a window to close the ICCCM way.
+class CloseRequester final {
+public:
+    CloseRequester()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        m_protocols = Atom("WM_PROTOCOLS");
+        m_delete = Atom("WM_DELETE_WINDOW");
+    }
+    ~CloseRequester() { xcb_disconnect(m_connection); }
+    CloseRequester(const CloseRequester&) = delete;
+    CloseRequester& operator=(const CloseRequester&) = delete;
+
+    bool Connected() const { return xcb_connection_has_error(m_connection) == 0 && m_delete != 0; }
+
+    void RequestClose(QWidget& window)
+    {
+        xcb_client_message_event_t event;
+        std::memset(&event, 0, sizeof event);
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = static_cast<xcb_window_t>(window.winId());
+        event.type = m_protocols;
+        event.data.data32[0] = m_delete;
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(m_connection);
+    }
+
+private:
+    xcb_atom_t Atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection,
+            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : 0;
+        std::free(reply);
+        return atom;
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_atom_t m_protocols = 0;
+    xcb_atom_t m_delete = 0;
+};
+
+class CloseOnX : public TreeWindowTest {
+protected:
+    void SetUp() override
+    {
+        const std::vector<std::uint8_t> jpeg = EncodeTestJpeg(64, 48);
+        m_server.Serve("/yard.jpg", ScriptedAnswer::Ok(std::string(jpeg.begin(), jpeg.end())));
+        const std::u16string address = QString::fromStdString(m_server.Address()).toStdU16String();
+        WriteCameras(
+            {CameraRecord::Group(u"Офис"), CameraRecord::Camera(u"Двор", address, u"yard.jpg", u"", u"")});
+        WriteOutlineText(u"Офис\r\n\tДвор\r\n");
+    }
+
+    enum class From { ViewerCloseRequest, ViewerGone };
+
+    // Opens the camera, asks the viewer to close once its picture has come, and then asks the
+    // tree window to close delayMs after from. Returns whether that one request ended the run.
+    bool EndsTheRun(From from, int delayMs)
+    {
+        TreeWindowEnvironment env = Env();
+        env.viewer.stopWaitMs = kWaitMs;
+        CToviDlg window(env);
+        CloseRequester requester;
+        EXPECT_TRUE(requester.Connected());
+        QPointer<CViewerDlg> viewer;
+        bool viewerAsked = false;
+        bool treeAsked = false;
+        bool forced = false;
+        QTimer forcedEnd;
+        forcedEnd.setSingleShot(true);
+        forcedEnd.setInterval(10 * kWaitMs);
+        QObject::connect(&forcedEnd, &QTimer::timeout, &window, [&] {
+            forced = true;
+            window.RequestEnd();
+        });
+        auto askTree = [&] {
+            QTimer::singleShot(delayMs, &window, [&] {
+                treeAsked = true;
+                requester.RequestClose(window);
+                forcedEnd.start();
+            });
+        };
+
+        QTimer::singleShot(0, &window, [&] {
+            Select(window, Item(window, QStringLiteral("Офис/Двор")));
+            window.OnDblClk();
+        });
+        QTimer user;
+        user.setInterval(10);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (!viewerAsked) {
+                auto* open = qobject_cast<CViewerDlg*>(QApplication::activeModalWidget());
+                if (!open || m_server.RequestCount() == 0 || open->IsWaiting() || !open->windowHandle()
+                    || !open->windowHandle()->isExposed())
+                    return;
+                viewer = open;
+                viewerAsked = true;
+                requester.RequestClose(*open);
+                if (from == From::ViewerCloseRequest)
+                    askTree();
+                return;
+            }
+            if (from == From::ViewerGone && !treeAsked && (!viewer || !viewer->isVisible())) {
+                user.stop();
+                askTree();
+            }
+        });
+        user.start();
+
+        window.DoModal();
+        EXPECT_TRUE(viewerAsked) << "the viewer never showed its camera";
+        EXPECT_TRUE(treeAsked);
+        EXPECT_TRUE(window.HasWritten());
+        return treeAsked && !forced;
+    }
+
+    TestCameraServer m_server;
+};
+
+// Run by the test below inside its own X server (the request needs the xcb platform).
+TEST_F(CloseOnX, DISABLED_TheFirstRequestToTheTreeWindowEndsTheRun)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    for (const int delayMs : {0, 200, kWaitMs / 2}) {
+        SCOPED_TRACE(delayMs);
+        EXPECT_TRUE(EndsTheRun(From::ViewerCloseRequest, delayMs)) << "asked while the viewer closes";
+    }
+    for (const int delayMs : {0, 50, 200, 1000}) {
+        SCOPED_TRACE(delayMs);
+        EXPECT_TRUE(EndsTheRun(From::ViewerGone, delayMs)) << "asked after the viewer has gone";
+    }
+}
+
+TEST(CloseRequest, ReachesTheTreeWindowAroundAViewerSession)
+{
+    ASSERT_TRUE(XvfbServer::Available()) << "scripts/setup installs xvfb";
+    XvfbServer server;
+    ASSERT_TRUE(server.Running());
+    std::string output;
+    const int status = server.Run("/proc/self/exe",
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=CloseOnX.DISABLED_TheFirstRequestToTheTreeWindowEndsTheRun"},
+        output);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+} // namespace
+} // namespace tovi::test
