@@ -19,6 +19,7 @@
 
 #include <pixman.h>
 
+#include "platform/BilinearStretch.h"
 #include "platform/JpegDecoder.h"
 #include "tests/support/JpegSamples.h"
 
@@ -124,6 +125,11 @@ int main(int argc, char** argv)
     const std::vector<std::pair<std::string, Stretch>> candidates = {
         {"Qt drawImage smooth", QtDrawImage},
         {"Qt QImage::scaled smooth", QtScaled},
+        {"own bilinear (SSE2)",
+            [](const QImage& f, QImage& t) {
+                if (!StretchBilinear(f, QRectF(f.rect()), t, t.rect(), t.rect()))
+                    QtDrawImage(f, t);
+            }},
         {"pixman bilinear", [](const QImage& f, QImage& t) { Pixman(f, t, PIXMAN_FILTER_BILINEAR); }},
         {"pixman good", [](const QImage& f, QImage& t) { Pixman(f, t, PIXMAN_FILTER_GOOD); }},
         {"libyuv bilinear", [](const QImage& f, QImage& t) { Yuv(f, t, libyuv::kFilterBilinear); }},

@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include "platform/BilinearStretch.h"
+
 namespace tovi {
 
 namespace {
@@ -192,6 +194,9 @@ void DrawingSurface::Stretch(
             std::memcpy(to + y * toLine, from + y * fromLine, static_cast<std::size_t>(visible.width()) * 4);
         return;
     }
+    if (picture.format() == QImage::Format_RGB32 && m_image.format() == QImage::Format_RGB32
+        && StretchBilinear(picture, part, m_image, destination, visible))
+        return;
     QPainter painter(&m_image);
     painter.setClipRect(visible);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -2,14 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QWidget>
 #include <QWindow>
-
-#include <xcb/xcb.h>
 
 namespace tovi {
 
@@ -63,11 +62,12 @@ bool BlockedCloseWatch::nativeEventFilter(const QByteArray& eventType, void* mes
         return false;
     const auto* client = static_cast<const xcb_client_message_event_t*>(message);
     if (client->format != 32 || client->type != m_nProtocolsAtom || client->data.data32[0] != m_nDeleteAtom
-        || m_window.internalWinId() == 0 || client->window != static_cast<xcb_window_t>(m_window.internalWinId())
-        || !IsBlocked())
+        || m_window.internalWinId() == 0
+        || client->window != static_cast<xcb_window_t>(m_window.internalWinId()) || !IsBlocked())
         return false;
     // Not from inside the platform's event handling: ending closes windows.
-    QMetaObject::invokeMethod(this, [this] { m_onRequest(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { m_onRequest(); }, Qt::QueuedConnection);
     return true;
 }
 

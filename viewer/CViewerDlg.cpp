@@ -402,11 +402,31 @@ void CViewerDlg::NewSurface()
             [this, weak] {
                 const std::shared_ptr<DrawingSurface> surface = weak.lock();
                 if (surface && surface == m_pSurface)
-                    update(surface->TakeChanged());
+                    RepaintChanged(surface->TakeChanged());
             },
             Qt::QueuedConnection);
     });
     update();
+}
+
+void CViewerDlg::RepaintChanged(const QRegion& changed)
+{
+    // One rectangle per tile, each painted on its own: a painter clipped to a region of several
+    // rectangles copies span by span over Qt's thread pool, several times the cost of copying
+    // the rectangle around them.
+    const QSize size = m_pSurface->Size();
+    const std::vector<QRect> tiles = m_bLayoutRunning ? std::vector<QRect>{TileRect(kTileTopLeft, size),
+                                         TileRect(kTileTopRight, size), TileRect(kTileBottom, size)}
+                                                      : std::vector<QRect>{QRect(QPoint(0, 0), size)};
+    QRegion rest = changed;
+    for (const QRect& tile : tiles) {
+        const QRect part = (changed & tile).boundingRect();
+        if (!part.isEmpty())
+            repaint(part);
+        rest -= tile;
+    }
+    if (!rest.isEmpty())
+        repaint(rest.boundingRect());
 }
 
 std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(int tileNumber, const CameraRecord& record)

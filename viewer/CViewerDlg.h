@@ -106,6 +106,7 @@ private:
     void Restart(Layout layout);
     void WaitForStop();
     void CarryOutHeldEnd();
+    void RepaintChanged(const QRegion& changed);
     void NewSurface();
     void RestartAfterResize();
     void ReportSaveFailure(std::error_code error);

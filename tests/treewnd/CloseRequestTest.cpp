@@ -5,14 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
-
-#include <xcb/xcb.h>
 
 #include "platform/DrawingSurface.h"
 #include "tests/support/JpegSamples.h"
@@ -51,7 +50,8 @@ public:
         event.type = m_protocols;
         event.data.data32[0] = m_delete;
         event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(m_connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_send_event(
+            m_connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
         xcb_flush(m_connection);
     }
 
@@ -169,7 +169,8 @@ TEST(CloseRequest, ReachesTheTreeWindowAroundAViewerSession)
     ASSERT_TRUE(server.Running());
     std::string output;
     const int status = server.Run("/proc/self/exe",
-        {"--gtest_also_run_disabled_tests", "--gtest_filter=CloseOnX.DISABLED_TheFirstRequestToTheTreeWindowEndsTheRun"},
+        {"--gtest_also_run_disabled_tests",
+            "--gtest_filter=CloseOnX.DISABLED_TheFirstRequestToTheTreeWindowEndsTheRun"},
         output);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
