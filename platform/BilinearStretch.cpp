@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <vector>
-
 #include <immintrin.h>
+#include <vector>
 
 namespace tovi {
 
@@ -27,8 +26,8 @@ struct Tap {
 
 /// Where the centre of each destination pixel falls in the source, as Qt maps them, kept
 /// inside [low, high] (at least two pixels apart) the way a repeated edge pixel would be.
-std::vector<Tap> Taps(int count, int firstOut, int destinationStart, double sourceStart, double scale, int low,
-    int high)
+std::vector<Tap> Taps(
+    int count, int firstOut, int destinationStart, double sourceStart, double scale, int low, int high)
 {
     std::vector<Tap> taps(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -58,14 +57,16 @@ void HorizontalTail(const uchar* row, const std::vector<Tap>& taps, std::size_t 
     }
 }
 
-void VerticalTail(const uchar* upper, const uchar* lower, int weight, uchar* out, std::size_t from, std::size_t bytes)
+void VerticalTail(
+    const uchar* upper, const uchar* lower, int weight, uchar* out, std::size_t from, std::size_t bytes)
 {
     for (std::size_t j = from; j < bytes; ++j)
         out[j] = static_cast<uchar>((upper[j] * (kOne - weight) + lower[j] * weight + kOne / 2) >> 8);
 }
 
 /// One source row resampled to the destination's columns.
-void Horizontal(const uchar* row, const std::vector<Tap>& taps, const std::vector<PairWeights>& weights, uchar* out)
+void Horizontal(
+    const uchar* row, const std::vector<Tap>& taps, const std::vector<PairWeights>& weights, uchar* out)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(kOne / 2);
@@ -76,9 +77,12 @@ void Horizontal(const uchar* row, const std::vector<Tap>& taps, const std::vecto
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + taps[i].first * 4)), zero);
         const __m128i b = _mm_unpacklo_epi8(
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + taps[i + 1].first * 4)), zero);
-        const __m128i wa = _mm_mullo_epi16(a, _mm_load_si128(reinterpret_cast<const __m128i*>(weights[i].lanes)));
-        const __m128i wb = _mm_mullo_epi16(b, _mm_load_si128(reinterpret_cast<const __m128i*>(weights[i + 1].lanes)));
-        __m128i sum = _mm_unpacklo_epi64(_mm_add_epi16(wa, _mm_srli_si128(wa, 8)), _mm_add_epi16(wb, _mm_srli_si128(wb, 8)));
+        const __m128i wa
+            = _mm_mullo_epi16(a, _mm_load_si128(reinterpret_cast<const __m128i*>(weights[i].lanes)));
+        const __m128i wb
+            = _mm_mullo_epi16(b, _mm_load_si128(reinterpret_cast<const __m128i*>(weights[i + 1].lanes)));
+        __m128i sum = _mm_unpacklo_epi64(
+            _mm_add_epi16(wa, _mm_srli_si128(wa, 8)), _mm_add_epi16(wb, _mm_srli_si128(wb, 8)));
         sum = _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i * 4), _mm_packus_epi16(sum, sum));
     }
@@ -100,14 +104,16 @@ void Vertical(const uchar* upper, const uchar* lower, int weight, uchar* out, st
     for (; j + 16 <= bytes; j += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + j));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + j));
-        const __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), wUpper),
-                                                             _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wLower)),
-                                               half),
-            8);
-        const __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), wUpper),
-                                                              _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wLower)),
-                                                half),
-            8);
+        const __m128i low
+            = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), wUpper),
+                                               _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wLower)),
+                                 half),
+                8);
+        const __m128i high
+            = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), wUpper),
+                                               _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wLower)),
+                                 half),
+                8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(low, high));
     }
     VerticalTail(upper, lower, weight, out, j, bytes);
@@ -115,72 +121,159 @@ void Vertical(const uchar* upper, const uchar* lower, int weight, uchar* out, st
 
 #define TOVI_AVX2 __attribute__((target("avx2")))
 
-// The same two passes four (horizontal) and eight (vertical) pixels at a time.
-// Two output pixels' weighted pairs, one in each 128-bit lane, each pair summed into the
-// lane's low four words.
-TOVI_AVX2 inline __m256i WeighedPairs(
-    const uchar* row, const Tap& first, const Tap& second, const PairWeights& wFirst, const PairWeights& wSecond)
+// With AVX2 the rows across are kept as 16-bit values times 128 (no rounding between the two
+// passes), and the pairs are weighed in 128ths by one multiply-add of bytes: a pixel's bytes
+// are made signed (minus 128) so that a weight of a whole 128 fits the unsigned operand.
+constexpr int kWide = 128;
+
+/// The byte offset of each column's first pixel in a row, and its pair's weights per channel.
+struct WideColumns {
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::uint8_t> weights;
+};
+
+WideColumns WideWeights(const std::vector<Tap>& taps)
 {
-    const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first.first * 4));
-    const __m128i both = _mm_castpd_si128(
-        _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(row + second.first * 4)));
-    const __m256i w
-        = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(wFirst.lanes))),
-            _mm_load_si128(reinterpret_cast<const __m128i*>(wSecond.lanes)), 1);
-    const __m256i product = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(both), w);
-    return _mm256_add_epi16(product, _mm256_srli_si256(product, 8));
+    WideColumns columns{std::vector<std::uint32_t>(taps.size()), std::vector<std::uint8_t>(taps.size() * 8)};
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        columns.offsets[i] = static_cast<std::uint32_t>(taps[i].first) * 4;
+        const auto second = static_cast<std::uint8_t>((taps[i].weight + 1) / 2);
+        const auto first = static_cast<std::uint8_t>(kWide - second);
+        for (int c = 0; c < 4; ++c) {
+            columns.weights[i * 8 + c * 2] = first;
+            columns.weights[i * 8 + c * 2 + 1] = second;
+        }
+    }
+    return columns;
 }
 
-// The same two passes four (horizontal) and eight (vertical) pixels at a time.
-TOVI_AVX2 void HorizontalAvx2(
-    const uchar* row, const std::vector<Tap>& taps, const std::vector<PairWeights>& weights, uchar* out)
+TOVI_AVX2 inline __m128i TwoPairs(const uchar* row, const std::uint32_t* offsets)
 {
-    const __m256i half = _mm256_set1_epi16(kOne / 2);
-    const std::size_t count = taps.size();
+    const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offsets[0]));
+    return _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(row + offsets[1])));
+}
+
+TOVI_AVX2 void HorizontalAvx2(
+    const uchar* __restrict row, const WideColumns& columns, std::int16_t* __restrict out)
+{
+    // Each pixel pair a b -> a.c0 b.c0 a.c1 b.c1 ..., for the two pairs in each 128-bit lane.
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1,
+        5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i toSigned = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i unsign = _mm256_set1_epi16(kWide * 128);
+    const std::size_t count = columns.offsets.size();
+    const std::uint32_t* __restrict offsets = columns.offsets.data();
+    const std::uint8_t* __restrict weights = columns.weights.data();
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        // Lanes (0 | 2) and (1 | 3), so that the unpack puts the four in order.
-        const __m256i even = WeighedPairs(row, taps[i], taps[i + 2], weights[i], weights[i + 2]);
-        const __m256i odd = WeighedPairs(row, taps[i + 1], taps[i + 3], weights[i + 1], weights[i + 3]);
-        const __m256i sum = _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(even, odd), half), 8);
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(sum, sum), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), _mm256_castsi256_si128(packed));
+        __m256i bytes = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(TwoPairs(row, offsets + i)), TwoPairs(row, offsets + i + 2), 1);
+        bytes = _mm256_xor_si256(_mm256_shuffle_epi8(bytes, interleave), toSigned);
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i * 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4),
+            _mm256_add_epi16(_mm256_maddubs_epi16(w, bytes), unsign));
     }
-    HorizontalTail(row, taps, i, out);
+    for (; i < count; ++i) {
+        const uchar* a = row + offsets[i];
+        for (int c = 0; c < 4; ++c)
+            out[i * 4 + c] = static_cast<std::int16_t>(
+                a[c] * weights[i * 8 + c * 2] + a[4 + c] * weights[i * 8 + c * 2 + 1]);
+    }
 }
 
-TOVI_AVX2 inline __m256i BlendRows(__m128i a, __m128i b, __m256i wUpper, __m256i wLower)
+// Rounds like _mm256_mulhrs_epi16, so the tail matches the vectors.
+std::int16_t BlendWideValue(std::int16_t upper, std::int16_t lower, int weight)
 {
-    const __m256i sum = _mm256_add_epi16(
-        _mm256_mullo_epi16(_mm256_cvtepu8_epi16(a), wUpper), _mm256_mullo_epi16(_mm256_cvtepu8_epi16(b), wLower));
-    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(kOne / 2)), 8);
+    const int scaled = ((lower - upper) * (weight << 7) + 0x4000) >> 15;
+    return static_cast<std::int16_t>(upper + scaled);
 }
 
-TOVI_AVX2 void VerticalAvx2(const uchar* upper, const uchar* lower, int weight, uchar* out, std::size_t bytes)
+// Sixteen values of a line, rounded back to bytes' range.
+TOVI_AVX2 inline __m256i BlendWide(
+    const std::int16_t* upper, const std::int16_t* lower, const std::int16_t* only, __m256i w)
 {
-    if (weight == 0 || weight == kOne) {
-        std::memcpy(out, weight == 0 ? upper : lower, bytes);
-        return;
+    __m256i value;
+    if (only) {
+        value = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(only));
+    } else {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower));
+        value = _mm256_add_epi16(a, _mm256_mulhrs_epi16(_mm256_sub_epi16(b, a), w));
     }
-    const __m256i wUpper = _mm256_set1_epi16(static_cast<short>(kOne - weight));
-    const __m256i wLower = _mm256_set1_epi16(static_cast<short>(weight));
+    return _mm256_srai_epi16(_mm256_add_epi16(value, _mm256_set1_epi16(kWide / 2)), 7);
+}
+
+TOVI_AVX2 void VerticalAvx2(
+    const std::int16_t* upper, const std::int16_t* lower, int weight, uchar* out, std::size_t values)
+{
+    const std::int16_t* only = weight == 0 ? upper : weight == kOne ? lower : nullptr;
+    const __m256i w = _mm256_set1_epi16(static_cast<short>(weight << 7));
     std::size_t j = 0;
-    for (; j + 32 <= bytes; j += 32) {
-        const __m256i low = BlendRows(_mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + j)),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + j)), wUpper, wLower);
-        const __m256i high = BlendRows(_mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + j + 16)),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + j + 16)), wUpper, wLower);
+    for (; j + 32 <= values; j += 32) {
         // packus works within 128-bit lanes: put the quarters back in order.
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(out + j), _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j),
+            _mm256_permute4x64_epi64(
+                _mm256_packus_epi16(BlendWide(upper + j, lower + j, only ? only + j : nullptr, w),
+                    BlendWide(upper + j + 16, lower + j + 16, only ? only + j + 16 : nullptr, w)),
+                0xD8));
     }
-    VerticalTail(upper, lower, weight, out, j, bytes);
+    for (; j < values; ++j) {
+        const int value = only ? only[j] : BlendWideValue(upper[j], lower[j], weight);
+        out[j] = static_cast<uchar>(std::clamp((value + kWide / 2) >> 7, 0, 255));
+    }
 }
 
 bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
+}
+
+std::vector<PairWeights> NarrowWeights(const std::vector<Tap>& taps)
+{
+    std::vector<PairWeights> weights(taps.size());
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        const auto w = static_cast<std::int16_t>(taps[i].weight);
+        const auto rest = static_cast<std::int16_t>(kOne - taps[i].weight);
+        weights[i] = PairWeights{{rest, rest, rest, rest, w, w, w, w}};
+    }
+    return weights;
+}
+
+/// Each source row is resampled across once and kept while the lines below need it (two
+/// kept: enlarging reuses them for several lines), then each line is blended from two.
+template <typename Sample, typename Weights, typename Across, typename Down>
+void Run(const QImage& picture, QImage& target, const QRect& out, const std::vector<Tap>& rows,
+    const Weights& weights, Across across, Down down)
+{
+    const std::size_t values = static_cast<std::size_t>(out.width()) * 4;
+    std::vector<Sample> cache(values * 2);
+    int cached[2] = {-1, -1};
+    auto rowOf = [&](int y, int keep) -> const Sample* {
+        for (int slot = 0; slot < 2; ++slot) {
+            if (cached[slot] == y)
+                return cache.data() + slot * values;
+        }
+        const int slot = cached[0] == keep ? 1 : 0;
+        cached[slot] = y;
+        Sample* line = cache.data() + slot * values;
+        across(picture.constScanLine(y), weights, line);
+        return line;
+    };
+    for (int i = 0; i < out.height(); ++i) {
+        const Tap& row = rows[static_cast<std::size_t>(i)];
+        uchar* line = target.scanLine(out.top() + i) + out.left() * 4;
+        if (row.weight == 0) {
+            down(rowOf(row.first, -1), nullptr, 0, line, values);
+        } else if (row.weight == kOne) {
+            down(nullptr, rowOf(row.first + 1, -1), kOne, line, values);
+        } else {
+            const Sample* upper = rowOf(row.first, row.first + 1);
+            const Sample* lower = rowOf(row.first + 1, row.first);
+            down(upper, lower, row.weight, line, values);
+        }
+    }
 }
 
 } // namespace
@@ -202,47 +295,22 @@ bool StretchBilinear(const QImage& picture, const QRectF& source, QImage& target
 
     const std::vector<Tap> columns = Taps(
         out.width(), out.left(), destination.left(), source.left(), scaleX, bounds.left(), bounds.right());
-    const std::vector<Tap> rows
-        = Taps(out.height(), out.top(), destination.top(), source.top(), scaleY, bounds.top(), bounds.bottom());
-    std::vector<PairWeights> weights(columns.size());
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const auto w = static_cast<std::int16_t>(columns[i].weight);
-        const auto rest = static_cast<std::int16_t>(kOne - columns[i].weight);
-        weights[i] = PairWeights{{rest, rest, rest, rest, w, w, w, w}};
-    }
-
-    // Rows resampled across once each, two kept: enlarging reuses them for several lines.
-    const std::size_t bytes = static_cast<std::size_t>(out.width()) * 4;
-    std::vector<uchar> cache(bytes * 2);
-    int cached[2] = {-1, -1};
-    const bool avx2 = path == StretchPath::Fastest && HasAvx2();
-    const auto vertical = avx2 ? VerticalAvx2 : Vertical;
-    auto rowOf = [&](int y, int keep) -> const uchar* {
-        for (int slot = 0; slot < 2; ++slot) {
-            if (cached[slot] == y)
-                return cache.data() + slot * bytes;
-        }
-        const int slot = cached[0] == keep ? 1 : 0;
-        cached[slot] = y;
-        uchar* line = cache.data() + slot * bytes;
-        if (avx2)
-            HorizontalAvx2(picture.constScanLine(y), columns, weights, line);
-        else
-            Horizontal(picture.constScanLine(y), columns, weights, line);
-        return line;
-    };
-    for (int i = 0; i < out.height(); ++i) {
-        const Tap& row = rows[static_cast<std::size_t>(i)];
-        uchar* line = target.scanLine(out.top() + i) + out.left() * 4;
-        if (row.weight == 0) {
-            vertical(rowOf(row.first, -1), nullptr, 0, line, bytes);
-        } else if (row.weight == kOne) {
-            vertical(nullptr, rowOf(row.first + 1, -1), kOne, line, bytes);
-        } else {
-            const uchar* upper = rowOf(row.first, row.first + 1);
-            const uchar* lower = rowOf(row.first + 1, row.first);
-            vertical(upper, lower, row.weight, line, bytes);
-        }
+    const std::vector<Tap> rows = Taps(
+        out.height(), out.top(), destination.top(), source.top(), scaleY, bounds.top(), bounds.bottom());
+    if (path == StretchPath::Fastest && HasAvx2()) {
+        Run<std::int16_t>(
+            picture, target, out, rows, WideWeights(columns),
+            [](const uchar* row, const WideColumns& wide, std::int16_t* line) {
+                HorizontalAvx2(row, wide, line);
+            },
+            VerticalAvx2);
+    } else {
+        Run<uchar>(
+            picture, target, out, rows, NarrowWeights(columns),
+            [&columns](const uchar* row, const std::vector<PairWeights>& w, uchar* line) {
+                Horizontal(row, columns, w, line);
+            },
+            Vertical);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 // The SIMD stretch against a plain bilinear sampling worked out in floating point: the same
 // mapping of pixel centres, the same repeated edge, whatever the widths, offsets and crops.
+#include "platform/BilinearStretch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,8 +13,6 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
-
-#include "platform/BilinearStretch.h"
 
 namespace tovi {
 namespace {
@@ -48,12 +48,13 @@ QRgb Expected(const QImage& picture, const QRectF& source, const QRect& destinat
     };
     int x0 = 0, y0 = 0;
     double wx = 0, wy = 0;
-    at(source.left(), source.width() / destination.width(), x, destination.left(), bounds.left(), bounds.right(),
-        x0, wx);
-    at(source.top(), source.height() / destination.height(), y, destination.top(), bounds.top(), bounds.bottom(),
-        y0, wy);
+    at(source.left(), source.width() / destination.width(), x, destination.left(), bounds.left(),
+        bounds.right(), x0, wx);
+    at(source.top(), source.height() / destination.height(), y, destination.top(), bounds.top(),
+        bounds.bottom(), y0, wy);
     const auto channel = [&](int shift) {
-        const auto c = [&](int px, int py) { return static_cast<double>((picture.pixel(px, py) >> shift) & 0xFF); };
+        const auto c
+            = [&](int px, int py) { return static_cast<double>((picture.pixel(px, py) >> shift) & 0xFF); };
         const double top = c(x0, y0) * (1 - wx) + c(x0 + 1, y0) * wx;
         const double bottom = c(x0, y0 + 1) * (1 - wx) + c(x0 + 1, y0 + 1) * wx;
         return static_cast<QRgb>(std::lround(top * (1 - wy) + bottom * wy)) << shift;
@@ -101,18 +102,22 @@ TEST_P(BilinearStretchTest, SamplesLikeBilinearWithinRounding)
             const QRgb expected = Expected(picture, c.source, c.destination, x, y);
             ASSERT_EQ(qAlpha(drawn), 255);
             for (const int shift : {16, 8, 0})
-                largest = std::max(largest, std::abs(int((drawn >> shift) & 0xFF) - int((expected >> shift) & 0xFF)));
+                largest = std::max(
+                    largest, std::abs(int((drawn >> shift) & 0xFF) - int((expected >> shift) & 0xFF)));
         }
     EXPECT_LE(largest, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BilinearStretchTest,
-    ::testing::Combine(::testing::Values(StretchCase{"enlarged", {17, 13}, {0, 0, 17, 13}, {0, 0, 117, 87}, {0, 0, 120, 90}},
-        StretchCase{"shrunk_odd_width", {101, 77}, {0, 0, 101, 77}, {3, 2, 61, 43}, {0, 0, 120, 90}},
-        StretchCase{"same_width_taller", {64, 20}, {0, 0, 64, 20}, {10, 5, 64, 77}, {0, 0, 120, 90}},
-        StretchCase{"fractional_crop", {90, 70}, {12.25, 7.5, 40.5, 31.75}, {5, 5, 103, 79}, {0, 0, 120, 90}},
-        StretchCase{"clipped_and_off_the_target", {50, 40}, {0, 0, 50, 40}, {-30, -10, 170, 80}, {20, 10, 67, 53}},
-                           StretchCase{"half", {80, 60}, {0, 0, 80, 60}, {7, 9, 40, 30}, {0, 0, 120, 90}}),
+    ::testing::Combine(
+        ::testing::Values(StretchCase{"enlarged", {17, 13}, {0, 0, 17, 13}, {0, 0, 117, 87}, {0, 0, 120, 90}},
+            StretchCase{"shrunk_odd_width", {101, 77}, {0, 0, 101, 77}, {3, 2, 61, 43}, {0, 0, 120, 90}},
+            StretchCase{"same_width_taller", {64, 20}, {0, 0, 64, 20}, {10, 5, 64, 77}, {0, 0, 120, 90}},
+            StretchCase{
+                "fractional_crop", {90, 70}, {12.25, 7.5, 40.5, 31.75}, {5, 5, 103, 79}, {0, 0, 120, 90}},
+            StretchCase{"clipped_and_off_the_target", {50, 40}, {0, 0, 50, 40}, {-30, -10, 170, 80},
+                {20, 10, 67, 53}},
+            StretchCase{"half", {80, 60}, {0, 0, 80, 60}, {7, 9, 40, 30}, {0, 0, 120, 90}}),
         ::testing::Values(StretchPath::Fastest, StretchPath::Sse2)),
     CaseName);
 
@@ -136,8 +141,10 @@ TEST(BilinearStretch, LeavesAShrinkBelowHalfToAnAveragingFilter)
     QImage target(60, 60, QImage::Format_RGB32);
     target.fill(Qt::black);
     const QImage before = target;
-    EXPECT_FALSE(StretchBilinear(picture, QRectF(picture.rect()), target, QRect(0, 0, 49, 60), target.rect()));
-    EXPECT_FALSE(StretchBilinear(picture, QRectF(picture.rect()), target, QRect(0, 0, 60, 49), target.rect()));
+    EXPECT_FALSE(
+        StretchBilinear(picture, QRectF(picture.rect()), target, QRect(0, 0, 49, 60), target.rect()));
+    EXPECT_FALSE(
+        StretchBilinear(picture, QRectF(picture.rect()), target, QRect(0, 0, 60, 49), target.rect()));
     EXPECT_FALSE(StretchBilinear(picture, QRectF(0, 0, 1, 100), target, QRect(0, 0, 1, 60), target.rect()))
         << "one column leaves no pair to blend";
     EXPECT_EQ(target, before);
