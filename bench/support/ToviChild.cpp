@@ -111,7 +111,11 @@ int RunToviChild(int argc, char** argv)
     std::int32_t current = 0;
     std::array<std::int32_t, 3> layoutCameras{0, 1, 2};
     auto tally = std::make_shared<Tally>();
-    tally->base = parser.value(QStringLiteral("temp"));
+    // A folder of this child's own: the workers' folders are numbered from one in each child, and
+    // files a worker of an earlier case left would tell the wrong tile.
+    tally->base = parser.value(QStringLiteral("temp")) + QStringLiteral("p%1/").arg(::getpid());
+    if (!QDir().mkpath(tally->base))
+        return 2;
     ViewerEnvironment env;
     env.stopWaitMs = kStopWaitMs;
     env.capture.tempFolder = [tally] { return WorkerFolder(*tally); };
