@@ -139,6 +139,10 @@ CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironm
     m_pResizeTimer->setSingleShot(true);
     m_pResizeTimer->setInterval(kResizeSettleMs);
     connect(m_pResizeTimer, &QTimer::timeout, this, &CViewerDlg::RestartAfterResize);
+    m_pRepaintTimer = new QTimer(this);
+    m_pRepaintTimer->setSingleShot(true);
+    m_pRepaintTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_pRepaintTimer, &QTimer::timeout, this, &CViewerDlg::RepaintChanged);
 }
 
 CViewerDlg::~CViewerDlg()
@@ -402,15 +406,33 @@ void CViewerDlg::NewSurface()
             [this, weak] {
                 const std::shared_ptr<DrawingSurface> surface = weak.lock();
                 if (surface && surface == m_pSurface)
-                    RepaintChanged(surface->TakeChanged());
+                    OnSurfaceChanged();
             },
             Qt::QueuedConnection);
     });
     update();
 }
 
-void CViewerDlg::RepaintChanged(const QRegion& changed)
+void CViewerDlg::OnSurfaceChanged()
 {
+    // No more often than the screen shows frames: a camera answering in a millisecond would
+    // otherwise repaint thousands of times a second what nobody can see. Until the held repaint
+    // has taken the changes, the workers do not call again.
+    const qreal hz = screen() && screen()->refreshRate() > 0 ? screen()->refreshRate() : 60;
+    const qint64 intervalMs = std::clamp<qint64>(qRound64(1000 / hz), 4, 33);
+    const qint64 since = m_lastRepaint.isValid() ? m_lastRepaint.elapsed() : intervalMs;
+    if (since >= intervalMs)
+        RepaintChanged();
+    else if (!m_pRepaintTimer->isActive())
+        m_pRepaintTimer->start(std::chrono::milliseconds(intervalMs - since));
+}
+
+void CViewerDlg::RepaintChanged()
+{
+    if (!m_pSurface)
+        return;
+    m_lastRepaint.start();
+    const QRegion changed = m_pSurface->TakeChanged();
     // One rectangle per tile, each painted on its own: a painter clipped to a region of several
     // rectangles copies span by span over Qt's thread pool, several times the cost of copying
     // the rectangle around them.

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QRect>
 #include <QString>
 
@@ -106,7 +107,8 @@ private:
     void Restart(Layout layout);
     void WaitForStop();
     void CarryOutHeldEnd();
-    void RepaintChanged(const QRegion& changed);
+    void OnSurfaceChanged();
+    void RepaintChanged();
     void NewSurface();
     void RestartAfterResize();
     void ReportSaveFailure(std::error_code error);
@@ -134,6 +136,8 @@ private:
 
     std::shared_ptr<DrawingSurface> m_pSurface;
     QTimer* m_pResizeTimer = nullptr;
+    QTimer* m_pRepaintTimer = nullptr; // holds the next repaint until the screen can show it
+    QElapsedTimer m_lastRepaint;
     bool m_bInitDone = false;
     bool m_bShutDown = false;
     bool m_bWaiting = false;
