@@ -33,7 +33,10 @@ bool TempFile::Open(const QString& path)
         XXH3_128bits_reset(m_hash.get());
     m_pending.clear();
     m_pending.reserve(kBufferSize);
-    m_fd = OpenForWriteNoFollow(path);
+    // The last body's pages are written over and the file cut to length at the end: emptying
+    // it first would free them only to allocate them again, every cycle, on a RAM-backed folder.
+    m_fd = OpenForWriteNoFollow(path, ExistingBytes::Keep);
+    m_nInFile = 0;
     if (m_fd < 0)
         return false;
     m_bComplete = true;
@@ -59,7 +62,8 @@ bool TempFile::Flush()
 {
     const std::uint8_t* data = m_pending.data();
     const std::size_t size = m_pending.size();
-    for (std::size_t done = 0; done < size;) {
+    std::size_t done = 0;
+    while (done < size) {
         const ssize_t put = write(m_fd, data + done, size - done);
         if (put < 0) {
             if (errno == EINTR)
@@ -69,6 +73,7 @@ bool TempFile::Flush()
         }
         done += static_cast<std::size_t>(put);
     }
+    m_nInFile += done;
     m_pending.clear();
     return m_bComplete;
 }
@@ -79,6 +84,9 @@ void TempFile::Close()
         return;
     if (m_bComplete)
         Flush();
+    // Whatever the last body left beyond this one goes.
+    if (ftruncate(m_fd, static_cast<off_t>(m_nInFile)) != 0)
+        m_bComplete = false;
     if (close(m_fd) != 0)
         m_bComplete = false;
     m_fd = -1;

@@ -46,6 +46,7 @@ private:
     std::vector<std::uint8_t> m_pending;
     bool m_bComplete = false;
     std::uint64_t m_size = 0;
+    std::uint64_t m_nInFile = 0; // bytes written to the file by this body
     // XXH3-128 of the body: fast enough to cost nothing beside the decode. It only decides
     // whether a camera's own picture changed, so it need not stand up to a forging camera.
     struct HashState {

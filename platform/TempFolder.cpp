@@ -230,7 +230,7 @@ RunFolder& TheRunFolder()
 
 // Opens an existing or new plain file for writing, never through a link and never blocking on a
 // planted FIFO.
-int OpenPlainForWrite(const QString& path, int flags)
+int OpenPlainForWrite(const QString& path, int flags, bool empty = true)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = open(name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | flags, 0600);
@@ -242,7 +242,7 @@ int OpenPlainForWrite(const QString& path, int flags)
         errno = EINVAL;
         return -1;
     }
-    if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
+    if ((empty && ftruncate(fd, 0) != 0) || fcntl(fd, F_SETFL, 0) != 0) {
         const int error = errno;
         close(fd);
         errno = error;
@@ -311,9 +311,9 @@ std::optional<QString> PrivateTempBase()
     return MakePrivateFolder(QDir::tempPath(), QStringLiteral("tovi-%1").arg(geteuid()));
 }
 
-int OpenForWriteNoFollow(const QString& path)
+int OpenForWriteNoFollow(const QString& path, ExistingBytes existing)
 {
-    return OpenPlainForWrite(path, O_CREAT);
+    return OpenPlainForWrite(path, O_CREAT, existing == ExistingBytes::Empty);
 }
 
 bool EmptyFileNoFollow(const QString& path)

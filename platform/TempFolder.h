@@ -38,9 +38,13 @@ void RemoveStaleTempFolders(const QString& base);
 /// The same check and creation as PrivateTempBase for one folder `name` inside `parent`.
 std::optional<QString> MakePrivateFolder(const QString& parent, const QString& name);
 
-/// Opens a file for writing, created 0600 or emptied, never through a symlink.
+/// What opening for writing does to an existing file's bytes.
+enum class ExistingBytes { Empty, Keep };
+
+/// Opens a file for writing, created 0600 or emptied (or its bytes kept, for a writer that
+/// overwrites them and cuts the file to length itself), never through a symlink.
 /// Returns the descriptor or -1 with errno set.
-int OpenForWriteNoFollow(const QString& path);
+int OpenForWriteNoFollow(const QString& path, ExistingBytes existing = ExistingBytes::Empty);
 
 /// Empties an existing plain file, never through a symlink; a missing file stays missing.
 bool EmptyFileNoFollow(const QString& path);

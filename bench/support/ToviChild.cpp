@@ -58,28 +58,37 @@ QString TempFileOf(int tile)
     return t_folder + QString::number(tile) + QStringLiteral("Temp.~pg");
 }
 
-/// A JPEG from its start marker to its end marker.
-bool HoldsWholeJpeg(const QString& file)
+/// The tile's file, opened once per worker: the program truncates and rewrites it in place every
+/// cycle, so reading through one descriptor costs the measured process no path lookups.
+struct TileFile {
+    int fd = -1;
+    ~TileFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+thread_local TileFile t_file;
+
+/// The tile's file holds a JPEG from its start marker to its end marker.
+bool HoldsWholeJpeg(int fd)
 {
-    const int fd = ::open(file.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     struct stat info { };
     unsigned char head[2]{}, tail[2]{};
-    const bool whole = ::fstat(fd, &info) == 0 && info.st_size >= 4 && ::pread(fd, head, 2, 0) == 2
+    return ::fstat(fd, &info) == 0 && info.st_size >= 4 && ::pread(fd, head, 2, 0) == 2
         && ::pread(fd, tail, 2, info.st_size - 2) == 2 && head[0] == 0xFF && head[1] == 0xD8
         && tail[0] == 0xFF && tail[1] == 0xD9;
-    ::close(fd);
-    return whole;
 }
 
 void CycleDone(Tally& tally)
 {
     for (int tile = kTileSingle; t_tile == 0 && tile <= kTileBottom; ++tile) {
-        if (QFileInfo::exists(TempFileOf(tile)))
+        if (QFileInfo::exists(TempFileOf(tile))) {
             t_tile = tile;
+            t_file.fd = ::open(TempFileOf(tile).toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+        }
     }
-    if (t_tile != 0 && HoldsWholeJpeg(TempFileOf(t_tile)))
+    if (t_tile != 0 && t_file.fd >= 0 && HoldsWholeJpeg(t_file.fd))
         ++tally.frames[static_cast<std::size_t>(t_tile)];
 }
 

@@ -62,19 +62,24 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TempFileSizeTest,
     ::testing::Values(
         std::size_t{0}, std::size_t{1000}, TempFile::kBufferSize, 3 * TempFile::kBufferSize + 17));
 
-TEST(TempFileTest, ReopeningEmptiesTheFile)
+TEST(TempFileTest, ANewBodyLeavesNothingOfTheLastOne)
 {
+    // The file is written over in place and cut to length: shorter bodies, gathered or not.
     TempDir dir;
     TempFile file;
-    const std::vector<std::uint8_t> first = Body(5000);
+    const std::vector<std::uint8_t> first = Body(3 * TempFile::kBufferSize + 17);
     ASSERT_TRUE(file.Open(Q(dir / "1Temp.~pg")));
     file.Write(first.data(), first.size());
     file.Close();
-    ASSERT_TRUE(file.Open(Q(dir / "1Temp.~pg")));
-    file.Write(first.data(), 10);
-    file.Close();
-    EXPECT_EQ(ReadBytes(dir / "1Temp.~pg"), std::vector<std::uint8_t>(first.begin(), first.begin() + 10));
-    EXPECT_EQ(file.Size(), 10u);
+    for (const std::size_t size : {TempFile::kBufferSize + 5, std::size_t{10}, std::size_t{0}}) {
+        std::vector<std::uint8_t> next(first.rbegin(), first.rbegin() + static_cast<std::ptrdiff_t>(size));
+        ASSERT_TRUE(file.Open(Q(dir / "1Temp.~pg")));
+        file.Write(next.data(), next.size());
+        file.Close();
+        EXPECT_TRUE(file.IsComplete());
+        EXPECT_EQ(ReadBytes(dir / "1Temp.~pg"), next) << size;
+        EXPECT_EQ(file.Size(), size);
+    }
 }
 
 TEST(TempFileTest, FileThatCannotBeOpenedTakesNothing)
