@@ -53,6 +53,13 @@ void QtDrawImage(const QImage& from, QImage& to)
     painter.drawImage(QRectF(to.rect()), from, QRectF(from.rect()));
 }
 
+// What the surface does: its own bilinear stretch, Qt's below half the size.
+void OwnBilinear(const QImage& from, QImage& to, StretchPath path)
+{
+    if (!StretchBilinear(from, QRectF(from.rect()), to, to.rect(), to.rect(), path))
+        QtDrawImage(from, to);
+}
+
 void QtScaled(const QImage& from, QImage& to)
 {
     to = from.scaled(to.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -125,11 +132,9 @@ int main(int argc, char** argv)
     const std::vector<std::pair<std::string, Stretch>> candidates = {
         {"Qt drawImage smooth", QtDrawImage},
         {"Qt QImage::scaled smooth", QtScaled},
-        {"own bilinear (SSE2)",
-            [](const QImage& f, QImage& t) {
-                if (!StretchBilinear(f, QRectF(f.rect()), t, t.rect(), t.rect()))
-                    QtDrawImage(f, t);
-            }},
+        // The SSE2 path is left out: it runs only where there is no AVX, and timed on a processor
+        // with AVX its legacy instructions pay for the vector state other code leaves behind.
+        {"own bilinear (AVX2)", [](const QImage& f, QImage& t) { OwnBilinear(f, t, StretchPath::Fastest); }},
         {"pixman bilinear", [](const QImage& f, QImage& t) { Pixman(f, t, PIXMAN_FILTER_BILINEAR); }},
         {"pixman good", [](const QImage& f, QImage& t) { Pixman(f, t, PIXMAN_FILTER_GOOD); }},
         {"libyuv bilinear", [](const QImage& f, QImage& t) { Yuv(f, t, libyuv::kFilterBilinear); }},

@@ -65,22 +65,26 @@ void VerticalTail(
 }
 
 /// One source row resampled to the destination's columns.
-void Horizontal(
-    const uchar* row, const std::vector<Tap>& taps, const std::vector<PairWeights>& weights, uchar* out)
+void Horizontal(const uchar* __restrict row, const std::vector<Tap>& taps,
+    const std::vector<PairWeights>& weights, uchar* __restrict out)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(kOne / 2);
     const std::size_t count = taps.size();
+    // Local pointers: the byte stores below would otherwise make the compiler reload the
+    // vectors' data pointers on every pixel.
+    const Tap* __restrict tap = taps.data();
+    const PairWeights* __restrict weight = weights.data();
     std::size_t i = 0;
     for (; i + 2 <= count; i += 2) {
         const __m128i a = _mm_unpacklo_epi8(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + taps[i].first * 4)), zero);
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + tap[i].first * 4)), zero);
         const __m128i b = _mm_unpacklo_epi8(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + taps[i + 1].first * 4)), zero);
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + tap[i + 1].first * 4)), zero);
         const __m128i wa
-            = _mm_mullo_epi16(a, _mm_load_si128(reinterpret_cast<const __m128i*>(weights[i].lanes)));
+            = _mm_mullo_epi16(a, _mm_load_si128(reinterpret_cast<const __m128i*>(weight[i].lanes)));
         const __m128i wb
-            = _mm_mullo_epi16(b, _mm_load_si128(reinterpret_cast<const __m128i*>(weights[i + 1].lanes)));
+            = _mm_mullo_epi16(b, _mm_load_si128(reinterpret_cast<const __m128i*>(weight[i + 1].lanes)));
         __m128i sum = _mm_unpacklo_epi64(
             _mm_add_epi16(wa, _mm_srli_si128(wa, 8)), _mm_add_epi16(wb, _mm_srli_si128(wb, 8)));
         sum = _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
