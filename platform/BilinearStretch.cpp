@@ -194,36 +194,36 @@ std::int16_t BlendWideValue(std::int16_t upper, std::int16_t lower, int weight)
 }
 
 // Sixteen values of a line, rounded back to bytes' range.
-TOVI_AVX2 inline __m256i BlendWide(
-    const std::int16_t* upper, const std::int16_t* lower, const std::int16_t* only, __m256i w)
+TOVI_AVX2 inline __m256i BlendWide(const std::int16_t* upper, const std::int16_t* lower, bool one, __m256i w)
 {
-    __m256i value;
-    if (only) {
-        value = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(only));
-    } else {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower));
-        value = _mm256_add_epi16(a, _mm256_mulhrs_epi16(_mm256_sub_epi16(b, a), w));
-    }
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper));
+    const __m256i value = one
+        ? a
+        : _mm256_add_epi16(a,
+            _mm256_mulhrs_epi16(
+                _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower)), a), w));
     return _mm256_srai_epi16(_mm256_add_epi16(value, _mm256_set1_epi16(kWide / 2)), 7);
 }
 
 TOVI_AVX2 void VerticalAvx2(
     const std::int16_t* upper, const std::int16_t* lower, int weight, uchar* out, std::size_t values)
 {
-    const std::int16_t* only = weight == 0 ? upper : weight == kOne ? lower : nullptr;
-    const __m256i w = _mm256_set1_epi16(static_cast<short>(weight << 7));
+    // A line that falls on one row takes it alone (the other pointer may be null).
+    const bool one = weight == 0 || weight == kOne;
+    if (weight == kOne)
+        upper = lower;
+    const __m256i w = _mm256_set1_epi16(static_cast<short>(one ? 0 : weight << 7));
     std::size_t j = 0;
     for (; j + 32 <= values; j += 32) {
         // packus works within 128-bit lanes: put the quarters back in order.
+        const std::int16_t* nextLower = one ? nullptr : lower + j;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j),
-            _mm256_permute4x64_epi64(
-                _mm256_packus_epi16(BlendWide(upper + j, lower + j, only ? only + j : nullptr, w),
-                    BlendWide(upper + j + 16, lower + j + 16, only ? only + j + 16 : nullptr, w)),
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(BlendWide(upper + j, nextLower, one, w),
+                                         BlendWide(upper + j + 16, one ? nullptr : lower + j + 16, one, w)),
                 0xD8));
     }
     for (; j < values; ++j) {
-        const int value = only ? only[j] : BlendWideValue(upper[j], lower[j], weight);
+        const int value = one ? upper[j] : BlendWideValue(upper[j], lower[j], weight);
         out[j] = static_cast<uchar>(std::clamp((value + kWide / 2) >> 7, 0, 255));
     }
 }
