@@ -1,8 +1,10 @@
 #include <filesystem>
 #include <mutex>
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QDir>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -350,6 +352,31 @@ TEST_F(ViewerTest, TitleNamesTheProgramAndTheCamerasShown)
         }
         EXPECT_EQ(viewer->windowTitle(), QString::fromUtf8(c.title)) << c.what;
         viewer->done(IDCANCEL);
+    }
+}
+
+TEST_F(ViewerTest, TheLastOfABurstOfChangesReachesTheWindow)
+{
+    // Repaints wait for the screen's next refresh; what changed meanwhile must still be shown.
+    auto viewer = Open();
+    ASSERT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
+    const std::shared_ptr<CToviThread> worker = viewer->SingleWorker();
+    viewer->RunCommand(kCmdPause);
+    ASSERT_TRUE(WaitUntil([&] { return worker->IsEnded(); })) << "nothing else draws from here on";
+    auto* shown = dynamic_cast<QImage*>(viewer->backingStore()->paintDevice());
+    ASSERT_NE(shown, nullptr) << "a raster backing store";
+    DrawingSurface& surface = *viewer->Surface();
+    const QRect tile = TileRect(kTileSingle, surface.Size());
+    const QPoint mark = tile.topLeft() + QPoint(6, 6);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 40; ++i)
+            surface.DrawStatusMark(tile, i % 2 ? QColor(0, 255, 0) : QColor(255, 0, 0));
+        const QColor last(0, 255, 0);
+        EXPECT_TRUE(WaitUntil([&] { return shown->pixelColor(mark * shown->devicePixelRatio()) == last; }))
+            << "round " << round;
+        surface.DrawStatusMark(tile, QColor(255, 0, 0));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return shown->pixelColor(mark * shown->devicePixelRatio()) == QColor(255, 0, 0); }));
     }
 }
 
