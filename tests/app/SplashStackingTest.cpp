@@ -65,12 +65,8 @@ TEST(SplashOnX, StaysAboveTheTreeWindowWithoutAWindowManager)
     test::XvfbServer server;
     ASSERT_TRUE(server.Running());
     std::string output;
-    const int status = server.Run("/proc/self/exe",
-        {"--gtest_also_run_disabled_tests",
-            "--gtest_filter=SplashOnX.DISABLED_IsTheWindowUnderAPressWhileTheTreeWindowRuns"},
-        output);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_TRUE(server.RunOwnTest("SplashOnX.DISABLED_IsTheWindowUnderAPressWhileTheTreeWindowRuns", output))
+        << output;
 }
 
 } // namespace

@@ -108,4 +108,11 @@ int XvfbServer::Run(
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool XvfbServer::RunOwnTest(const std::string& name, std::string& output) const
+{
+    const int status
+        = Run("/proc/self/exe", {"--gtest_also_run_disabled_tests", "--gtest_filter=" + name}, output);
+    return status == 0 && output.find("[  PASSED  ] 1 test") != std::string::npos;
+}
+
 } // namespace tovi::test

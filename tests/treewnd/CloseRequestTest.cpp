@@ -14,8 +14,6 @@
 #include <QWindow>
 
 #include "platform/DrawingSurface.h"
-#include "tests/support/JpegSamples.h"
-#include "tests/support/TestCameraServer.h"
 #include "tests/support/XvfbServer.h"
 #include "tests/treewnd/TreeWindowFixture.h"
 #include "viewer/CViewerDlg.h"
@@ -70,18 +68,8 @@ private:
     xcb_atom_t m_delete = 0;
 };
 
-class CloseOnX : public TreeWindowTest {
+class CloseOnX : public LoopbackCameraTest {
 protected:
-    void SetUp() override
-    {
-        const std::vector<std::uint8_t> jpeg = EncodeTestJpeg(64, 48);
-        m_server.Serve("/yard.jpg", ScriptedAnswer::Ok(std::string(jpeg.begin(), jpeg.end())));
-        const std::u16string address = QString::fromStdString(m_server.Address()).toStdU16String();
-        WriteCameras(
-            {CameraRecord::Group(u"Офис"), CameraRecord::Camera(u"Двор", address, u"yard.jpg", u"", u"")});
-        WriteOutlineText(u"Офис\r\n\tДвор\r\n");
-    }
-
     enum class From { ViewerCloseRequest, ViewerGone };
 
     // Opens the camera, asks the viewer to close once its picture has come, and then asks the
@@ -112,10 +100,7 @@ protected:
             });
         };
 
-        QTimer::singleShot(0, &window, [&] {
-            Select(window, Item(window, QStringLiteral("Офис/Двор")));
-            window.OnDblClk();
-        });
+        OpenCameraSoon(window);
         QTimer user;
         user.setInterval(10);
         QObject::connect(&user, &QTimer::timeout, [&] {
@@ -144,8 +129,6 @@ protected:
         EXPECT_TRUE(window.HasWritten());
         return treeAsked && !forced;
     }
-
-    TestCameraServer m_server;
 };
 
 // Run by the test below inside its own X server (the request needs the xcb platform).
@@ -168,12 +151,8 @@ TEST(CloseRequest, ReachesTheTreeWindowAroundAViewerSession)
     XvfbServer server;
     ASSERT_TRUE(server.Running());
     std::string output;
-    const int status = server.Run("/proc/self/exe",
-        {"--gtest_also_run_disabled_tests",
-            "--gtest_filter=CloseOnX.DISABLED_TheFirstRequestToTheTreeWindowEndsTheRun"},
-        output);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_TRUE(server.RunOwnTest("CloseOnX.DISABLED_TheFirstRequestToTheTreeWindowEndsTheRun", output))
+        << output;
 }
 
 } // namespace

@@ -8,8 +8,6 @@
 #include <QToolButton>
 
 #include "platform/DrawingSurface.h"
-#include "tests/support/JpegSamples.h"
-#include "tests/support/TestCameraServer.h"
 #include "tests/support/UiEvents.h"
 #include "tests/support/WaitFor.h"
 #include "tests/treewnd/TreeWindowFixture.h"
@@ -20,16 +18,11 @@ namespace {
 
 constexpr int kWaitMs = 1000;
 
-class EndingTest : public TreeWindowTest {
+class EndingTest : public LoopbackCameraTest {
 protected:
     void SetUp() override
     {
-        const std::vector<std::uint8_t> jpeg = EncodeTestJpeg(64, 48);
-        m_server.Serve("/yard.jpg", ScriptedAnswer::Ok(std::string(jpeg.begin(), jpeg.end())));
-        const std::u16string address = QString::fromStdString(m_server.Address()).toStdU16String();
-        WriteCameras(
-            {CameraRecord::Group(u"Офис"), CameraRecord::Camera(u"Двор", address, u"yard.jpg", u"", u"")});
-        WriteOutlineText(u"Офис\r\n\tДвор\r\n");
+        LoopbackCameraTest::SetUp();
         m_cameraBytes = Bytes(CameraFileName);
         m_outlineBytes = Bytes(OutlineFileName);
     }
@@ -42,7 +35,6 @@ protected:
             Tap(*button);
     }
 
-    TestCameraServer m_server;
     std::vector<std::uint8_t> m_cameraBytes;
     std::vector<std::uint8_t> m_outlineBytes;
 };
@@ -77,10 +69,7 @@ TEST_F(EndingTest, SigtermDuringABurstOfTapsEndsTheRunRightAfterTheWaitWithTheFi
     CToviDlg window(env);
 
     // The user opens the camera and, once its picture has come, taps continue.
-    QTimer::singleShot(0, &window, [&] {
-        Select(window, Item(window, QStringLiteral("Офис/Двор")));
-        window.OnDblClk();
-    });
+    OpenCameraSoon(window);
     QTimer user;
     user.setInterval(20);
     QObject::connect(&user, &QTimer::timeout, [&] {

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QString>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include "store/CameraTable.h"
 #include "store/SettingsRecord.h"
 #include "store/StoreFiles.h"
+#include "tests/support/JpegSamples.h"
+#include "tests/support/TestCameraServer.h"
 #include "tests/support/store/TempDir.h"
 #include "treewnd/CToviDlg.h"
 #include "treewnd/CameraTreeWidget.h"
@@ -141,6 +144,31 @@ protected:
     {
         EXPECT_TRUE(PressButton(dialog, QString::number(str::Cancel)));
     }
+};
+
+/// The program folder holds one camera, "Офис/Двор", served by a loopback test camera.
+class LoopbackCameraTest : public TreeWindowTest {
+protected:
+    void SetUp() override
+    {
+        const std::vector<std::uint8_t> jpeg = EncodeTestJpeg(64, 48);
+        m_server.Serve("/yard.jpg", ScriptedAnswer::Ok(std::string(jpeg.begin(), jpeg.end())));
+        const std::u16string address = QString::fromStdString(m_server.Address()).toStdU16String();
+        WriteCameras(
+            {CameraRecord::Group(u"Офис"), CameraRecord::Camera(u"Двор", address, u"yard.jpg", u"", u"")});
+        WriteOutlineText(u"Офис\r\n\tДвор\r\n");
+    }
+
+    /// The user's double tap on the camera, once the window's run has begun.
+    static void OpenCameraSoon(CToviDlg& window)
+    {
+        QTimer::singleShot(0, &window, [&window] {
+            Select(window, Item(window, QStringLiteral("Офис/Двор")));
+            window.OnDblClk();
+        });
+    }
+
+    TestCameraServer m_server;
 };
 
 } // namespace tovi::test
