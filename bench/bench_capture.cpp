@@ -14,7 +14,6 @@
 #include <pthread.h>
 #include <sched.h>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -25,6 +24,7 @@
 
 #include <curl/curl.h>
 
+#include "bench/meter/ProcessCpu.h"
 #include "bench/support/DecodeLimit.h"
 #include "bench/support/MemoryTempFolder.h"
 #include "bench/support/PictureCheck.h"
@@ -44,6 +44,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using tovi::bench::ProcessCpuSeconds;
 using tovi::test::Bytes;
 
 constexpr int kWarmUp = 5;
@@ -66,17 +67,6 @@ auto AtIdlePriority(F body)
 double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
-}
-
-// The whole process: the worker's thread and any other that works for its frames.
-double ProcessCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 struct WorkerRun {

@@ -9,7 +9,6 @@
 #include <functional>
 #include <libyuv/scale_argb.h>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -19,11 +18,13 @@
 
 #include <pixman.h>
 
+#include "bench/meter/ProcessCpu.h"
 #include "platform/BilinearStretch.h"
 #include "platform/JpegDecoder.h"
 #include "tests/support/JpegSamples.h"
 
 using namespace tovi;
+using tovi::bench::ProcessCpuSeconds;
 
 namespace {
 
@@ -89,16 +90,6 @@ void Yuv(const QImage& from, QImage& to, libyuv::FilterMode mode)
         to.bits(), static_cast<int>(to.bytesPerLine()), to.width(), to.height(), mode);
 }
 
-double ProcessCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-    };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
 struct Difference {
     double mean = 0;
     int largest = 0;
@@ -161,14 +152,14 @@ int main(int argc, char** argv)
             // CPU of the whole process per stretch: Qt spreads a large drawImage over its pool.
             double ms = 1e9;
             const int rounds = 60;
-            const double cpuBefore = ProcessCpuMs();
+            const double cpuBefore = ProcessCpuSeconds() * 1e3;
             for (int i = 0; i < rounds; ++i) {
                 QElapsedTimer timer;
                 timer.start();
                 stretch(from, to);
                 ms = std::min(ms, double(timer.nsecsElapsed()) / 1e6);
             }
-            const double cpu = (ProcessCpuMs() - cpuBefore) / rounds;
+            const double cpu = (ProcessCpuSeconds() * 1e3 - cpuBefore) / rounds;
             std::printf("  %-26s %7.3f ms  cpu %7.3f ms  mean diff %5.2f  largest %3d\n", name.c_str(), ms,
                 cpu, d.mean, d.largest);
         }

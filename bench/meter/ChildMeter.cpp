@@ -3,23 +3,14 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QTimer>
 
+#include "bench/meter/ProcessCpu.h"
+
 namespace tovi::bench {
 namespace {
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 QSize ParseSize(const QString& text)
 {
@@ -81,8 +72,8 @@ void ChildMeter::Report(const char* what) const
 {
     const double wall
         = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    std::string line
-        = std::string("meter ") + what + " " + std::to_string(wall) + " " + std::to_string(CpuSeconds());
+    std::string line = std::string("meter ") + what + " " + std::to_string(wall) + " "
+        + std::to_string(ProcessCpuSeconds());
     for (std::uint64_t count : m_counts())
         line += " " + std::to_string(count);
     std::printf("%s\n", line.c_str());

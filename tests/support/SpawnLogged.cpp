@@ -57,4 +57,19 @@ bool WaitUntilReady(pid_t pid, std::chrono::steady_clock::duration limit, const 
     return false;
 }
 
+int WaitOrKill(pid_t pid, std::chrono::steady_clock::duration limit)
+{
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return status;
+}
+
 } // namespace tovi::test

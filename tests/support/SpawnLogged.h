@@ -18,4 +18,7 @@ pid_t SpawnLogged(const std::string& program, std::vector<std::string> args,
 /// passes (the child is then killed and reaped).
 bool WaitUntilReady(pid_t pid, std::chrono::steady_clock::duration limit, const std::function<bool()>& ready);
 
+/// Waits for the child pid to end, at most limit; then kills and reaps it. Its wait status.
+int WaitOrKill(pid_t pid, std::chrono::steady_clock::duration limit);
+
 } // namespace tovi::test

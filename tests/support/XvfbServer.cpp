@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "tests/support/SpawnLogged.h"
@@ -93,16 +92,7 @@ int XvfbServer::Run(
     if (pid < 0)
         return -1;
     // A child that hangs is ended: its test then fails instead of the whole run stopping.
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const int status = WaitOrKill(pid, kRunLimit);
     std::ifstream in(outputFile);
     output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
