@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 
 #include "dialogs/CSoftKeyBar.h"
-#include "platform/StringTable.h"
+#include "platform/ui/StringTable.h"
 #include "res/Pictures.h"
 #include "res/StringTable.h"
 #include "res/ToviMaker.h"

@@ -7,7 +7,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CHelpDlg.h"
 #include "app/CSplashWnd.h"
-#include "platform/ModalRun.h"
+#include "platform/ui/ModalRun.h"
 #include "res/Pictures.h"
 #include "treewnd/CToviDlg.h"
 

@@ -2,7 +2,7 @@
 #include <QApplication>
 
 #include "app/CToviApp.h"
-#include "platform/TempFolder.h"
+#include "platform/system/TempFolder.h"
 
 int main(int argc, char** argv)
 {

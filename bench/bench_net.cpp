@@ -11,8 +11,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "platform/HttpClient.h"
-#include "platform/JpegDecoder.h"
+#include "platform/image/JpegDecoder.h"
+#include "platform/net/HttpClient.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/NginxFixture.h"
 #include "tests/support/TestCameraServer.h"

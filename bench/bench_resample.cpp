@@ -19,8 +19,8 @@
 #include <pixman.h>
 
 #include "bench/meter/ProcessCpu.h"
-#include "platform/BilinearStretch.h"
-#include "platform/JpegDecoder.h"
+#include "platform/image/BilinearStretch.h"
+#include "platform/image/JpegDecoder.h"
 #include "tests/support/JpegSamples.h"
 
 using namespace tovi;

@@ -11,13 +11,13 @@
 
 #include "capture/FrameFit.h"
 #include "capture/WorkerOwner.h"
-#include "platform/FileRename.h"
-#include "platform/HttpClient.h"
-#include "platform/JpegDecoder.h"
-#include "platform/MessageBox.h"
-#include "platform/TempFolder.h"
-#include "platform/UrlSplit.h"
-#include "platform/Utf16Text.h"
+#include "platform/image/JpegDecoder.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/UrlSplit.h"
+#include "platform/system/FileRename.h"
+#include "platform/system/TempFolder.h"
+#include "platform/system/Utf16Text.h"
+#include "platform/ui/MessageBox.h"
 
 namespace tovi {
 

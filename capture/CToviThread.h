@@ -19,8 +19,8 @@
 
 #include "capture/CaptureEnvironment.h"
 #include "capture/TempFile.h"
-#include "platform/DrawingSurface.h"
-#include "platform/WorkerThread.h"
+#include "platform/image/DrawingSurface.h"
+#include "platform/system/WorkerThread.h"
 
 namespace tovi {
 

@@ -7,9 +7,9 @@
 
 #include <QString>
 
-#include "platform/HttpClient.h"
-#include "platform/LocalTime.h"
-#include "platform/WorkerPrompt.h"
+#include "platform/net/HttpClient.h"
+#include "platform/system/LocalTime.h"
+#include "platform/ui/WorkerPrompt.h"
 
 namespace tovi {
 

@@ -6,7 +6,7 @@
 
 #include <xxhash.h>
 
-#include "platform/TempFolder.h"
+#include "platform/system/TempFolder.h"
 
 namespace tovi {
 

@@ -1,19 +1,22 @@
 # tovi_library(<folder> [PUBLIC targets...] [PRIVATE targets...])
-# One static library per source folder, named tovi_<folder>, from every .cpp/.h in it. Headers are
-# included as "<folder>/X.h". A library's include path holds only its own folder and the folders
-# of what it links, so including a header of a layer it does not link fails to build: each
-# library exposes build/include/<folder>/, which holds one link, <folder> -> the source folder.
-# PUBLIC is what its headers include; PRIVATE is what only its sources use.
+# One static library per source folder, named tovi_<folder> with "/" as "_" (platform/net is
+# tovi_platform_net), from every .cpp/.h in it. Headers are included as "<folder>/X.h". A library's
+# include path holds only its own folder and the folders of what it links, so including a header
+# of a layer it does not link fails to build: each library exposes build/include/<name>/, which
+# holds one link, <folder> -> the source folder. PUBLIC is what its headers include; PRIVATE is
+# what only its sources use.
 function(tovi_library folder)
   cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
-  add_library(tovi_${folder} STATIC ${sources})
-  set(scope ${CMAKE_BINARY_DIR}/include/${folder})
-  file(MAKE_DIRECTORY ${scope})
+  string(REPLACE "/" "_" name ${folder})
+  add_library(tovi_${name} STATIC ${sources})
+  set(scope ${CMAKE_BINARY_DIR}/include/${name})
+  get_filename_component(parent ${scope}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${scope}/${folder} SYMBOLIC)
-  target_include_directories(tovi_${folder} PUBLIC ${scope})
-  target_link_libraries(tovi_${folder} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  target_include_directories(tovi_${name} PUBLIC ${scope})
+  target_link_libraries(tovi_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
 # tovi_whole_tree_includes(<target>): tests, benchmarks and tools see the whole tree

@@ -10,8 +10,8 @@
 #include "dialogs/CTemplateDlg.h"
 #include "dialogs/DataExchange.h"
 #include "dialogs/DuplicateCheck.h"
-#include "platform/MessageBox.h"
-#include "platform/ModalRun.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalRun.h"
 #include "res/StringTable.h"
 #include "store/CameraTable.h"
 

@@ -10,7 +10,7 @@
 
 #include "dialogs/CSoftKeyBar.h"
 #include "dialogs/DataExchange.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 
 namespace tovi {
 

@@ -6,7 +6,7 @@
 #include "dialogs/CSoftKeyBar.h"
 #include "dialogs/DataExchange.h"
 #include "dialogs/DuplicateCheck.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 #include "res/StringTable.h"
 
 namespace tovi {

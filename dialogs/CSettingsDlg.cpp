@@ -6,10 +6,10 @@
 #include "dialogs/CPasswordDlg.h"
 #include "dialogs/CSoftKeyBar.h"
 #include "dialogs/SortedList.h"
-#include "platform/ErrorText.h"
-#include "platform/MessageBox.h"
-#include "platform/ModalRun.h"
-#include "platform/StringTable.h"
+#include "platform/ui/ErrorText.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalRun.h"
+#include "platform/ui/StringTable.h"
 #include "store/StoreFiles.h"
 
 namespace tovi {

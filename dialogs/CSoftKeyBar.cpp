@@ -5,8 +5,8 @@
 #include <QStyle>
 
 #include "dialogs/CSoftKey.h"
-#include "platform/MessageBox.h"
-#include "platform/StringTable.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
 #include "res/StringTable.h"
 
 namespace tovi {

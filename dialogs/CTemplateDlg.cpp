@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 
 #include "dialogs/CSoftKeyBar.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 #include "store/StoreFiles.h"
 
 namespace tovi {

@@ -3,8 +3,8 @@
 #include <QCheckBox>
 
 #include "dialogs/CLimitedEdit.h"
-#include "platform/MessageBox.h"
-#include "platform/StringTable.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
 
 namespace tovi {
 

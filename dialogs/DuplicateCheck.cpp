@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-#include "platform/MessageBox.h"
-#include "platform/StringTable.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
 
 namespace tovi {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "platform/Utf16Text.h"
+#include "platform/system/Utf16Text.h"
 
 namespace tovi {
 

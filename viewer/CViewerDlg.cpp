@@ -23,10 +23,10 @@
 #include <QToolBar>
 
 #include "capture/CToviThread.h"
-#include "platform/DrawingSurface.h"
-#include "platform/MessageBox.h"
-#include "platform/StringTable.h"
-#include "platform/Utf16Text.h"
+#include "platform/image/DrawingSurface.h"
+#include "platform/system/Utf16Text.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
 #include "res/Pictures.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"

@@ -1,6 +1,6 @@
 #include "viewer/ViewerLayout.h"
 
-#include "platform/Utf16Text.h"
+#include "platform/system/Utf16Text.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
 

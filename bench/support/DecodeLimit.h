@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QSize>
 
-#include "platform/JpegDecoder.h"
+#include "platform/image/JpegDecoder.h"
 
 namespace tovi::bench {
 

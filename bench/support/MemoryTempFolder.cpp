@@ -4,7 +4,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "platform/TempFolder.h"
+#include "platform/system/TempFolder.h"
 
 namespace tovi::bench {
 

@@ -19,7 +19,7 @@
 #include "bench/meter/ChildMeter.h"
 #include "bench/support/PictureCheck.h"
 #include "capture/CToviThread.h"
-#include "platform/DrawingSurface.h"
+#include "platform/image/DrawingSurface.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
 #include "viewer/CViewerDlg.h"

@@ -8,8 +8,8 @@
 
 #include "app/CSplashWnd.h"
 #include "app/CToviApp.h"
-#include "platform/MessageBox.h"
-#include "platform/ModalRun.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalRun.h"
 #include "store/StoreFiles.h"
 #include "tests/support/store/TempDir.h"
 #include "treewnd/CToviDlg.h"

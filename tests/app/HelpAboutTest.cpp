@@ -10,9 +10,9 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CHelpDlg.h"
-#include "platform/MessageBox.h"
-#include "platform/ModalRun.h"
-#include "platform/StringTable.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalRun.h"
+#include "platform/ui/StringTable.h"
 #include "tests/support/UiEvents.h"
 #include "tests/support/store/TempDir.h"
 

@@ -19,7 +19,7 @@
 
 #include "app/CHelpDlg.h"
 #include "dialogs/CTemplateDlg.h"
-#include "platform/ModalRun.h"
+#include "platform/ui/ModalRun.h"
 #include "store/CameraTable.h"
 #include "store/StoreFiles.h"
 #include "tests/support/ProcessStatus.h"

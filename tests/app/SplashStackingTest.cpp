@@ -12,7 +12,7 @@
 
 #include "app/CSplashWnd.h"
 #include "app/CToviApp.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 #include "res/Pictures.h"
 #include "tests/support/XvfbServer.h"
 #include "tests/support/store/TempDir.h"

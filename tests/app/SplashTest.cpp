@@ -12,7 +12,7 @@
 #include "app/CSplashWnd.h"
 #include "app/CToviApp.h"
 #include "dialogs/CPasswordDlg.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 #include "res/Pictures.h"
 #include "store/StoreFiles.h"
 #include "tests/support/UiEvents.h"

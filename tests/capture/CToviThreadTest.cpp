@@ -16,9 +16,9 @@
 
 #include "capture/FrameFit.h"
 #include "capture/WorkerOwner.h"
-#include "platform/HttpClient.h"
-#include "platform/MessageBox.h"
-#include "platform/TempFolder.h"
+#include "platform/net/HttpClient.h"
+#include "platform/system/TempFolder.h"
+#include "platform/ui/MessageBox.h"
 #include "tests/capture/CaptureTestKit.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/TestCameraServer.h"

@@ -20,8 +20,8 @@
 
 #include "capture/CToviThread.h"
 #include "capture/WorkerOwner.h"
-#include "platform/HttpClient.h"
-#include "platform/TempFolder.h"
+#include "platform/net/HttpClient.h"
+#include "platform/system/TempFolder.h"
 #include "tests/capture/CaptureTestKit.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/store/TempDir.h"

@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "capture/CToviThread.h"
-#include "platform/DrawingSurface.h"
-#include "platform/HttpClient.h"
-#include "platform/TempFolder.h"
+#include "platform/image/DrawingSurface.h"
+#include "platform/net/HttpClient.h"
+#include "platform/system/TempFolder.h"
 #include "tests/capture/CaptureTestKit.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/store/TempDir.h"

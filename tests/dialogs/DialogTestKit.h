@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/MessageBox.h"
-#include "platform/ModalRun.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalRun.h"
 #include "store/TemplateRecord.h"
 #include "tests/support/UiEvents.h"
 

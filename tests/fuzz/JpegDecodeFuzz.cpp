@@ -12,8 +12,8 @@
 #include <QSize>
 
 #include "capture/FrameFit.h"
-#include "platform/DrawingSurface.h"
-#include "platform/JpegDecoder.h"
+#include "platform/image/DrawingSurface.h"
+#include "platform/image/JpegDecoder.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace tovi;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/UrlSplit.h"
+#include "platform/net/UrlSplit.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace tovi;

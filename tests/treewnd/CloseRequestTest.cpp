@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "platform/DrawingSurface.h"
+#include "platform/image/DrawingSurface.h"
 #include "tests/support/XvfbServer.h"
 #include "tests/treewnd/TreeWindowFixture.h"
 #include "viewer/CViewerDlg.h"

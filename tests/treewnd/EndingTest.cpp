@@ -7,7 +7,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "platform/DrawingSurface.h"
+#include "platform/image/DrawingSurface.h"
 #include "tests/support/UiEvents.h"
 #include "tests/support/WaitFor.h"
 #include "tests/treewnd/TreeWindowFixture.h"

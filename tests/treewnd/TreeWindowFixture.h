@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/MessageBox.h"
-#include "platform/ModalRun.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalRun.h"
 #include "store/CameraTable.h"
 #include "store/SettingsRecord.h"
 #include "store/StoreFiles.h"

@@ -8,8 +8,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include "platform/StringTable.h"
-#include "platform/WorkerPrompt.h"
+#include "platform/ui/StringTable.h"
+#include "platform/ui/WorkerPrompt.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/ZoomPan.h"
 

@@ -24,8 +24,8 @@
 
 #include "capture/CToviThread.h"
 #include "capture/WorkerOwner.h"
-#include "platform/DrawingSurface.h"
-#include "platform/MessageBox.h"
+#include "platform/image/DrawingSurface.h"
+#include "platform/ui/MessageBox.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
 #include "tests/support/TestCameraServer.h"

@@ -2,7 +2,7 @@
 #include <QLineEdit>
 
 #include "dialogs/CPasswordDlg.h"
-#include "platform/ModalRun.h"
+#include "platform/ui/ModalRun.h"
 #include "tools/tovi-gallery/Gallery.h"
 
 namespace {

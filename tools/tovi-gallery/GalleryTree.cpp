@@ -2,7 +2,7 @@
 #include <QRect>
 #include <QTreeWidgetItem>
 
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 #include "store/CameraTable.h"
 #include "store/Outline.h"
 #include "store/PlainTree.h"

@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/MessageBox.h"
-#include "platform/ModalRun.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalRun.h"
 #include "tools/tovi-gallery/Gallery.h"
 #include "tools/tovi-gallery/SampleFolder.h"
 

@@ -16,8 +16,8 @@
 
 #include "capture/CToviThread.h"
 #include "capture/WorkerOwner.h"
-#include "platform/DrawingSurface.h"
-#include "platform/TempFolder.h"
+#include "platform/image/DrawingSurface.h"
+#include "platform/system/TempFolder.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "platform/DrawingSurface.h"
+#include "platform/image/DrawingSurface.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
 #include "tests/support/TestCameraServer.h"

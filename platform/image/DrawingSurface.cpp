@@ -1,0 +1,301 @@
+#include "platform/image/DrawingSurface.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include <QPainter>
+
+#include "platform/image/BilinearStretch.h"
+
+namespace tovi {
+
+namespace {
+
+// The mark is drawn once per colour into a small picture and then copied pixel by pixel: the
+// download draws one mark per kilobyte, so each must cost next to nothing.
+constexpr int kMarkInset = 3;
+constexpr int kMarkBox = 7; // (l+3,t+3)-(l+10,t+10), right and bottom exclusive
+
+QImage RenderMark(const QColor& colour)
+{
+    QImage mark(kMarkBox, kMarkBox, QImage::Format_ARGB32);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(colour);
+    // A non-antialiased outline of a w x h rectangle covers w + 1 by h + 1 pixels.
+    painter.drawEllipse(QRect(0, 0, kMarkBox - 1, kMarkBox - 1));
+    return mark;
+}
+
+} // namespace
+
+DrawingSurface::DrawingSurface(QSize size)
+    : m_image(size.isValid() ? size : QSize(), QImage::Format_RGB32)
+    , m_markRed(RenderMark(QColor(255, 0, 0)))
+    , m_markGreen(RenderMark(QColor(0, 255, 0)))
+{
+    m_image.fill(Qt::black);
+}
+
+QSize DrawingSurface::Size() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_image.size();
+}
+
+void DrawingSurface::Touch(const QRect& area, WatchId except)
+{
+    for (std::size_t i = 0; i < m_watches.size(); ++i) {
+        if (static_cast<WatchId>(i) != except && m_watches[i].untouched && m_watches[i].area.intersects(area))
+            m_watches[i].untouched = false;
+    }
+}
+
+void DrawingSurface::TouchPixel(const QPoint& pixel)
+{
+    for (Watch& watch : m_watches)
+        if (watch.untouched && watch.area.contains(pixel))
+            watch.untouched = false;
+}
+
+bool DrawingSurface::AddChanged(const QRect& area)
+{
+    const QRect visible = area & m_image.rect();
+    if (visible.isEmpty() || m_bDetached)
+        return false;
+    const bool due = m_changed.isEmpty();
+    m_changed += visible;
+    return due;
+}
+
+void DrawingSurface::Notify()
+{
+    std::lock_guard lock(m_callbackMutex);
+    if (m_changedCallback)
+        m_changedCallback();
+}
+
+void DrawingSurface::FillBlack(const QRect& rect)
+{
+    bool due = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_bDetached || m_image.isNull())
+            return;
+        m_steps.fetch_add(1, std::memory_order_relaxed);
+        QPainter painter(&m_image);
+        painter.fillRect(rect, Qt::black);
+        Touch(rect, kNoWatch);
+        due = AddChanged(rect);
+    }
+    if (due)
+        Notify();
+}
+
+void DrawingSurface::DrawStatusMark(const QRect& tile, const QColor& colour, MarkMemo& memo)
+{
+    // A download draws one mark per kilobyte, nearly all the same green: when no step at all
+    // has taken the lock since this drawer's last mark, that mark is still there as it was.
+    // Every step bumps the count under the lock before it draws, so one in progress is seen.
+    if (memo.valid && memo.tile == tile && memo.colour == colour.rgb()
+        && m_steps.load(std::memory_order_acquire) == memo.step)
+        return;
+    DrawMark(tile, colour, &memo);
+}
+
+void DrawingSurface::DrawStatusMark(const QRect& tile, const QColor& colour)
+{
+    DrawMark(tile, colour, nullptr);
+}
+
+void DrawingSurface::DrawMark(const QRect& tile, const QColor& colour, MarkMemo* memo)
+{
+    const QImage* mark = &m_markRed;
+    QImage custom;
+    if (colour == QColor(0, 255, 0)) {
+        mark = &m_markGreen;
+    } else if (colour != QColor(255, 0, 0)) {
+        custom = RenderMark(colour);
+        mark = &custom;
+    }
+    const QRect box(tile.left() + kMarkInset, tile.top() + kMarkInset, kMarkBox, kMarkBox);
+    bool due = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_bDetached || m_image.isNull())
+            return;
+        m_steps.fetch_add(1, std::memory_order_relaxed);
+        const QRect visible = box & tile & m_image.rect();
+        bool changed = false;
+        for (int y = visible.top(); y <= visible.bottom(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(mark->constScanLine(y - box.top()));
+            auto* to = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+            for (int x = visible.left(); x <= visible.right(); ++x) {
+                const QRgb pixel = from[x - box.left()];
+                // A mark of the colour already shown changes nothing and needs no repaint: a
+                // download draws one per kilobyte.
+                if (qAlpha(pixel) == 255 && to[x] != pixel) {
+                    to[x] = pixel;
+                    changed = true;
+                    // A picture that only shares the box's empty corners is not drawn over.
+                    TouchPixel(QPoint(x, y));
+                }
+            }
+        }
+        if (changed)
+            due = AddChanged(visible);
+        if (memo)
+            *memo = MarkMemo{true, m_steps.load(std::memory_order_relaxed), tile, colour.rgb()};
+    }
+    if (due)
+        Notify();
+}
+
+void DrawingSurface::DrawTileText(const QRect& tile, const QString& text, bool fillFirst)
+{
+    bool due = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_bDetached || m_image.isNull())
+            return;
+        m_steps.fetch_add(1, std::memory_order_relaxed);
+        QPainter painter(&m_image);
+        painter.setClipRect(tile);
+        if (fillFirst)
+            painter.fillRect(tile, Qt::black);
+        painter.setPen(Qt::white);
+        painter.setBackgroundMode(Qt::TransparentMode);
+        painter.drawText(tile, Qt::AlignCenter | Qt::TextSingleLine, text);
+        Touch(tile, kNoWatch);
+        due = AddChanged(tile);
+    }
+    if (due)
+        Notify();
+}
+
+void DrawingSurface::Stretch(
+    const QImage& picture, const QRectF& source, const QRect& destination, const QRect& visible)
+{
+    const QRectF part = source & QRectF(picture.rect());
+    if (part.isEmpty())
+        return;
+    // A picture decoded at the destination's size needs no resampling: its rows are copied.
+    const QRect whole = part.toRect();
+    if (QRectF(whole) == part && whole.size() == destination.size() && picture.format() == m_image.format()) {
+        const qsizetype fromLine = picture.bytesPerLine();
+        const qsizetype toLine = m_image.bytesPerLine();
+        const uchar* from = picture.constBits() + (whole.top() + visible.top() - destination.top()) * fromLine
+            + (whole.left() + visible.left() - destination.left()) * 4;
+        uchar* to = m_image.bits() + visible.top() * toLine + visible.left() * 4;
+        for (int y = 0; y < visible.height(); ++y)
+            std::memcpy(to + y * toLine, from + y * fromLine, static_cast<std::size_t>(visible.width()) * 4);
+        return;
+    }
+    if (picture.format() == QImage::Format_RGB32 && m_image.format() == QImage::Format_RGB32
+        && StretchBilinear(picture, part, m_image, destination, visible))
+        return;
+    QPainter painter(&m_image);
+    painter.setClipRect(visible);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(destination), picture, part);
+}
+
+void DrawingSurface::StretchCopy(
+    const QImage& picture, const QRectF& source, const QRect& destination, const QRect& clip, WatchId watch)
+{
+    bool due = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_bDetached || m_image.isNull())
+            return;
+        m_steps.fetch_add(1, std::memory_order_relaxed);
+        const QRect visible = destination & clip & m_image.rect();
+        if (!visible.isEmpty() && !picture.isNull())
+            Stretch(picture, source, destination, visible);
+        Touch(visible, watch);
+        if (watch >= 0 && static_cast<std::size_t>(watch) < m_watches.size())
+            m_watches[static_cast<std::size_t>(watch)] = Watch{destination, true};
+        due = AddChanged(visible);
+    }
+    if (due)
+        Notify();
+}
+
+void DrawingSurface::StretchCopy(
+    const QImage& picture, const QRect& source, const QRect& destination, WatchId watch)
+{
+    StretchCopy(picture, QRectF(source), destination, destination, watch);
+}
+
+void DrawingSurface::PaintTo(QPainter& painter) const
+{
+    std::lock_guard lock(m_mutex);
+    m_changed = QRegion();
+    painter.drawImage(QPoint(0, 0), m_image);
+}
+
+void DrawingSurface::PaintTo(QPainter& painter, const QRegion& region) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const QRect& rect : region& m_image.rect())
+        painter.drawImage(rect.topLeft(), m_image, rect);
+}
+
+QImage DrawingSurface::Copy() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_image.copy();
+}
+
+QRegion DrawingSurface::TakeChanged()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_changed, QRegion());
+}
+
+void DrawingSurface::SetChangedCallback(std::function<void()> callback)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_changed = QRegion();
+    }
+    std::lock_guard lock(m_callbackMutex);
+    m_changedCallback = std::move(callback);
+}
+
+void DrawingSurface::Detach()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_bDetached = true;
+    }
+    std::lock_guard lock(m_callbackMutex);
+    m_changedCallback = nullptr;
+}
+
+bool DrawingSurface::IsDetached() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bDetached;
+}
+
+DrawingSurface::WatchId DrawingSurface::AddWatch()
+{
+    std::lock_guard lock(m_mutex);
+    m_watches.push_back(Watch{});
+    return static_cast<WatchId>(m_watches.size() - 1);
+}
+
+bool DrawingSurface::IsUntouched(WatchId watch, const QRect& area) const
+{
+    std::lock_guard lock(m_mutex);
+    if (watch < 0 || static_cast<std::size_t>(watch) >= m_watches.size())
+        return false;
+    const Watch& entry = m_watches[static_cast<std::size_t>(watch)];
+    return entry.untouched && entry.area == area && !m_bDetached;
+}
+
+} // namespace tovi

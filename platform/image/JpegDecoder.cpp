@@ -1,0 +1,187 @@
+#include "platform/image/JpegDecoder.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include <turbojpeg.h>
+
+namespace tovi {
+namespace {
+
+constexpr long long kMaxPixels = 100'000'000;      // of the original picture
+constexpr long long kMaxDecodeBytes = 256LL << 20; // output plus what the decoder buffers
+constexpr std::streamsize kMaxFileBytes = 64LL << 20;
+
+struct TjCloser {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using TjHandle = std::unique_ptr<void, TjCloser>;
+
+long long Scaled(int dimension, JpegScale scale)
+{
+    return (static_cast<long long>(dimension) * scale.num + scale.denom - 1) / scale.denom;
+}
+
+bool IsFastScale(JpegScale scale)
+{
+    for (const int denom : {1, 2, 4, 8})
+        if (scale.num * denom == scale.denom)
+            return true;
+    return false;
+}
+
+// Progressive pictures are held whole as coefficients while they decode.
+bool IsProgressive(std::span<const std::uint8_t> data)
+{
+    std::size_t i = 2;
+    while (i + 4 <= data.size() && data[i] == 0xFF) {
+        const std::uint8_t marker = data[i + 1];
+        if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA)
+            return true;
+        if ((marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            || marker == 0xDA)
+            return false;
+        const std::size_t length = static_cast<std::size_t>(data[i + 2]) << 8 | data[i + 3];
+        i += 2 + length;
+    }
+    return false;
+}
+
+// Whether the data ends before the decoder has read all of the picture: the decoder's own road
+// through the file (markers, then each scan's entropy data up to the next marker) never comes to
+// the end-of-image marker. Decided on the bytes, not on the decoder's messages, since it reports
+// only its first warning and fills a missing end in with grey, black or a blurred early pass.
+bool IsCutShort(std::span<const std::uint8_t> data)
+{
+    std::size_t i = 2;
+    const std::size_t n = data.size();
+    while (true) {
+        // Stray bytes before a marker and fill bytes are skipped, as the decoder does.
+        while (i < n && data[i] != 0xFF)
+            ++i;
+        while (i < n && data[i] == 0xFF)
+            ++i;
+        if (i >= n)
+            return true;
+        const std::uint8_t marker = data[i++];
+        if (marker == 0xD9)
+            return false;
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01 || marker == 0x00)
+            continue;
+        if (i + 2 > n)
+            return true;
+        const std::size_t length = static_cast<std::size_t>(data[i]) << 8 | data[i + 1];
+        if (length < 2)
+            return true;
+        i += length;
+        if (i > n)
+            return true;
+        if (marker != 0xDA)
+            continue;
+        // Entropy data: FF 00 is a stuffed byte and FF D0..D7 a restart marker; anything else
+        // after FF ends the scan.
+        while (i + 1 < n
+            && !(data[i] == 0xFF && data[i + 1] != 0x00 && (data[i + 1] < 0xD0 || data[i + 1] > 0xD7)))
+            ++i;
+        if (i + 1 >= n)
+            return true;
+    }
+}
+
+// A failed decode that still gave every line of the picture: the decoder only warned (about
+// stray bytes, odd scan parameters, a restart-marker glitch and the like), and not about having
+// run out of data.
+bool IsHarmlessWarning(void* handle, std::span<const std::uint8_t> data)
+{
+    if (tjGetErrorCode(handle) != TJERR_WARNING)
+        return false;
+    const char* text = tjGetErrorStr2(handle);
+    if (text && std::strstr(text, "Premature end of JPEG file"))
+        return false;
+    return !IsCutShort(data);
+}
+
+} // namespace
+
+JpegScale ChooseJpegScale(QSize picture, QSize cover)
+{
+    const int coverW = std::abs(cover.width());
+    const int coverH = std::abs(cover.height());
+    JpegScale best;
+    if (coverW == 0 || coverH == 0 || cover == QSize())
+        return best;
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    for (int i = 0; factors && i < count; ++i) {
+        const JpegScale candidate{factors[i].num, factors[i].denom};
+        // Only 1/2, 1/4 and 1/8 have fast paths in libjpeg-turbo; the scales between them cost
+        // more than a full decode (2592x1944 at 5/8: 22 ms against 14 ms at 1/1), so the
+        // resampling does the rest.
+        if (!IsFastScale(candidate) || candidate.num * best.denom >= best.num * candidate.denom)
+            continue;
+        if (Scaled(picture.width(), candidate) >= coverW && Scaled(picture.height(), candidate) >= coverH)
+            best = candidate;
+    }
+    return best;
+}
+
+std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSize cover)
+{
+    if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return std::nullopt;
+    TjHandle handle(tjInitDecompress());
+    if (!handle)
+        return std::nullopt;
+    const auto size = static_cast<unsigned long>(data.size());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    // A warning here (stray bytes before a marker) still gives the header; the decode decides.
+    if (tjDecompressHeader3(handle.get(), data.data(), size, &width, &height, &subsampling, &colorspace) != 0
+        && tjGetErrorCode(handle.get()) != TJERR_WARNING)
+        return std::nullopt;
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels)
+        return std::nullopt;
+
+    const JpegScale scale = ChooseJpegScale(QSize(width, height), cover);
+    const long long outW = Scaled(width, scale);
+    const long long outH = Scaled(height, scale);
+    long long need = outW * outH * 4;
+    if (IsProgressive(data))
+        need += static_cast<long long>(width) * height * 3 * 2;
+    if (need > kMaxDecodeBytes)
+        return std::nullopt;
+
+    QImage image(static_cast<int>(outW), static_cast<int>(outH), QImage::Format_RGB32);
+    if (image.isNull())
+        return std::nullopt;
+    // RGB32 is 0xffRRGGBB in native order; the decoder fills the pad byte with 0xff. The fast
+    // IDCT and chroma upsampling cost a little accuracy that a live picture never shows, and
+    // save about a sixth of a full-size decode.
+    const int pixelFormat = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
+    if (tjDecompress2(handle.get(), data.data(), size, image.bits(), static_cast<int>(outW),
+            static_cast<int>(image.bytesPerLine()), static_cast<int>(outH), pixelFormat,
+            TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE)
+            != 0
+        && !IsHarmlessWarning(handle.get(), data))
+        return std::nullopt;
+    return DecodedPicture{std::move(image), width, height};
+}
+
+std::optional<DecodedPicture> DecodeJpegFile(const std::string& path, QSize cover)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    char chunk[64 * 1024];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        if (static_cast<std::streamsize>(bytes.size()) + in.gcount() > kMaxFileBytes)
+            return std::nullopt;
+        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+    }
+    return DecodeJpeg(bytes, cover);
+}
+
+} // namespace tovi

@@ -1,0 +1,224 @@
+#include "platform/net/HttpClient.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <set>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <curl/curl.h>
+
+namespace tovi {
+namespace {
+
+constexpr std::size_t kPieceSize = 1024;
+constexpr long kMaxRedirects = 5;
+
+std::atomic<bool> g_abort{false};
+
+// Every socket libcurl opens, so that AbortAll can wake a transfer blocked in poll at once
+// instead of at its next progress call. Closing happens under the same lock, so a socket
+// number is never shut down after it was handed to someone else.
+std::mutex g_socketsMutex;
+std::set<curl_socket_t> g_sockets;
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+curl_socket_t OpenSocket(void*, curlsocktype, curl_sockaddr* address)
+{
+    const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd < 0)
+        return CURL_SOCKET_BAD;
+    std::lock_guard lock(g_socketsMutex);
+    g_sockets.insert(fd);
+    if (g_abort.load())
+        ::shutdown(fd, SHUT_RDWR);
+    return fd;
+}
+
+int CloseSocket(void*, curl_socket_t fd)
+{
+    std::lock_guard lock(g_socketsMutex);
+    g_sockets.erase(fd);
+    return ::close(fd);
+}
+
+// A host as the splitter passes it: nothing that could turn the URL into another one.
+bool IsPlainHost(const std::string& host)
+{
+    return !host.empty() && std::none_of(host.begin(), host.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u >= 0x7f || c == '/' || c == '?' || c == '#' || c == '@' || c == '\\';
+    });
+}
+
+bool IsPlainObject(const std::string& object)
+{
+    return !object.empty() && object.front() == '/' && std::none_of(object.begin(), object.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u >= 0x7f || c == '#';
+    });
+}
+
+// The scheme libcurl picks among those offered, strongest first.
+unsigned long StrongestScheme(unsigned long offered)
+{
+    for (unsigned long scheme : {CURLAUTH_NEGOTIATE, CURLAUTH_NTLM, CURLAUTH_DIGEST, CURLAUTH_BASIC}) {
+        if (offered & scheme)
+            return scheme;
+    }
+    return 0;
+}
+
+struct Transfer {
+    const BodySink* sink = nullptr;
+    std::size_t delivered = 0;
+    std::size_t cap = 0;
+    std::exception_ptr failure; // thrown by the sink; must not cross libcurl's C frames
+};
+
+std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* context)
+{
+    auto* transfer = static_cast<Transfer*>(context);
+    const std::size_t total = size * count;
+    const std::size_t take = std::min(total, transfer->cap - transfer->delivered);
+    try {
+        for (std::size_t offset = 0; offset < take; offset += kPieceSize) {
+            const std::size_t piece = std::min(kPieceSize, take - offset);
+            if (*transfer->sink)
+                (*transfer->sink)(reinterpret_cast<const std::uint8_t*>(data) + offset, piece);
+        }
+    } catch (...) {
+        transfer->failure = std::current_exception();
+        return 0;
+    }
+    transfer->delivered += take;
+    return take == total ? total : 0; // short count: past the cap, the transfer ends here
+}
+
+int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return g_abort.load() ? 1 : 0;
+}
+
+} // namespace
+
+HttpClient::HttpClient(const HttpLimits& limits)
+    : m_limits(limits)
+{
+    InitCurlOnce();
+    CURL* curl = curl_easy_init();
+    m_curl = curl;
+    if (!curl)
+        return;
+    curl_slist* headers = nullptr;
+    for (const char* header :
+        {"Accept: */*", "Pragma: no-cache", "Cache-Control: no-cache", "Connection: keep-alive"})
+        headers = curl_slist_append(headers, header);
+    m_headers = headers;
+
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tovi+");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    // Very old embedded servers send the picture without a status line; the decode decides.
+    curl_easy_setopt(curl, CURLOPT_HTTP09_ALLOWED, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnWrite);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
+}
+
+HttpClient::~HttpClient()
+{
+    if (m_curl)
+        curl_easy_cleanup(static_cast<CURL*>(m_curl));
+    curl_slist_free_all(static_cast<curl_slist*>(m_headers));
+}
+
+HttpOutcome HttpClient::Get(const HttpRequest& request, const BodySink& sink)
+{
+    auto* curl = static_cast<CURL*>(m_curl);
+    if (!curl || g_abort.load() || !IsPlainHost(request.server) || !IsPlainObject(request.object))
+        return HttpOutcome::NoResponse;
+
+    const std::string hostPort = request.server + ":" + std::to_string(request.port);
+    const std::string url = "http://" + hostPort + request.object;
+    const auto known = m_schemes.find(hostPort);
+
+    Transfer transfer;
+    transfer.sink = &sink;
+    transfer.cap = m_limits.bodyCap;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    // The handle remembers the scheme a camera asked for and answers it straight away on
+    // later requests (Basic sent at once, Digest with its nonce and a new count), so only the
+    // first frame costs a 401; a camera that moves to a stronger scheme is still understood.
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, known != m_schemes.end() ? known->second : CURLAUTH_ANY);
+    curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_limits.connectTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.stallTime.count()));
+    // A camera that drips just fast enough to pass the stall check would otherwise hold its
+    // tile until the cap, which at a byte a second takes years.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_limits.totalTime.count()));
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+
+    const CURLcode result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    // The camera's password stays in the handle no longer than its request.
+    curl_easy_setopt(curl, CURLOPT_USERNAME, nullptr);
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
+    if (transfer.failure)
+        std::rethrow_exception(transfer.failure);
+    if (status != 401)
+        RememberScheme(hostPort);
+
+    // Bytes without a status line are an answer too, also when their transfer breaks.
+    return result == CURLE_OK || status > 0 || transfer.delivered > 0 ? HttpOutcome::Response
+                                                                      : HttpOutcome::NoResponse;
+}
+
+void HttpClient::RememberScheme(const std::string& hostPort)
+{
+    long offered = 0;
+    curl_easy_getinfo(static_cast<CURL*>(m_curl), CURLINFO_HTTPAUTH_AVAIL, &offered);
+    unsigned long wanted = CURLAUTH_ANY;
+    if (const auto known = m_schemes.find(hostPort); known != m_schemes.end())
+        wanted = known->second;
+    const unsigned long used = StrongestScheme(static_cast<unsigned long>(offered) & wanted);
+    if (used != 0 && used != CURLAUTH_BASIC)
+        m_schemes[hostPort] = CURLAUTH_ANY & ~CURLAUTH_BASIC;
+}
+
+void HttpClient::AbortAll()
+{
+    g_abort.store(true);
+    std::lock_guard lock(g_socketsMutex);
+    for (curl_socket_t fd : g_sockets)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+void HttpClient::ResetAbortForTests()
+{
+    g_abort.store(false);
+}
+
+} // namespace tovi
