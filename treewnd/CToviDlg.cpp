@@ -18,6 +18,7 @@
 #include "dialogs/CGroupDlg.h"
 #include "dialogs/CPasswordDlg.h"
 #include "dialogs/CSettingsDlg.h"
+#include "platform/system/ExtensionSettings.h"
 #include "platform/system/Utf16Text.h"
 #include "platform/ui/ErrorText.h"
 #include "platform/ui/MessageBox.h"
@@ -107,6 +108,7 @@ bool CToviDlg::OnInitDialog()
     m_strSettingsFile = m_strFolder + QLatin1String(SettingsFileName);
     m_strOutlineFile = m_strFolder + QLatin1String(OutlineFileName);
     m_strCameraFile = m_strFolder + QLatin1String(CameraFileName);
+    Extension().Open(m_strFolder + QLatin1String(ExtensionFileName));
     RemoveStoreLeftovers(ToPath(m_strFolder));
     m_nCurrentCamera = 0;
     m_nLayoutCameras = {0, 0, 0};
