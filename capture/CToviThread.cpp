@@ -231,13 +231,13 @@ bool CToviThread::DownloadSnapshot()
     m_file.Open(m_strTempFile);
     const HttpRequest request{
         split->server, split->port, split->object, m_strUser.toStdString(), m_strPassword.toStdString()};
-    const HttpOutcome outcome = m_http->Get(request, [this](const std::uint8_t* data, std::size_t size) {
+    const HttpResponse response = m_http->Get(request, [this](const std::uint8_t* data, std::size_t size) {
         m_dwRead = static_cast<std::uint32_t>(std::min(size, m_buffer.size()));
         std::memcpy(m_buffer.data(), data, m_dwRead);
         m_file.Write(m_buffer.data(), m_dwRead);
         DrawStatusMark(kGreen);
     });
-    if (outcome == HttpOutcome::NoResponse) {
+    if (response.outcome == HttpOutcome::NoResponse) {
         DrawTileText(QStringLiteral("Ошибка загрузки..."), true);
         m_bStop = true;
     }

@@ -80,6 +80,7 @@ struct Transfer {
     const BodySink* sink = nullptr;
     std::size_t delivered = 0;
     std::size_t cap = 0;
+    const std::atomic<bool>* cancel = nullptr;
     std::exception_ptr failure; // thrown by the sink; must not cross libcurl's C frames
 };
 
@@ -102,9 +103,27 @@ std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* conte
     return take == total ? total : 0; // short count: past the cap, the transfer ends here
 }
 
-int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return g_abort.load() ? 1 : 0;
+    const auto* transfer = static_cast<const Transfer*>(context);
+    const bool cancelled = transfer && transfer->cancel && transfer->cancel->load();
+    return g_abort.load() || cancelled ? 1 : 0;
+}
+
+HttpFailure FailureOf(CURLcode result, const Transfer& transfer)
+{
+    switch (result) {
+    case CURLE_OK:
+        return HttpFailure::None;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return transfer.cancel && transfer.cancel->load() ? HttpFailure::Cancelled : HttpFailure::Aborted;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return HttpFailure::RedirectLoop;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpFailure::TimedOut;
+    default:
+        return HttpFailure::Other;
+    }
 }
 
 } // namespace
@@ -150,11 +169,14 @@ HttpClient::~HttpClient()
     curl_slist_free_all(static_cast<curl_slist*>(m_headers));
 }
 
-HttpOutcome HttpClient::Get(const HttpRequest& request, const BodySink& sink)
+HttpResponse HttpClient::Get(
+    const HttpRequest& request, const BodySink& sink, const std::atomic<bool>* cancel)
 {
     auto* curl = static_cast<CURL*>(m_curl);
-    if (!curl || g_abort.load() || !IsPlainHost(request.server) || !IsPlainObject(request.object))
-        return HttpOutcome::NoResponse;
+    if (!curl || !IsPlainHost(request.server) || !IsPlainObject(request.object))
+        return {HttpOutcome::NoResponse, 0, {}, HttpFailure::Other};
+    if (g_abort.load())
+        return {HttpOutcome::NoResponse, 0, {}, HttpFailure::Aborted};
 
     const std::string hostPort = request.server + ":" + std::to_string(request.port);
     const std::string url = "http://" + hostPort + request.object;
@@ -163,6 +185,7 @@ HttpOutcome HttpClient::Get(const HttpRequest& request, const BodySink& sink)
     Transfer transfer;
     transfer.sink = &sink;
     transfer.cap = m_limits.bodyCap;
+    transfer.cancel = cancel;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     // The handle remembers the scheme a camera asked for and answers it straight away on
     // later requests (Basic sent at once, Digest with its nonce and a new count), so only the
@@ -179,8 +202,13 @@ HttpOutcome HttpClient::Get(const HttpRequest& request, const BodySink& sink)
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
     const CURLcode result = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    HttpResponse response;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    const long status = response.status;
+    const char* contentType = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
+        response.contentType = contentType;
+    response.failure = FailureOf(result, transfer);
     // The camera's password stays in the handle no longer than its request.
     curl_easy_setopt(curl, CURLOPT_USERNAME, nullptr);
     curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
@@ -192,8 +220,9 @@ HttpOutcome HttpClient::Get(const HttpRequest& request, const BodySink& sink)
         RememberScheme(hostPort);
 
     // Bytes without a status line are an answer too, also when their transfer breaks.
-    return result == CURLE_OK || status > 0 || transfer.delivered > 0 ? HttpOutcome::Response
-                                                                      : HttpOutcome::NoResponse;
+    response.outcome = result == CURLE_OK || status > 0 || transfer.delivered > 0 ? HttpOutcome::Response
+                                                                                  : HttpOutcome::NoResponse;
+    return response;
 }
 
 void HttpClient::RememberScheme(const std::string& hostPort)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,24 @@ struct HttpRequest {
 };
 
 enum class HttpOutcome { NoResponse, Response }; // NoResponse = the "send failed" case
+
+/// Why a transfer ended other than by the end of its body.
+enum class HttpFailure {
+    None,
+    Cancelled,    ///< the caller's cancel flag was raised
+    Aborted,      ///< application quit (AbortAll)
+    RedirectLoop, ///< more redirects than allowed
+    TimedOut,     ///< connect time-out, stall or the whole download's limit
+    Other,        ///< could not connect, broken transfer, ...
+};
+
+/// What came back: the outcome as before, plus what a caller needs to tell the user why.
+struct HttpResponse {
+    HttpOutcome outcome = HttpOutcome::NoResponse;
+    long status = 0;         ///< the last response's HTTP status, 0 when none
+    std::string contentType; ///< the last response's Content-Type as sent, empty when none
+    HttpFailure failure = HttpFailure::None;
+};
 
 using BodySink = std::function<void(const std::uint8_t* data, std::size_t size)>; // size 1..1024
 
@@ -42,7 +61,9 @@ public:
     /// exception from sink ends the transfer and is passed on to the caller.
     /// Response: a response came back (whatever its status); a transfer that breaks, stalls or
     /// passes the cap part-way ends like the end of the body (bytes so far delivered).
-    HttpOutcome Get(const HttpRequest& request, const BodySink& sink);
+    /// A raised cancel flag ends the transfer at its next progress call (a few ms), as at quit.
+    HttpResponse Get(
+        const HttpRequest& request, const BodySink& sink, const std::atomic<bool>* cancel = nullptr);
 
     /// Application quit: every transfer in flight in any client ends at once, later ones fail.
     static void AbortAll();

@@ -69,12 +69,21 @@ protected:
 
     static HttpOutcome Fetch(HttpClient& client, const HttpRequest& request, Received& received)
     {
-        return client.Get(request, [&](const std::uint8_t* data, std::size_t size) {
-            received.body.append(reinterpret_cast<const char*>(data), size);
-            ++received.pieces;
-            received.largestPiece = std::max(received.largestPiece, size);
-            received.smallestPiece = std::min(received.smallestPiece, size);
-        });
+        return FetchResponse(client, request, received).outcome;
+    }
+
+    static HttpResponse FetchResponse(HttpClient& client, const HttpRequest& request, Received& received,
+        const std::atomic<bool>* cancel = nullptr)
+    {
+        return client.Get(
+            request,
+            [&](const std::uint8_t* data, std::size_t size) {
+                received.body.append(reinterpret_cast<const char*>(data), size);
+                ++received.pieces;
+                received.largestPiece = std::max(received.largestPiece, size);
+                received.smallestPiece = std::min(received.smallestPiece, size);
+            },
+            cancel);
     }
 
     HttpClient m_client;
@@ -141,6 +150,59 @@ TEST_P(HttpClientStatusTest, AnErrorStatusIsAResponseWithItsBody)
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, HttpClientStatusTest, ::testing::Values(401, 403, 404, 500));
+
+TEST_F(HttpClientTest, TheResponseTellsItsStatusItsContentTypeAndWhyItEnded)
+{
+    m_server.Serve("/a.jpg", ScriptedAnswer::Ok("\xff\xd8 picture", "image/jpeg"));
+    m_server.Serve("/page", ScriptedAnswer::Status(403, "<html>no</html>"));
+    m_server.Serve("/loop", ScriptedAnswer::Redirect("/loop"));
+    struct Case {
+        const char* object;
+        long status;
+        const char* contentType;
+        HttpFailure failure;
+    };
+    for (const Case& c : {Case{"/a.jpg", 200, "image/jpeg", HttpFailure::None},
+             Case{"/page", 403, "", HttpFailure::None}, Case{"/loop", 302, "", HttpFailure::RedirectLoop}}) {
+        Received received;
+        const HttpResponse response = FetchResponse(m_client, RequestTo(m_server, c.object), received);
+        EXPECT_EQ(response.outcome, HttpOutcome::Response) << c.object;
+        EXPECT_EQ(response.status, c.status) << c.object;
+        if (*c.contentType) {
+            EXPECT_EQ(response.contentType, c.contentType) << c.object;
+        }
+        EXPECT_EQ(response.failure, c.failure) << c.object;
+    }
+}
+
+TEST_F(HttpClientTest, ARaisedCancelFlagEndsAnEndlessBody)
+{
+    ScriptedAnswer endless = ScriptedAnswer::Ok("0123456789");
+    endless.endlessBody = true;
+    endless.pieceSize = 512;
+    endless.pieceDelay = std::chrono::milliseconds(1);
+    m_server.Serve("/endless", endless);
+    std::atomic<bool> cancel{false};
+    Received received;
+    std::thread raiser([&] {
+        while (m_server.RequestCount() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        cancel = true;
+    });
+    const HttpResponse response = FetchResponse(m_client, RequestTo(m_server, "/endless"), received, &cancel);
+    raiser.join();
+    EXPECT_EQ(response.failure, HttpFailure::Cancelled);
+    EXPECT_LT(received.body.size(), m_client.Limits().bodyCap) << "ended by the flag, not by the cap";
+
+    // The flag belongs to one transfer: the next one runs as usual.
+    cancel = false;
+    m_server.Serve("/a.jpg", ScriptedAnswer::Ok("picture"));
+    Received next;
+    EXPECT_EQ(
+        FetchResponse(m_client, RequestTo(m_server, "/a.jpg"), next, &cancel).failure, HttpFailure::None);
+    EXPECT_EQ(next.body, "picture");
+}
 
 struct BareCase {
     const char* name;
@@ -327,9 +389,12 @@ TEST_F(HttpClientTest, AbortAllEndsATransferInFlightAtOnceAndLaterOnesFail)
     auto silentGet = std::async(
         std::launch::async, [&] { return Fetch(RequestTo(m_server, "/silent.jpg"), silentBody); });
     auto dripGet = std::async(std::launch::async, [&] {
-        return other.Get(RequestTo(m_server, "/drip.jpg"), [&](const std::uint8_t* data, std::size_t size) {
-            dripBody.body.append(reinterpret_cast<const char*>(data), size);
-        });
+        return other
+            .Get(RequestTo(m_server, "/drip.jpg"),
+                [&](const std::uint8_t* data, std::size_t size) {
+                    dripBody.body.append(reinterpret_cast<const char*>(data), size);
+                })
+            .outcome;
     });
     ASSERT_TRUE(m_server.WaitForRequests(2, 5s));
     std::this_thread::sleep_for(700ms); // a few drops of the drip arrive
@@ -515,10 +580,12 @@ TEST_F(HttpClientTest, FetchesFromNginxPlainAndBehindBasicAuth)
             Case{"/private/cam.jpg", "viewer", "wrong", false}, Case{"/nothing.jpg", "", "", false}}) {
         Received received;
         HttpClient client;
-        EXPECT_EQ(client.Get(HttpRequest{"127.0.0.1", nginx.Port(), c.object, c.user, c.password},
-                      [&](const std::uint8_t* data, std::size_t size) {
-                          received.body.append(reinterpret_cast<const char*>(data), size);
-                      }),
+        EXPECT_EQ(client
+                      .Get(HttpRequest{"127.0.0.1", nginx.Port(), c.object, c.user, c.password},
+                          [&](const std::uint8_t* data, std::size_t size) {
+                              received.body.append(reinterpret_cast<const char*>(data), size);
+                          })
+                      .outcome,
             HttpOutcome::Response)
             << c.object;
         EXPECT_EQ(received.body == picture, c.picture) << c.object << " " << c.password;

@@ -38,7 +38,7 @@ TEST(ExtensionSettingsTest, AMissingFileGivesTheDefaultsAndAChangeMakesItOwnerOn
     EXPECT_FALSE(fs::exists(file)) << "reading alone writes nothing";
 
     ASSERT_TRUE(settings.SetValue(QStringLiteral("View/FrameCap"), 5));
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 
