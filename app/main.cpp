@@ -1,7 +1,10 @@
-// The program's entry point. It reads no command line: Qt gets the program's name only.
+// The program's entry point. Its own options are read here; Qt gets the program's name only.
+#include <cstdio>
+
 #include <QApplication>
 
 #include "app/CToviApp.h"
+#include "app/CommandLine.h"
 #include "platform/system/TempFolder.h"
 
 int main(int argc, char** argv)
@@ -9,6 +12,23 @@ int main(int argc, char** argv)
     static char defaultName[] = "tovi";
     static int qtArgc = 1;
     static char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : defaultName, nullptr};
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    tovi::CommandLine commandLine;
+    QString message;
+    if (!tovi::ParseCommandLine(arguments, commandLine, message)) {
+        std::fprintf(stderr, "tovi: %s\nTry 'tovi --help'.\n", message.toLocal8Bit().constData());
+        return 2;
+    }
+    if (commandLine.bShowHelp || commandLine.bShowVersion) {
+        const QString text = commandLine.bShowHelp ? tovi::CommandLineHelp(QStringLiteral("tovi"))
+                                                   : tovi::CommandLineVersion() + QLatin1Char('\n');
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     // The tiles' files live in this run's own folder. It is made before the application object
     // so that it goes after it: capture workers still finishing a download are ended when the
     // application goes, and only then is their folder removed.

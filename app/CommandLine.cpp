@@ -1,0 +1,74 @@
+#include "app/CommandLine.h"
+
+#include <array>
+
+#include <QCommandLineParser>
+
+namespace tovi {
+
+namespace {
+
+constexpr std::array kOptions{
+    CommandLineOption{"help", nullptr, "Show this help and exit."},
+    CommandLineOption{"version", nullptr, "Show the version and exit."},
+};
+
+QList<QCommandLineOption> ParserOptions()
+{
+    QList<QCommandLineOption> options;
+    for (const CommandLineOption& option : kOptions) {
+        QCommandLineOption parsed(QString::fromLatin1(option.name), QString::fromUtf8(option.description));
+        if (option.valueName)
+            parsed.setValueName(QString::fromLatin1(option.valueName));
+        options.append(parsed);
+    }
+    return options;
+}
+
+} // namespace
+
+std::span<const CommandLineOption> CommandLineOptions()
+{
+    return kOptions;
+}
+
+QString CommandLineHelp(const QString& programName)
+{
+    QString text = QStringLiteral("Usage: %1 [options]\nTovi+, a viewer for network cameras.\n\nOptions:\n")
+                       .arg(programName);
+    for (const CommandLineOption& option : kOptions) {
+        QString left = QStringLiteral("  --") + QString::fromLatin1(option.name);
+        if (option.valueName)
+            left += QStringLiteral(" <") + QString::fromLatin1(option.valueName) + QLatin1Char('>');
+        text += left.leftJustified(24) + QLatin1Char(' ') + QString::fromUtf8(option.description)
+            + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString CommandLineVersion()
+{
+    return QStringLiteral("tovi ") + QStringLiteral(TOVI_VERSION);
+}
+
+bool ParseCommandLine(const QStringList& arguments, CommandLine& out, QString& message)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(ParserOptions());
+    QStringList all = arguments;
+    all.prepend(QStringLiteral("tovi"));
+    if (!parser.parse(all)) {
+        message = parser.errorText();
+        return false;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        message = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+        return false;
+    }
+    out.bShowHelp = parser.isSet(QStringLiteral("help"));
+    out.bShowVersion = parser.isSet(QStringLiteral("version"));
+    return true;
+}
+
+} // namespace tovi

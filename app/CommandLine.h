@@ -1,0 +1,34 @@
+#pragma once
+
+#include <span>
+
+#include <QString>
+#include <QStringList>
+
+namespace tovi {
+
+/// What the command line asks of this run.
+struct CommandLine {
+    bool bShowHelp = false;
+    bool bShowVersion = false;
+};
+
+/// One option: its long name, the name of its value (none for a switch) and what it does.
+/// The one list that --help, the manual page and the parser all read.
+struct CommandLineOption {
+    const char* name;
+    const char* valueName; // nullptr for a switch
+    const char* description;
+};
+std::span<const CommandLineOption> CommandLineOptions();
+
+/// The usage text --help prints (English, as command lines are).
+QString CommandLineHelp(const QString& programName);
+/// "tovi <version>", as --version prints it.
+QString CommandLineVersion();
+
+/// Reads the arguments after the program's name. False with a message (for standard error, exit
+/// status 2) when an option is unknown or its value is missing or wrong.
+bool ParseCommandLine(const QStringList& arguments, CommandLine& out, QString& message);
+
+} // namespace tovi
