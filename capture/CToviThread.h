@@ -92,6 +92,8 @@ private:
     QString m_strUrl;
     QString m_strUser;
     QString m_strPassword;
+    // The URL split's results, kept as the worker's record of its last address: the download
+    // takes the split's own values, so nothing reads these four.
     std::uint32_t m_dwServiceType = 0;
     QString m_strServer;
     QString m_strObject;
