@@ -34,10 +34,10 @@ class CToviThread final : public std::enable_shared_from_this<CToviThread> {
 
 public:
     /// viewer: owner of the message box; dc: the layout's shared drawing surface;
-    /// tile: 1 the single view, 2..4 the tiles of the 2+1 layout; right and bottom exclusive.
+    /// tile: 1 the single view, 2..4 the tiles of the 2+1 layout; rcTile: its place on dc.
     static std::shared_ptr<CToviThread> Create(QWidget* viewer, std::shared_ptr<DrawingSurface> dc,
-        const QString& url, const QString& user, const QString& password, int tile, int left, int top,
-        int right, int bottom, const CaptureEnvironment& env = {});
+        const QString& url, const QString& user, const QString& password, int tile, const QRect& rcTile,
+        const CaptureEnvironment& env = {});
     CToviThread(Private, QWidget* viewer, std::shared_ptr<DrawingSurface> dc, const QString& url,
         const QString& user, const QString& password, int tile, const QRect& rcTile,
         const CaptureEnvironment& env);

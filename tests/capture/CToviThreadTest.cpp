@@ -136,8 +136,8 @@ protected:
     std::shared_ptr<CToviThread> MakeWorker(const std::string& url, int tile = 1, const QRect& rect = kWhole,
         const QString& user = {}, const QString& password = {})
     {
-        return CToviThread::Create(&m_viewer, m_surface, QString::fromStdString(url), user, password, tile,
-            rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(), m_env);
+        return CToviThread::Create(
+            &m_viewer, m_surface, QString::fromStdString(url), user, password, tile, rect, m_env);
     }
 
     std::shared_ptr<CToviThread> StartWorker(const std::string& url, int tile = 1, const QRect& rect = kWhole,

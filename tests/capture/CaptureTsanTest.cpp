@@ -93,8 +93,8 @@ protected:
     std::shared_ptr<CToviThread> Start(
         const std::string& url, int tile, const QRect& rect, const CaptureEnvironment& env)
     {
-        auto worker = CToviThread::Create(nullptr, m_surface, QString::fromStdString(url), {}, {}, tile,
-            rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(), env);
+        auto worker
+            = CToviThread::Create(nullptr, m_surface, QString::fromStdString(url), {}, {}, tile, rect, env);
         EXPECT_TRUE(worker->Start());
         return worker;
     }
@@ -156,8 +156,7 @@ TEST_F(CaptureTsanTest, WorkersOutliveTheirOwnersReferencesAndTheViewer)
     std::atomic<int> ended{0};
     for (int i = 0; i < 3; ++i) {
         auto worker = CToviThread::Create(nullptr, m_surface,
-            QString::fromStdString(m_camera.Url("/snap.jpg")), {}, {}, i + 2, kTiles[i].left(),
-            kTiles[i].top(), kTiles[i].right() + 1, kTiles[i].bottom() + 1, m_env);
+            QString::fromStdString(m_camera.Url("/snap.jpg")), {}, {}, i + 2, kTiles[i], m_env);
         worker->SetEndedCallback([&ended] { ++ended; });
         ASSERT_TRUE(worker->Start());
         if (i == 1)

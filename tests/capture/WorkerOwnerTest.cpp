@@ -63,7 +63,7 @@ protected:
     std::shared_ptr<CToviThread> Start(const std::string& path)
     {
         auto worker = CToviThread::Create(&m_viewer, m_surface, QString::fromStdString(m_camera.Url(path)),
-            {}, {}, 1, 0, 0, 320, 240, m_env);
+            {}, {}, 1, QRect(0, 0, 320, 240), m_env);
         EXPECT_TRUE(worker->Start());
         return worker;
     }
@@ -134,7 +134,7 @@ TEST(WorkerOwnerChild, LeavesAWorkerInsideADownload)
     env.httpLimits.stallTime = std::chrono::hours(1);
     env.httpLimits.totalTime = std::chrono::hours(1);
     auto worker = CToviThread::Create(nullptr, std::make_shared<DrawingSurface>(QSize(320, 240)),
-        QString::fromStdString(camera->Url("/stuck.jpg")), {}, {}, 1, 0, 0, 320, 240, env);
+        QString::fromStdString(camera->Url("/stuck.jpg")), {}, {}, 1, QRect(0, 0, 320, 240), env);
     const std::string ended = std::string(marker) + ".ended";
     worker->SetEndedCallback([ended] { std::ofstream(ended) << "ended"; });
     ASSERT_TRUE(worker->Start());
