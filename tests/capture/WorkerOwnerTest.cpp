@@ -10,8 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -21,6 +19,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/system/TempFolder.h"
 #include "tests/capture/CaptureTestKit.h"
+#include "tests/support/ChildHalf.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/store/TempDir.h"
 
@@ -115,12 +114,12 @@ TEST_F(WorkerOwnerTest, EachStartReleasesTheWorkersThatHaveEnded)
 }
 
 // The child's half of the next test: a worker left inside a download that never ends, as a
-// viewer closed in the middle of one leaves it; nothing in the test ends it. Run by the parent only.
+// viewer closed in the middle of one leaves it; nothing in the test ends it.
 TEST(WorkerOwnerChild, LeavesAWorkerInsideADownload)
 {
+    TOVI_CHILD_HALF();
     const char* marker = std::getenv(kChildMarker);
-    if (!marker)
-        GTEST_SKIP() << "run by WorkerOwnerQuitTest";
+    ASSERT_TRUE(marker);
     // Silent to the very end of the process: only the application's end can stop the worker.
     static auto* const camera = new TestCameraServer; // a root, not a leak
     ScriptedAnswer silent;
@@ -147,18 +146,11 @@ TEST(WorkerOwnerQuitTest, TheApplicationsEndEndsAWorkerStuckInADownload)
 {
     TempDir dir;
     const std::string marker = (dir / "marker").string();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildMarker), QString::fromStdString(marker));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=WorkerOwnerChild.LeavesAWorkerInsideADownload")});
-    ASSERT_TRUE(child.waitForStarted(20000));
     // Without the end at quit the child would either wait an hour or leave its worker running.
-    ASSERT_TRUE(child.waitForFinished(120000));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0);
+    std::string output;
+    EXPECT_TRUE(test::RunChildHalf(
+        "WorkerOwnerChild.LeavesAWorkerInsideADownload", {std::string(kChildMarker) + "=" + marker}, output))
+        << output;
     EXPECT_TRUE(std::filesystem::exists(marker)) << "the child's worker was inside its download";
     EXPECT_TRUE(std::filesystem::exists(marker + ".ended")) << "and its thread ended before the process";
 }
