@@ -159,17 +159,6 @@ void CToviThread::Abort()
     m_env.prompt->WakeAll();
 }
 
-void CToviThread::EndAll(const std::vector<std::shared_ptr<CToviThread>>& workers)
-{
-    if (workers.empty())
-        return;
-    for (const auto& worker : workers)
-        worker->Abort();
-    HttpClient::AbortAll();
-    for (const auto& worker : workers)
-        worker->m_thread.Join();
-}
-
 void CToviThread::CaptureLoop()
 {
     m_szTempPath = TempFolderOf(m_env).value_or(QString());

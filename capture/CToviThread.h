@@ -72,8 +72,6 @@ public:
 private:
     friend class WorkerOwner; // the one that ends and joins the threads
 
-    /// Application quit: every worker's transfer and prompt is cut short and every thread joined.
-    static void EndAll(const std::vector<std::shared_ptr<CToviThread>>& workers);
     void CaptureLoop();
     void CaptureCycle();
     /// False when the address cannot be split (the cycle ends at once).
@@ -83,6 +81,7 @@ private:
     void DrawFrame();
     void SaveFrame();
     void EndThread();
+    /// Application quit: the worker stops and a prompt it waits on is cut short.
     void Abort();
 
     QPointer<QWidget> m_pViewer;

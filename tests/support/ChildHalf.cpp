@@ -25,7 +25,8 @@ bool RunChildHalf(const std::string& name, const std::vector<std::string>& extra
 {
     std::vector<std::string> env(extraEnv);
     env.push_back(std::string(kVariable) + "=" + name);
-    const int code = RunLogged("/proc/self/exe", {"/proc/self/exe", "--gtest_filter=" + name}, env, output, kRunLimit);
+    const int code
+        = RunLogged("/proc/self/exe", {"/proc/self/exe", "--gtest_filter=" + name}, env, output, kRunLimit);
     return code == 0 && output.find("[  PASSED  ] 1 test") != std::string::npos;
 }
 

@@ -19,6 +19,6 @@ bool RunChildHalf(const std::string& name, const std::vector<std::string>& extra
 
 } // namespace tovi::test
 
-#define TOVI_CHILD_HALF()                                                                            \
-    if (!::tovi::test::IsChildHalf())                                                                \
+#define TOVI_CHILD_HALF()                                                                                    \
+    if (!::tovi::test::IsChildHalf())                                                                        \
     GTEST_SKIP() << "the second half of a test: runs in the child that its first half starts"
