@@ -24,6 +24,7 @@
 #include "platform/system/TempFolder.h"
 #include "tests/capture/CaptureTestKit.h"
 #include "tests/support/TestCameraServer.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/store/TempDir.h"
 
 extern "C" const char* __tsan_default_suppressions()
@@ -40,18 +41,7 @@ using namespace std::chrono_literals;
 using test::ScriptedAnswer;
 using test::TempDir;
 using test::TestCameraServer;
-
-// Waits without an event loop.
-bool WaitPlain(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return done();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using test::WaitPlain;
 
 class CaptureTsanTest : public ::testing::Test {
 protected:

@@ -31,17 +31,9 @@ using test::ScriptedAnswer;
 using test::TempDir;
 using test::TestCameraServer;
 using test::WaitFor;
+using test::WaitPlain;
 
 constexpr const char* kChildMarker = "TOVI_OWNER_TEST_MARKER";
-
-// Waits without running the UI thread's queue, so that only a start can sweep.
-bool WaitPlain(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (!done() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(2ms);
-    return done();
-}
 
 class WorkerOwnerTest : public ::testing::Test {
 protected:
@@ -100,6 +92,7 @@ TEST_F(WorkerOwnerTest, EachStartReleasesTheWorkersThatHaveEnded)
     for (int i = 0; i < 3; ++i) {
         auto worker = Start("/a.jpg");
         worker->m_bStop = true;
+        // No event loop runs, so only a start can sweep.
         ASSERT_TRUE(WaitPlain([&] { return worker->IsEnded(); }));
         ended.push_back(worker);
     }
