@@ -27,10 +27,6 @@ public:
     /// Stops the timer and closes the window; the object deletes itself afterwards.
     void HideSplash();
 
-    std::uint32_t BitmapId() const { return m_nBitmapId; }
-    std::uint32_t Duration() const { return m_nDuration; }
-    int TimerId() const { return m_nTimer; }
-
 protected:
     /// Keeps the splash above its owner when the owner shows or is activated.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,6 +34,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    friend class SplashTest; // reads the picture, time and timer it was shown with
+
     CSplashWnd();
     ~CSplashWnd() override;
 

@@ -117,7 +117,7 @@ WorkerRun RunWorker(const std::string& url, QSize tile, int frames, const QStrin
         }
     };
     auto worker = tovi::CToviThread::Create(
-        nullptr, surface, QString::fromStdString(url), {}, {}, 1, 0, 0, tile.width(), tile.height(), env);
+        nullptr, surface, QString::fromStdString(url), {}, {}, 1, QRect(QPoint(), tile), env);
     worker->SetEndedCallback([shared] {
         shared->finished = true;
         shared->finished.notify_all();

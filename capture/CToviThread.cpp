@@ -87,11 +87,11 @@ std::optional<std::vector<std::uint8_t>> ReadPictureFile(const QString& name)
 } // namespace
 
 std::shared_ptr<CToviThread> CToviThread::Create(QWidget* viewer, std::shared_ptr<DrawingSurface> dc,
-    const QString& url, const QString& user, const QString& password, int tile, int left, int top, int right,
-    int bottom, const CaptureEnvironment& env)
+    const QString& url, const QString& user, const QString& password, int tile, const QRect& rcTile,
+    const CaptureEnvironment& env)
 {
-    return std::make_shared<CToviThread>(Private{}, viewer, std::move(dc), url, user, password, tile,
-        QRect(QPoint(left, top), QSize(right - left, bottom - top)), env);
+    return std::make_shared<CToviThread>(
+        Private{}, viewer, std::move(dc), url, user, password, tile, rcTile, env);
 }
 
 CToviThread::CToviThread(Private, QWidget* viewer, std::shared_ptr<DrawingSurface> dc, const QString& url,
@@ -157,17 +157,6 @@ void CToviThread::Abort()
     m_bAbort = true;
     m_bStop = true;
     m_env.prompt->WakeAll();
-}
-
-void CToviThread::EndAll(const std::vector<std::shared_ptr<CToviThread>>& workers)
-{
-    if (workers.empty())
-        return;
-    for (const auto& worker : workers)
-        worker->Abort();
-    HttpClient::AbortAll();
-    for (const auto& worker : workers)
-        worker->m_thread.Join();
 }
 
 void CToviThread::CaptureLoop()

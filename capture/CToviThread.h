@@ -34,10 +34,10 @@ class CToviThread final : public std::enable_shared_from_this<CToviThread> {
 
 public:
     /// viewer: owner of the message box; dc: the layout's shared drawing surface;
-    /// tile: 1 the single view, 2..4 the tiles of the 2+1 layout; right and bottom exclusive.
+    /// tile: 1 the single view, 2..4 the tiles of the 2+1 layout; rcTile: its place on dc.
     static std::shared_ptr<CToviThread> Create(QWidget* viewer, std::shared_ptr<DrawingSurface> dc,
-        const QString& url, const QString& user, const QString& password, int tile, int left, int top,
-        int right, int bottom, const CaptureEnvironment& env = {});
+        const QString& url, const QString& user, const QString& password, int tile, const QRect& rcTile,
+        const CaptureEnvironment& env = {});
     CToviThread(Private, QWidget* viewer, std::shared_ptr<DrawingSurface> dc, const QString& url,
         const QString& user, const QString& password, int tile, const QRect& rcTile,
         const CaptureEnvironment& env);
@@ -72,8 +72,6 @@ public:
 private:
     friend class WorkerOwner; // the one that ends and joins the threads
 
-    /// Application quit: every worker's transfer and prompt is cut short and every thread joined.
-    static void EndAll(const std::vector<std::shared_ptr<CToviThread>>& workers);
     void CaptureLoop();
     void CaptureCycle();
     /// False when the address cannot be split (the cycle ends at once).
@@ -83,6 +81,7 @@ private:
     void DrawFrame();
     void SaveFrame();
     void EndThread();
+    /// Application quit: the worker stops and a prompt it waits on is cut short.
     void Abort();
 
     QPointer<QWidget> m_pViewer;
@@ -92,6 +91,8 @@ private:
     QString m_strUrl;
     QString m_strUser;
     QString m_strPassword;
+    // The URL split's results, kept as the worker's record of its last address: the download
+    // takes the split's own values, so nothing reads these four.
     std::uint32_t m_dwServiceType = 0;
     QString m_strServer;
     QString m_strObject;

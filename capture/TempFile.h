@@ -11,8 +11,9 @@ struct XXH3_state_s;
 
 namespace tovi {
 
-/// The tile's temporary picture file as the download writes it: created or emptied, never
-/// through a symlink, with a digest and size of what was written, and a size cap.
+/// The tile's temporary picture file as the download writes it: created or written over in place
+/// and cut to length on Close, never through a symlink, with a digest and size of what was
+/// written, and a size cap.
 class TempFile final {
 public:
     using Digest = std::array<std::uint8_t, 16>;

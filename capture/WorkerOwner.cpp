@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "capture/CToviThread.h"
+#include "platform/net/HttpClient.h"
 
 namespace tovi {
 
@@ -101,7 +102,14 @@ void WorkerOwner::EndAll()
         std::lock_guard lock(m_mutex);
         workers.swap(m_workers);
     }
-    CToviThread::EndAll(workers);
+    if (workers.empty())
+        return;
+    for (const auto& worker : workers)
+        worker->Abort();
+    // Transfers are cut short all at once, so the joins below wait for no download.
+    HttpClient::AbortAll();
+    for (const auto& worker : workers)
+        worker->m_thread.Join();
 }
 
 } // namespace tovi

@@ -456,10 +456,8 @@ std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(int tileNumber, const Came
     CaptureEnvironment env = m_env.capture;
     if (m_env.failThreadCreation && m_env.failThreadCreation(tileNumber))
         env.failThreadCreation = true;
-    const QRect tile = TileRect(tileNumber, m_pSurface->Size());
     return CToviThread::Create(this, m_pSurface, CameraUrl(record), ToQString(record.User()),
-        ToQString(record.Password()), tileNumber, tile.left(), tile.top(), tile.right() + 1,
-        tile.bottom() + 1, env);
+        ToQString(record.Password()), tileNumber, TileRect(tileNumber, m_pSurface->Size()), env);
 }
 
 void CViewerDlg::SetStartButtons(bool single)

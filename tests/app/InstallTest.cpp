@@ -22,6 +22,7 @@
 #include "platform/ui/ModalRun.h"
 #include "store/CameraTable.h"
 #include "store/StoreFiles.h"
+#include "tests/support/PathText.h"
 #include "tests/support/ProcessStatus.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
@@ -54,11 +55,6 @@ ToolRun RunTool(const QString& program, const QStringList& arguments,
         QString::fromLocal8Bit(process.readAll())};
 }
 
-QString Q(const fs::path& path)
-{
-    return QString::fromStdString(path.string());
-}
-
 std::vector<fs::path> FilesBelow(const fs::path& root)
 {
     std::vector<fs::path> files;
@@ -76,9 +72,9 @@ protected:
     {
         s_destDir = std::make_unique<TempDir>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DESTDIR"), Q(s_destDir->Path()));
+        env.insert(QStringLiteral("DESTDIR"), PathText(s_destDir->Path()));
         const ToolRun install = RunTool(QStringLiteral("cmake"),
-            {QStringLiteral("--install"), Q(BinDir().parent_path()), QStringLiteral("--prefix"),
+            {QStringLiteral("--install"), PathText(BinDir().parent_path()), QStringLiteral("--prefix"),
                 QStringLiteral("/usr")},
             env);
         s_installOutput = install.output;
@@ -123,7 +119,7 @@ TEST_F(InstallTest, HoldsTheProgramItsFilesTheDesktopEntryTheMetainfoAndTheIcons
     EXPECT_EQ(ReadBytes(Usr() / "share/tovi/Help.html"), ReadBytes(BinDir() / "Help.html"));
     EXPECT_EQ(ReadBytes(Usr() / "share/tovi/Tovi.PAT"), ReadBytes(BinDir() / "Tovi.PAT"));
     for (const int side : kIconSides) {
-        const QImage icon(Q(Usr()
+        const QImage icon(PathText(Usr()
             / ("share/icons/hicolor/" + std::to_string(side) + "x" + std::to_string(side)
                 + "/apps/tovi.png")));
         EXPECT_EQ(icon.size(), QSize(side, side)) << side;
@@ -135,12 +131,12 @@ TEST_F(InstallTest, DesktopEntryAndMetainfoValidateAndNameEachOther)
 {
     const fs::path desktop = OnlyFile("applications", ".desktop");
     const fs::path metainfo = OnlyFile("metainfo", ".metainfo.xml");
-    const ToolRun entry = RunTool(QStringLiteral("desktop-file-validate"), {Q(desktop)});
+    const ToolRun entry = RunTool(QStringLiteral("desktop-file-validate"), {PathText(desktop)});
     EXPECT_EQ(entry.exitCode, 0) << entry.output.toStdString();
     EXPECT_FALSE(entry.output.contains(QStringLiteral("error"))) << entry.output.toStdString();
     EXPECT_FALSE(entry.output.contains(QStringLiteral("warning"))) << entry.output.toStdString();
     const ToolRun info = RunTool(QStringLiteral("appstreamcli"),
-        {QStringLiteral("validate"), QStringLiteral("--no-net"), Q(metainfo)});
+        {QStringLiteral("validate"), QStringLiteral("--no-net"), PathText(metainfo)});
     EXPECT_EQ(info.exitCode, 0) << info.output.toStdString();
     EXPECT_FALSE(info.output.contains(QStringLiteral("W: "))) << info.output.toStdString();
     EXPECT_FALSE(info.output.contains(QStringLiteral("E: "))) << info.output.toStdString();
@@ -223,12 +219,12 @@ TEST_F(InstallTest, InstalledProgramRunsFromTheTreeAndKeepsItsFilesInTheUserData
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), Q(home / "data"));
-    env.insert(QStringLiteral("HOME"), Q(home.Path()));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), PathText(home / "data"));
+    env.insert(QStringLiteral("HOME"), PathText(home.Path()));
     process.setProcessEnvironment(env);
-    process.setWorkingDirectory(Q(home.Path()));
+    process.setWorkingDirectory(PathText(home.Path()));
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(Q(Usr() / "bin/tovi"), {});
+    process.start(PathText(Usr() / "bin/tovi"), {});
     ASSERT_TRUE(process.waitForStarted(10000));
     const qint64 pid = process.processId();
     // The camera file is read last in the start-up, after the signal handler is in place.
@@ -249,10 +245,10 @@ TEST_F(InstallTest, InstalledProgramRunsFromTheTreeAndKeepsItsFilesInTheUserData
 TEST_F(InstallTest, InstalledTreeGivesTheHelpPageAndTheTemplates)
 {
     TempDir home;
-    const ProgramFolders folders
-        = ChooseProgramFolders(Q(Usr() / "bin") + QLatin1Char('/'), {Q(home / "data"), Q(home.Path())});
+    const ProgramFolders folders = ChooseProgramFolders(
+        PathText(Usr() / "bin") + QLatin1Char('/'), {PathText(home / "data"), PathText(home.Path())});
     ASSERT_TRUE(folders.bInstalled);
-    EXPECT_EQ(folders.resources, Q(Usr() / "share/tovi") + QLatin1Char('/'));
+    EXPECT_EQ(folders.resources, PathText(Usr() / "share/tovi") + QLatin1Char('/'));
 
     QString helpText;
     int templateRows = -1;

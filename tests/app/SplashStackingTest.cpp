@@ -14,6 +14,7 @@
 #include "app/CToviApp.h"
 #include "platform/ui/MessageBox.h"
 #include "res/Pictures.h"
+#include "tests/support/ChildHalf.h"
 #include "tests/support/XvfbServer.h"
 #include "tests/support/store/TempDir.h"
 #include "treewnd/CToviDlg.h"
@@ -21,9 +22,10 @@
 namespace tovi {
 namespace {
 
-// Run by the test below inside its own X server (it needs the xcb platform).
-TEST(SplashOnX, DISABLED_IsTheWindowUnderAPressWhileTheTreeWindowRuns)
+// The second half of the test below, inside its own X server (it needs the xcb platform).
+TEST(SplashOnX, IsTheWindowUnderAPressWhileTheTreeWindowRuns)
 {
+    TOVI_CHILD_HALF();
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     test::TempDir dir;
     TreeWindowEnvironment env;
@@ -65,7 +67,8 @@ TEST(SplashOnX, StaysAboveTheTreeWindowWithoutAWindowManager)
     test::XvfbServer server;
     ASSERT_TRUE(server.Running());
     std::string output;
-    EXPECT_TRUE(server.RunOwnTest("SplashOnX.DISABLED_IsTheWindowUnderAPressWhileTheTreeWindowRuns", output))
+    EXPECT_TRUE(test::RunChildHalf(
+        "SplashOnX.IsTheWindowUnderAPressWhileTheTreeWindowRuns", server.Environment(), output))
         << output;
 }
 

@@ -60,8 +60,14 @@ protected:
     void keyReleaseEvent(QKeyEvent*) override { ++keyReleases; }
 };
 
+} // namespace
+
 class SplashTest : public ::testing::Test {
 protected:
+    static std::uint32_t BitmapIdOf(const CSplashWnd& splash) { return splash.m_nBitmapId; }
+    static std::uint32_t DurationOf(const CSplashWnd& splash) { return splash.m_nDuration; }
+    static int TimerIdOf(const CSplashWnd& splash) { return splash.m_nTimer; }
+
     TreeWindowEnvironment env;
     CToviApp app{env}; // installs the input pre-filter
     QWidget owner;
@@ -79,6 +85,8 @@ protected:
     }
 };
 
+namespace {
+
 TEST_F(SplashTest, ShowsThePictureCentredOnItsOwnerAndClosesAfterItsTime)
 {
     CSplashWnd::ShowSplash(kBitmapSplash, 1500, &owner);
@@ -87,15 +95,15 @@ TEST_F(SplashTest, ShowsThePictureCentredOnItsOwnerAndClosesAfterItsTime)
     EXPECT_TRUE(splash->isVisible());
     EXPECT_EQ(splash->size(), QSize(120, 120));
     EXPECT_EQ(splash->geometry().center(), owner.frameGeometry().center());
-    EXPECT_EQ(splash->BitmapId(), 174u);
-    EXPECT_EQ(splash->Duration(), 1500u);
-    EXPECT_NE(splash->TimerId(), 0);
+    EXPECT_EQ(BitmapIdOf(*splash), 174u);
+    EXPECT_EQ(DurationOf(*splash), 1500u);
+    EXPECT_NE(TimerIdOf(*splash), 0);
     EXPECT_EQ(
         splash->grab().toImage().pixelColor(60, 60), Bitmap(kBitmapSplash).toImage().pixelColor(60, 60));
 
     CSplashWnd::ShowSplash(kBitmapSplash, 10, &owner);
     EXPECT_EQ(CSplashWnd::Current(), splash) << "a second call changes nothing";
-    EXPECT_EQ(splash->Duration(), 1500u);
+    EXPECT_EQ(DurationOf(*splash), 1500u);
 
     ProcessEventsFor(1000);
     EXPECT_EQ(CSplashWnd::Current(), splash) << "still up before its time";

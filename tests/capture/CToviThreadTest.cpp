@@ -21,6 +21,7 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/CaptureTestKit.h"
 #include "tests/support/JpegSamples.h"
+#include "tests/support/PathText.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/store/TempDir.h"
 
@@ -33,6 +34,7 @@ using test::AuthScheme;
 using test::JpegOf;
 using test::NamesIn;
 using test::Near;
+using test::PathText;
 using test::ReadText;
 using test::ScriptedAnswer;
 using test::TempDir;
@@ -44,11 +46,6 @@ const QColor kGreen(0, 255, 0);
 const QColor kBlack(0, 0, 0);
 const QColor kSky(30, 140, 220);
 const QRect kWhole(0, 0, 480, 640); // the single view's tile on a 480 x 640 surface
-
-QString Q(const fs::path& path)
-{
-    return QString::fromStdString(path.string());
-}
 
 QRect DestinationOf(const QRect& tile, QSize picture, int zoom = 0)
 {
@@ -107,11 +104,11 @@ class CaptureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto temp = MakePrivateFolder(Q(m_dir.Path()), QStringLiteral("tmp"));
+        const auto temp = MakePrivateFolder(PathText(m_dir.Path()), QStringLiteral("tmp"));
         ASSERT_TRUE(temp);
         m_tempFolder = *temp;
         fs::create_directory(m_dir / "program");
-        m_program = Q(m_dir / "program") + QStringLiteral("/");
+        m_program = PathText(m_dir / "program") + QStringLiteral("/");
         m_env.tempFolder = [folder = m_tempFolder] { return std::optional<QString>(folder); };
         // 14:05:09 on 13 January 2007; every reading of the clock is one millisecond later.
         m_env.clock = [this] {
@@ -139,8 +136,8 @@ protected:
     std::shared_ptr<CToviThread> MakeWorker(const std::string& url, int tile = 1, const QRect& rect = kWhole,
         const QString& user = {}, const QString& password = {})
     {
-        return CToviThread::Create(&m_viewer, m_surface, QString::fromStdString(url), user, password, tile,
-            rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(), m_env);
+        return CToviThread::Create(
+            &m_viewer, m_surface, QString::fromStdString(url), user, password, tile, rect, m_env);
     }
 
     std::shared_ptr<CToviThread> StartWorker(const std::string& url, int tile = 1, const QRect& rect = kWhole,

@@ -24,6 +24,7 @@
 #include "platform/system/TempFolder.h"
 #include "tests/capture/CaptureTestKit.h"
 #include "tests/support/TestCameraServer.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/store/TempDir.h"
 
 extern "C" const char* __tsan_default_suppressions()
@@ -40,18 +41,7 @@ using namespace std::chrono_literals;
 using test::ScriptedAnswer;
 using test::TempDir;
 using test::TestCameraServer;
-
-// Waits without an event loop.
-bool WaitPlain(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return done();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using test::WaitPlain;
 
 class CaptureTsanTest : public ::testing::Test {
 protected:
@@ -93,8 +83,8 @@ protected:
     std::shared_ptr<CToviThread> Start(
         const std::string& url, int tile, const QRect& rect, const CaptureEnvironment& env)
     {
-        auto worker = CToviThread::Create(nullptr, m_surface, QString::fromStdString(url), {}, {}, tile,
-            rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(), env);
+        auto worker
+            = CToviThread::Create(nullptr, m_surface, QString::fromStdString(url), {}, {}, tile, rect, env);
         EXPECT_TRUE(worker->Start());
         return worker;
     }
@@ -156,8 +146,7 @@ TEST_F(CaptureTsanTest, WorkersOutliveTheirOwnersReferencesAndTheViewer)
     std::atomic<int> ended{0};
     for (int i = 0; i < 3; ++i) {
         auto worker = CToviThread::Create(nullptr, m_surface,
-            QString::fromStdString(m_camera.Url("/snap.jpg")), {}, {}, i + 2, kTiles[i].left(),
-            kTiles[i].top(), kTiles[i].right() + 1, kTiles[i].bottom() + 1, m_env);
+            QString::fromStdString(m_camera.Url("/snap.jpg")), {}, {}, i + 2, kTiles[i], m_env);
         worker->SetEndedCallback([&ended] { ++ended; });
         ASSERT_TRUE(worker->Start());
         if (i == 1)

@@ -8,19 +8,16 @@
 #include <gtest/gtest.h>
 #include <xxhash.h>
 
+#include "tests/support/PathText.h"
 #include "tests/support/store/TempDir.h"
 
 namespace tovi {
 namespace {
 
 namespace fs = std::filesystem;
+using test::PathText;
 using test::ReadBytes;
 using test::TempDir;
-
-QString Q(const fs::path& path)
-{
-    return QString::fromStdString(path.string());
-}
 
 std::vector<std::uint8_t> Body(std::size_t size)
 {
@@ -47,7 +44,7 @@ TEST_P(TempFileSizeTest, HoldsEveryPieceInOrderWithItsDigest)
     TempDir dir;
     const std::vector<std::uint8_t> body = Body(GetParam());
     TempFile file;
-    ASSERT_TRUE(file.Open(Q(dir / "1Temp.~pg")));
+    ASSERT_TRUE(file.Open(PathText(dir / "1Temp.~pg")));
     for (std::size_t offset = 0; offset < body.size(); offset += 1000)
         EXPECT_TRUE(file.Write(body.data() + offset, std::min<std::size_t>(1000, body.size() - offset)));
     file.Close();
@@ -68,12 +65,12 @@ TEST(TempFileTest, ANewBodyLeavesNothingOfTheLastOne)
     TempDir dir;
     TempFile file;
     const std::vector<std::uint8_t> first = Body(3 * TempFile::kBufferSize + 17);
-    ASSERT_TRUE(file.Open(Q(dir / "1Temp.~pg")));
+    ASSERT_TRUE(file.Open(PathText(dir / "1Temp.~pg")));
     file.Write(first.data(), first.size());
     file.Close();
     for (const std::size_t size : {TempFile::kBufferSize + 5, std::size_t{10}, std::size_t{0}}) {
         std::vector<std::uint8_t> next(first.rbegin(), first.rbegin() + static_cast<std::ptrdiff_t>(size));
-        ASSERT_TRUE(file.Open(Q(dir / "1Temp.~pg")));
+        ASSERT_TRUE(file.Open(PathText(dir / "1Temp.~pg")));
         file.Write(next.data(), next.size());
         file.Close();
         EXPECT_TRUE(file.IsComplete());
@@ -87,7 +84,7 @@ TEST(TempFileTest, FileThatCannotBeOpenedTakesNothing)
     TempDir dir;
     fs::create_directory(dir / "1Temp.~pg"); // a folder where the file should be
     TempFile file;
-    EXPECT_FALSE(file.Open(Q(dir / "1Temp.~pg")));
+    EXPECT_FALSE(file.Open(PathText(dir / "1Temp.~pg")));
     const std::vector<std::uint8_t> body = Body(10);
     EXPECT_FALSE(file.Write(body.data(), body.size()));
     file.Close();

@@ -10,8 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -21,6 +19,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/system/TempFolder.h"
 #include "tests/capture/CaptureTestKit.h"
+#include "tests/support/ChildHalf.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/store/TempDir.h"
 
@@ -32,17 +31,9 @@ using test::ScriptedAnswer;
 using test::TempDir;
 using test::TestCameraServer;
 using test::WaitFor;
+using test::WaitPlain;
 
 constexpr const char* kChildMarker = "TOVI_OWNER_TEST_MARKER";
-
-// Waits without running the UI thread's queue, so that only a start can sweep.
-bool WaitPlain(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (!done() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(2ms);
-    return done();
-}
 
 class WorkerOwnerTest : public ::testing::Test {
 protected:
@@ -63,7 +54,7 @@ protected:
     std::shared_ptr<CToviThread> Start(const std::string& path)
     {
         auto worker = CToviThread::Create(&m_viewer, m_surface, QString::fromStdString(m_camera.Url(path)),
-            {}, {}, 1, 0, 0, 320, 240, m_env);
+            {}, {}, 1, QRect(0, 0, 320, 240), m_env);
         EXPECT_TRUE(worker->Start());
         return worker;
     }
@@ -101,6 +92,7 @@ TEST_F(WorkerOwnerTest, EachStartReleasesTheWorkersThatHaveEnded)
     for (int i = 0; i < 3; ++i) {
         auto worker = Start("/a.jpg");
         worker->m_bStop = true;
+        // No event loop runs, so only a start can sweep.
         ASSERT_TRUE(WaitPlain([&] { return worker->IsEnded(); }));
         ended.push_back(worker);
     }
@@ -115,12 +107,12 @@ TEST_F(WorkerOwnerTest, EachStartReleasesTheWorkersThatHaveEnded)
 }
 
 // The child's half of the next test: a worker left inside a download that never ends, as a
-// viewer closed in the middle of one leaves it; nothing in the test ends it. Run by the parent only.
+// viewer closed in the middle of one leaves it; nothing in the test ends it.
 TEST(WorkerOwnerChild, LeavesAWorkerInsideADownload)
 {
+    TOVI_CHILD_HALF();
     const char* marker = std::getenv(kChildMarker);
-    if (!marker)
-        GTEST_SKIP() << "run by WorkerOwnerQuitTest";
+    ASSERT_TRUE(marker);
     // Silent to the very end of the process: only the application's end can stop the worker.
     static auto* const camera = new TestCameraServer; // a root, not a leak
     ScriptedAnswer silent;
@@ -134,7 +126,7 @@ TEST(WorkerOwnerChild, LeavesAWorkerInsideADownload)
     env.httpLimits.stallTime = std::chrono::hours(1);
     env.httpLimits.totalTime = std::chrono::hours(1);
     auto worker = CToviThread::Create(nullptr, std::make_shared<DrawingSurface>(QSize(320, 240)),
-        QString::fromStdString(camera->Url("/stuck.jpg")), {}, {}, 1, 0, 0, 320, 240, env);
+        QString::fromStdString(camera->Url("/stuck.jpg")), {}, {}, 1, QRect(0, 0, 320, 240), env);
     const std::string ended = std::string(marker) + ".ended";
     worker->SetEndedCallback([ended] { std::ofstream(ended) << "ended"; });
     ASSERT_TRUE(worker->Start());
@@ -147,18 +139,11 @@ TEST(WorkerOwnerQuitTest, TheApplicationsEndEndsAWorkerStuckInADownload)
 {
     TempDir dir;
     const std::string marker = (dir / "marker").string();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildMarker), QString::fromStdString(marker));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=WorkerOwnerChild.LeavesAWorkerInsideADownload")});
-    ASSERT_TRUE(child.waitForStarted(20000));
     // Without the end at quit the child would either wait an hour or leave its worker running.
-    ASSERT_TRUE(child.waitForFinished(120000));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0);
+    std::string output;
+    EXPECT_TRUE(test::RunChildHalf(
+        "WorkerOwnerChild.LeavesAWorkerInsideADownload", {std::string(kChildMarker) + "=" + marker}, output))
+        << output;
     EXPECT_TRUE(std::filesystem::exists(marker)) << "the child's worker was inside its download";
     EXPECT_TRUE(std::filesystem::exists(marker + ".ended")) << "and its thread ended before the process";
 }

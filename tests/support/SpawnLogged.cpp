@@ -2,9 +2,13 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+
+#include "tests/support/store/TempDir.h"
 
 extern char** environ;
 
@@ -40,6 +44,21 @@ pid_t SpawnLogged(const std::string& program, std::vector<std::string> args,
     const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
+}
+
+int RunLogged(const std::string& program, std::vector<std::string> args,
+    const std::vector<std::string>& extraEnv, std::string& output, std::chrono::steady_clock::duration limit)
+{
+    TempDir dir;
+    const std::string outputFile = (dir / "output.txt").string();
+    const pid_t pid = SpawnLogged(program, std::move(args), extraEnv, outputFile);
+    if (pid < 0)
+        return -1;
+    // A child that hangs is ended: its test then fails instead of the whole run stopping.
+    const int status = WaitOrKill(pid, limit);
+    std::ifstream in(outputFile);
+    output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool WaitUntilReady(pid_t pid, std::chrono::steady_clock::duration limit, const std::function<bool()>& ready)

@@ -4,13 +4,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/SpawnLogged.h"
-#include "tests/support/store/TempDir.h"
 
 namespace tovi::test {
 
@@ -80,29 +77,17 @@ bool XvfbServer::Start(int display, int width, int height)
     return true;
 }
 
+std::vector<std::string> XvfbServer::Environment() const
+{
+    return {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + Display()};
+}
+
 int XvfbServer::Run(
     const std::filesystem::path& program, const std::vector<std::string>& args, std::string& output) const
 {
-    TempDir dir;
-    const std::string outputFile = (dir / "output.txt").string();
     std::vector<std::string> argv{program.string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid
-        = SpawnLogged(program.string(), argv, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + Display()}, outputFile);
-    if (pid < 0)
-        return -1;
-    // A child that hangs is ended: its test then fails instead of the whole run stopping.
-    const int status = WaitOrKill(pid, kRunLimit);
-    std::ifstream in(outputFile);
-    output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool XvfbServer::RunOwnTest(const std::string& name, std::string& output) const
-{
-    const int status
-        = Run("/proc/self/exe", {"--gtest_also_run_disabled_tests", "--gtest_filter=" + name}, output);
-    return status == 0 && output.find("[  PASSED  ] 1 test") != std::string::npos;
+    return RunLogged(program.string(), std::move(argv), Environment(), output, kRunLimit);
 }
 
 } // namespace tovi::test

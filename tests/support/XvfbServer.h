@@ -27,9 +27,8 @@ public:
     /// returns its exit status (-1 when it could not be started or was killed) and fills output.
     int Run(const std::filesystem::path& program, const std::vector<std::string>& args,
         std::string& output) const;
-    /// Runs one test of this test program on this server (a DISABLED_ one, kept out of the
-    /// normal run because it needs the xcb platform); true when it ran and passed.
-    bool RunOwnTest(const std::string& name, std::string& output) const;
+    /// What a child needs in its environment to run on this server (for RunChildHalf).
+    std::vector<std::string> Environment() const;
 
 private:
     bool Start(int display, int width, int height);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/PathText.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/store/TempDir.h"
 
@@ -41,11 +42,6 @@ RunResult RunPatgen(const QStringList& arguments)
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.errors = process.readAllStandardError().toStdString();
     return result;
-}
-
-QString Q(const std::filesystem::path& path)
-{
-    return QString::fromStdString(path.string());
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& text)
@@ -86,7 +82,7 @@ protected:
     RunResult Generate(const std::string& source)
     {
         WriteBytes(m_dir / "templates.txt", Bytes(source));
-        return RunPatgen({Q(m_dir / "templates.txt"), Q(Output())});
+        return RunPatgen({PathText(m_dir / "templates.txt"), PathText(Output())});
     }
     std::filesystem::path Output() const { return m_dir / "Tovi.PAT"; }
 
@@ -125,7 +121,7 @@ TEST_F(PatgenTest, SourceWithoutTemplatesGivesAnEmptyFile)
 
 TEST_F(PatgenTest, MissingSourceIsRefusedAndWritesNothing)
 {
-    const RunResult run = RunPatgen({Q(m_dir / "absent.txt"), Q(Output())});
+    const RunResult run = RunPatgen({PathText(m_dir / "absent.txt"), PathText(Output())});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.errors.find("absent.txt"), std::string::npos) << run.errors;
     EXPECT_FALSE(std::filesystem::exists(Output()));

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include "platform/image/DrawingSurface.h"
+#include "tests/support/ChildHalf.h"
 #include "tests/support/XvfbServer.h"
 #include "tests/treewnd/TreeWindowFixture.h"
 #include "viewer/CViewerDlg.h"
@@ -131,9 +132,10 @@ protected:
     }
 };
 
-// Run by the test below inside its own X server (the request needs the xcb platform).
-TEST_F(CloseOnX, DISABLED_TheFirstRequestToTheTreeWindowEndsTheRun)
+// The second half of the test below, inside its own X server (the request needs the xcb platform).
+TEST_F(CloseOnX, TheFirstRequestToTheTreeWindowEndsTheRun)
 {
+    TOVI_CHILD_HALF();
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     for (const int delayMs : {0, 200, kWaitMs / 2}) {
         SCOPED_TRACE(delayMs);
@@ -151,7 +153,8 @@ TEST(CloseRequest, ReachesTheTreeWindowAroundAViewerSession)
     XvfbServer server;
     ASSERT_TRUE(server.Running());
     std::string output;
-    EXPECT_TRUE(server.RunOwnTest("CloseOnX.DISABLED_TheFirstRequestToTheTreeWindowEndsTheRun", output))
+    EXPECT_TRUE(
+        RunChildHalf("CloseOnX.TheFirstRequestToTheTreeWindowEndsTheRun", server.Environment(), output))
         << output;
 }
 

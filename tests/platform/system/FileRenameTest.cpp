@@ -10,20 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/PathText.h"
 #include "tests/support/store/TempDir.h"
 
 namespace tovi {
 namespace {
 
 namespace fs = std::filesystem;
+using test::PathText;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
-
-QString Q(const fs::path& path)
-{
-    return QString::fromStdString(path.string());
-}
 
 const std::vector<std::uint8_t> kPicture{0xff, 0xd8, 1, 2, 3, 0xff, 0xd9};
 const std::vector<std::uint8_t> kOther{7, 7};
@@ -76,7 +73,7 @@ protected:
 TEST_P(FileRenameTest, MovesTheFile)
 {
     WriteBytes(m_source, kPicture);
-    ASSERT_TRUE(RenameNoReplace(Q(m_source), Q(m_target / "Gate_1.jpg")));
+    ASSERT_TRUE(RenameNoReplace(PathText(m_source), PathText(m_target / "Gate_1.jpg")));
     EXPECT_FALSE(fs::exists(m_source));
     EXPECT_EQ(ReadBytes(m_target / "Gate_1.jpg"), kPicture);
     EXPECT_EQ(TargetNames(), std::vector<std::string>{"Gate_1.jpg"});
@@ -87,7 +84,7 @@ TEST_P(FileRenameTest, NeverReplacesAnExistingTarget)
     WriteBytes(m_source, kPicture);
     WriteBytes(m_target / "Gate_1.jpg", kOther);
     errno = 0;
-    EXPECT_FALSE(RenameNoReplace(Q(m_source), Q(m_target / "Gate_1.jpg")));
+    EXPECT_FALSE(RenameNoReplace(PathText(m_source), PathText(m_target / "Gate_1.jpg")));
     EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(ReadBytes(m_source), kPicture);
     EXPECT_EQ(ReadBytes(m_target / "Gate_1.jpg"), kOther);
@@ -97,7 +94,7 @@ TEST_P(FileRenameTest, NeverReplacesAnExistingTarget)
 TEST_P(FileRenameTest, FailsWhenTheSourceIsMissing)
 {
     errno = 0;
-    EXPECT_FALSE(RenameNoReplace(Q(m_source), Q(m_target / "Gate_1.jpg")));
+    EXPECT_FALSE(RenameNoReplace(PathText(m_source), PathText(m_target / "Gate_1.jpg")));
     EXPECT_EQ(errno, ENOENT);
     EXPECT_TRUE(TargetNames().empty());
 }
@@ -106,10 +103,10 @@ TEST_P(FileRenameTest, MovesOnlyPlainFiles)
 {
     WriteBytes(m_root / "elsewhere", kOther);
     fs::create_symlink(m_root / "elsewhere", m_source);
-    EXPECT_FALSE(RenameNoReplace(Q(m_source), Q(m_target / "Gate_1.jpg")));
+    EXPECT_FALSE(RenameNoReplace(PathText(m_source), PathText(m_target / "Gate_1.jpg")));
     fs::remove(m_source);
     fs::create_directory(m_source);
-    EXPECT_FALSE(RenameNoReplace(Q(m_source), Q(m_target / "Gate_1.jpg")));
+    EXPECT_FALSE(RenameNoReplace(PathText(m_source), PathText(m_target / "Gate_1.jpg")));
     EXPECT_TRUE(fs::is_directory(m_source));
     EXPECT_TRUE(TargetNames().empty());
 }

@@ -12,20 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/PathText.h"
 #include "tests/support/store/TempDir.h"
 
 namespace tovi {
 namespace {
 
 namespace fs = std::filesystem;
+using test::PathText;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
-
-QString Q(const fs::path& path)
-{
-    return QString::fromStdString(path.string());
-}
 
 mode_t ModeOf(const fs::path& path)
 {
@@ -37,12 +34,12 @@ mode_t ModeOf(const fs::path& path)
 TEST(TempFolderTest, CreatesAPrivateFolderAndAcceptsItAgain)
 {
     TempDir dir;
-    const auto folder = MakePrivateFolder(Q(dir.Path()), QStringLiteral("tovi"));
+    const auto folder = MakePrivateFolder(PathText(dir.Path()), QStringLiteral("tovi"));
     ASSERT_TRUE(folder);
-    EXPECT_EQ(*folder, Q(dir / "tovi") + QStringLiteral("/"));
+    EXPECT_EQ(*folder, PathText(dir / "tovi") + QStringLiteral("/"));
     EXPECT_TRUE(S_ISDIR(ModeOf(dir / "tovi")));
     EXPECT_EQ(ModeOf(dir / "tovi") & 0777, 0700u);
-    EXPECT_EQ(MakePrivateFolder(Q(dir.Path()), QStringLiteral("tovi")), folder);
+    EXPECT_EQ(MakePrivateFolder(PathText(dir.Path()), QStringLiteral("tovi")), folder);
 }
 
 enum class Planted { SymlinkToFolder, OpenFolder, PlainFile };
@@ -67,7 +64,7 @@ TEST_P(TempFolderRefusalTest, RefusesWhatIsNotAPrivateFolder)
         WriteBytes(name, {1, 2, 3});
         break;
     }
-    EXPECT_FALSE(MakePrivateFolder(Q(dir.Path()), QStringLiteral("tovi")));
+    EXPECT_FALSE(MakePrivateFolder(PathText(dir.Path()), QStringLiteral("tovi")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Planted, TempFolderRefusalTest,
@@ -108,11 +105,12 @@ TEST(TempFolderTest, PrefersTheRuntimeFolderElseTheTempDirectory)
     ScopedEnv tmpdir("TMPDIR", temp.Path().string());
     {
         ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.Path().string());
-        EXPECT_EQ(PrivateTempBase(), Q(runtime / "tovi") + QStringLiteral("/"));
+        EXPECT_EQ(PrivateTempBase(), PathText(runtime / "tovi") + QStringLiteral("/"));
     }
     {
         ScopedEnv xdg("XDG_RUNTIME_DIR", "");
-        EXPECT_EQ(PrivateTempBase(), Q(temp / ("tovi-" + std::to_string(geteuid()))) + QStringLiteral("/"));
+        EXPECT_EQ(
+            PrivateTempBase(), PathText(temp / ("tovi-" + std::to_string(geteuid()))) + QStringLiteral("/"));
     }
 }
 
@@ -121,14 +119,14 @@ TEST(TempFolderTest, WriteOpenCreatesOrEmptiesAPlainFile)
     TempDir dir;
     const fs::path file = dir / "1Temp.~pg";
     WriteBytes(file, {9, 9, 9, 9});
-    const int fd = OpenForWriteNoFollow(Q(file));
+    const int fd = OpenForWriteNoFollow(PathText(file));
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "ab", 2), 2);
     close(fd);
     EXPECT_EQ(ReadBytes(file), (std::vector<std::uint8_t>{'a', 'b'}));
 
     const fs::path fresh = dir / "2Temp.~pg";
-    const int created = OpenForWriteNoFollow(Q(fresh));
+    const int created = OpenForWriteNoFollow(PathText(fresh));
     ASSERT_GE(created, 0);
     close(created);
     EXPECT_EQ(ModeOf(fresh) & 0777, 0600u) << "pictures stay the user's own";
@@ -140,7 +138,7 @@ TEST(TempFolderTest, WriteOpenNeverFollowsAPlantedSymlink)
     const fs::path victim = dir / "victim";
     WriteBytes(victim, {1, 2, 3});
     fs::create_symlink(victim, dir / "1Temp.~pg");
-    EXPECT_LT(OpenForWriteNoFollow(Q(dir / "1Temp.~pg")), 0);
+    EXPECT_LT(OpenForWriteNoFollow(PathText(dir / "1Temp.~pg")), 0);
     EXPECT_EQ(ReadBytes(victim), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
@@ -149,7 +147,7 @@ TEST(TempFolderTest, WriteOpenRefusesAFifoWithoutHanging)
     TempDir dir;
     const fs::path fifo = dir / "1Temp.~pg";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    auto opened = std::async(std::launch::async, [&] { return OpenForWriteNoFollow(Q(fifo)); });
+    auto opened = std::async(std::launch::async, [&] { return OpenForWriteNoFollow(PathText(fifo)); });
     ASSERT_EQ(opened.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_LT(opened.get(), 0);
 }
@@ -242,13 +240,13 @@ TEST(TempFolderTest, EmptyingKeepsAMissingFileMissingAndNeverFollowsALink)
 {
     TempDir dir;
     WriteBytes(dir / "2Temp.~pg", {1, 2, 3});
-    EXPECT_TRUE(EmptyFileNoFollow(Q(dir / "2Temp.~pg")));
+    EXPECT_TRUE(EmptyFileNoFollow(PathText(dir / "2Temp.~pg")));
     EXPECT_TRUE(ReadBytes(dir / "2Temp.~pg").empty());
-    EXPECT_FALSE(EmptyFileNoFollow(Q(dir / "3Temp.~pg")));
+    EXPECT_FALSE(EmptyFileNoFollow(PathText(dir / "3Temp.~pg")));
     EXPECT_FALSE(fs::exists(dir / "3Temp.~pg"));
     WriteBytes(dir / "victim", {7, 8});
     fs::create_symlink(dir / "victim", dir / "4Temp.~pg");
-    EXPECT_FALSE(EmptyFileNoFollow(Q(dir / "4Temp.~pg")));
+    EXPECT_FALSE(EmptyFileNoFollow(PathText(dir / "4Temp.~pg")));
     EXPECT_EQ(ReadBytes(dir / "victim"), (std::vector<std::uint8_t>{7, 8}));
 }
 

@@ -47,7 +47,8 @@ int Capture(const QString& folder, char** argv)
             worker->m_bStop = true;
     };
     auto surface = std::make_shared<tovi::DrawingSurface>(QSize(160, 120));
-    worker = tovi::CToviThread::Create(nullptr, surface, url, QString(), QString(), 1, 0, 0, 160, 120, env);
+    worker = tovi::CToviThread::Create(
+        nullptr, surface, url, QString(), QString(), 1, QRect(0, 0, 160, 120), env);
     worker->SetEndedCallback([&] {
         std::lock_guard lock(mutex);
         done = true;
