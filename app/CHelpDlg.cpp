@@ -12,6 +12,7 @@ CHelpDlg::CHelpDlg(QWidget* owner, const QString& folder)
     , m_strUrl(QStringLiteral("file://%1Help.html").arg(folder))
 {
     setWindowTitle(QStringLiteral("Справка"));
+    SetFillCallerHeight(true);
 }
 
 CHelpDlg::~CHelpDlg() = default;

@@ -33,8 +33,10 @@ TEST(Gallery, RendersEveryDialogWithItsCyrillicTexts)
         const QImage image(QString::fromStdString((out.Path() / (std::string(page.name) + ".png")).string()));
         ASSERT_FALSE(image.isNull()) << page.name;
         if (page.fullScreen) {
-            // The gallery's tree window is 480 x 640.
-            EXPECT_EQ(image.size(), QSize(480, 640)) << page.name;
+            // As wide as the gallery's 480 x 640 tree window, as tall as the dialog's rows.
+            EXPECT_EQ(image.width(), 480) << page.name;
+            EXPECT_GE(image.height(), 120) << page.name;
+            EXPECT_LT(image.height(), 640) << page.name;
         } else {
             EXPECT_LT(image.width(), 480) << page.name;
             EXPECT_LT(image.height(), 200) << page.name;

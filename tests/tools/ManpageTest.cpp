@@ -29,7 +29,8 @@ ProgramRun RunProgram(const QString& program, const QStringList& arguments)
         return {};
     }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-        QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+        QString::fromUtf8(process.readAllStandardOutput()),
+        QString::fromUtf8(process.readAllStandardError())};
 }
 
 QString Bin(const char* name)
@@ -56,7 +57,8 @@ TEST(ManpageTest, ListsEveryOptionOfTheHelpTextWithItsValue)
     text.remove(QRegularExpression(QStringLiteral(".\b")));
     EXPECT_TRUE(text.contains(QStringLiteral("2026-12-25")));
 
-    const QRegularExpression option(QStringLiteral("^  (--[a-z-]+)( <[^>]+>)?"), QRegularExpression::MultilineOption);
+    const QRegularExpression option(
+        QStringLiteral("^  (--[a-z-]+)( <[^>]+>)?"), QRegularExpression::MultilineOption);
     int options = 0;
     for (const QRegularExpressionMatch& m : option.globalMatch(help.out)) {
         ++options;

@@ -40,9 +40,11 @@ QString Page(const QString& date)
         "or three at once, pause, zoom, pan and saved frames.\n");
     page += QStringLiteral(".SH OPTIONS\n");
     for (const tovi::CommandLineOption& option : tovi::CommandLineOptions()) {
-        page += QStringLiteral(".TP\n\\fB\\-\\-") + Roff(QString::fromLatin1(option.name)) + QStringLiteral("\\fR");
+        page += QStringLiteral(".TP\n\\fB\\-\\-") + Roff(QString::fromLatin1(option.name))
+            + QStringLiteral("\\fR");
         if (option.valueName)
-            page += QStringLiteral(" \\fI") + Roff(QString::fromLatin1(option.valueName)) + QStringLiteral("\\fR");
+            page += QStringLiteral(" \\fI") + Roff(QString::fromLatin1(option.valueName))
+                + QStringLiteral("\\fR");
         page += QLatin1Char('\n') + Roff(QString::fromUtf8(option.description)) + QLatin1Char('\n');
     }
     page += QStringLiteral(
