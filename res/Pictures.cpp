@@ -6,6 +6,7 @@
 #include <numbers>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QImage>
 #include <QLinearGradient>
@@ -503,7 +504,8 @@ void DrawSplash(QPainter& p)
     small.setPixelSize(9);
     p.setFont(small);
     p.setPen(c.blueLight);
-    p.drawText(QRectF(0, 101, 120, 14), Qt::AlignCenter, QStringLiteral("видеонаблюдение"));
+    p.drawText(
+        QRectF(0, 101, 120, 14), Qt::AlignCenter, QCoreApplication::translate("Pictures", "видеонаблюдение"));
 }
 
 struct Picture {

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 #include "platform/system/ExtensionSettings.h"
 #include "platform/system/Utf16Text.h"
 #include "platform/ui/ErrorText.h"
+#include "platform/ui/Language.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRun.h"
 #include "platform/ui/StringTable.h"
@@ -109,6 +111,7 @@ bool CToviDlg::OnInitDialog()
     m_strOutlineFile = m_strFolder + QLatin1String(OutlineFileName);
     m_strCameraFile = m_strFolder + QLatin1String(CameraFileName);
     Extension().Open(m_strFolder + QLatin1String(ExtensionFileName));
+    ChooseLanguage();
     RemoveStoreLeftovers(ToPath(m_strFolder));
     m_nCurrentCamera = 0;
     m_nLayoutCameras = {0, 0, 0};
@@ -247,6 +250,16 @@ void CToviDlg::FitToScreen()
     move(placed.topLeft());
 }
 
+void CToviDlg::ChooseLanguage()
+{
+    // Never from the environment: the command line, else the setting, else Russian.
+    const QString code = m_env.language.isEmpty()
+        ? Extension().Value(QLatin1String(LanguageSettingKey)).toString()
+        : m_env.language;
+    if (IsLanguageCode(code))
+        SetLanguage(code, m_strShareFolder);
+}
+
 void CToviDlg::RememberGeometry()
 {
     const std::array<std::pair<const char*, int>, 4> values{{{"Tree/X", pos().x()}, {"Tree/Y", pos().y()},
@@ -339,7 +352,7 @@ QToolButton* CToviDlg::AddMenuButton(int stringId, std::initializer_list<int> co
         if (command == 0)
             menu->addSeparator();
         else if (command == kCmdExit)
-            menu->addAction(AddAction(command, QStringLiteral("Выход")));
+            menu->addAction(AddAction(command, QCoreApplication::translate("CToviDlg", "Выход")));
         else
             menu->addAction(AddAction(command, LoadString(command)));
     }
@@ -354,7 +367,8 @@ void CToviDlg::AddToolButton(QBoxLayout* bar, int command)
     button->setIcon(ToolbarIcon(command));
     button->setIconSize(QSize(16, 16));
     button->setAutoRaise(true);
-    const QString name = command == kCmdView ? QStringLiteral("Просмотр") : LoadString(command);
+    const QString name
+        = command == kCmdView ? QCoreApplication::translate("CToviDlg", "Просмотр") : LoadString(command);
     button->setToolTip(name);
     button->setAccessibleName(name);
     connect(button, &QToolButton::clicked, this, [this, command] { RunCommand(command); });

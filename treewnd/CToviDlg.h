@@ -112,6 +112,8 @@ private:
     /// The last run's size and place (Tovi.ini, group "Tree") or the default size in the middle,
     /// but never larger than the screen's available area, and on it.
     void FitToScreen();
+    /// Shows the interface in the language of the command line or of the setting.
+    void ChooseLanguage();
     /// Keeps the window's size and place for the next run.
     void RememberGeometry();
 

@@ -111,9 +111,10 @@ TEST_F(InstallTest, HoldsTheProgramItsFilesTheDesktopEntryTheMetainfoAndTheIcons
 {
     const fs::path desktop = OnlyFile("applications", ".desktop");
     const fs::path metainfo = OnlyFile("metainfo", ".metainfo.xml");
-    std::vector<fs::path> expected{"bin/tovi", "share/tovi/Help.html", "share/tovi/Tovi.PAT",
-        fs::relative(desktop, Usr()), fs::relative(metainfo, Usr()), "share/man/man1/tovi.1.gz",
-        "share/doc/tovi/copyright", "share/doc/tovi/changelog.gz", "share/doc/tovi/README.md",
+    std::vector<fs::path> expected{"bin/tovi", "share/tovi/Help.html", "share/tovi/Help_en.html",
+        "share/tovi/translations/tovi_en.qm", "share/tovi/Tovi.PAT", fs::relative(desktop, Usr()),
+        fs::relative(metainfo, Usr()), "share/man/man1/tovi.1.gz", "share/doc/tovi/copyright",
+        "share/doc/tovi/changelog.gz", "share/doc/tovi/README.md",
         "share/icons/hicolor/scalable/apps/tovi.svg"};
     for (const int side : kIconSides)
         expected.push_back(
