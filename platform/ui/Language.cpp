@@ -72,7 +72,8 @@ QString LocalizedFileName(const QString& name)
     if (code == QLatin1String(kLanguages.front().code))
         return name;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? name + QLatin1Char('_') + code : name.left(dot) + QLatin1Char('_') + code + name.mid(dot);
+    return dot < 0 ? name + QLatin1Char('_') + code
+                   : name.left(dot) + QLatin1Char('_') + code + name.mid(dot);
 }
 
 } // namespace tovi

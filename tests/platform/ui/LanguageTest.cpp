@@ -64,12 +64,13 @@ std::vector<TsMessage> ReadTs(const QString& path, QString& sourceLanguage)
 TEST_F(LanguageTest, EveryMessageOfTheTranslationIsFinishedAndEnglish)
 {
     QString sourceLanguage;
-    const std::vector<TsMessage> messages
-        = ReadTs(QString::fromStdString((test::SourceDir() / "res/translations/tovi_en.ts").string()), sourceLanguage);
+    const std::vector<TsMessage> messages = ReadTs(
+        QString::fromStdString((test::SourceDir() / "res/translations/tovi_en.ts").string()), sourceLanguage);
     EXPECT_EQ(sourceLanguage, QStringLiteral("ru"));
     ASSERT_GT(messages.size(), 40u);
     for (const TsMessage& message : messages) {
-        EXPECT_TRUE(message.type.isEmpty()) << message.source.toStdString() << ": " << message.type.toStdString();
+        EXPECT_TRUE(message.type.isEmpty())
+            << message.source.toStdString() << ": " << message.type.toStdString();
         EXPECT_FALSE(message.translation.isEmpty()) << message.source.toStdString();
         EXPECT_FALSE(message.translation.contains(kCyrillic)) << message.source.toStdString();
         // A placeholder the program fills in stays in the English text.
@@ -97,7 +98,8 @@ TEST_F(LanguageTest, EveryStringTableTextHasItsEnglishOne)
     }
     EXPECT_GT(texts, 30);
     ASSERT_TRUE(SetLanguage(QStringLiteral("en"), BinFolder()));
-    EXPECT_TRUE(LoadString(str::AboutText).startsWith(QStringLiteral("Video surveillance program\nTovi+ (version ")));
+    EXPECT_TRUE(
+        LoadString(str::AboutText).startsWith(QStringLiteral("Video surveillance program\nTovi+ (version ")));
 }
 
 TEST_F(LanguageTest, TheChosenLanguageShowsAndRussianComesBack)
@@ -107,7 +109,8 @@ TEST_F(LanguageTest, TheChosenLanguageShowsAndRussianComesBack)
     ASSERT_TRUE(SetLanguage(QStringLiteral("en"), BinFolder()));
     EXPECT_EQ(CurrentLanguage(), QStringLiteral("en"));
     EXPECT_EQ(LoadString(str::Cancel), QStringLiteral("Cancel"));
-    EXPECT_EQ(FormatString(str::NameNotUnique, {u"Вход"}), QStringLiteral("The camera name \"Вход\" is not unique"));
+    EXPECT_EQ(FormatString(str::NameNotUnique, {u"Вход"}),
+        QStringLiteral("The camera name \"Вход\" is not unique"));
     EXPECT_EQ(TooLongMessage(15), QStringLiteral("Enter no more than 15 characters."));
     EXPECT_EQ(LocalizedFileName(QStringLiteral("Help.html")), QStringLiteral("Help_en.html"));
     ASSERT_TRUE(SetLanguage(QStringLiteral("ru"), BinFolder()));
