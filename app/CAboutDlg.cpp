@@ -1,5 +1,6 @@
 #include "app/CAboutDlg.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMouseEvent>
@@ -39,7 +40,7 @@ CAboutDlg::CAboutDlg(QWidget* owner, UrlOpener opener)
     m_pFolder = Place(new QLabel, kCtlAboutFolder, QRect(52, 85, 95, 8));
     m_pFolder->setAlignment(Qt::AlignCenter);
     m_pFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_pTitle = AddTitle(QStringLiteral("О программе..."));
+    m_pTitle = AddTitle(QCoreApplication::translate("CAboutDlg", "О программе..."));
     for (QLabel* link : {m_pEmail, m_pWeb}) {
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
@@ -64,7 +65,7 @@ void CAboutDlg::ShowDataFolder()
         return;
     }
     // A long path loses its middle rather than its end, which names the folder.
-    const QString text = QStringLiteral("Данные: ") + m_strDataFolder;
+    const QString text = QCoreApplication::translate("CAboutDlg", "Данные: ") + m_strDataFolder;
     m_pFolder->setText(m_pFolder->fontMetrics().elidedText(text, Qt::ElideMiddle, m_pFolder->width()));
 }
 

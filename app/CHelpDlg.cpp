@@ -1,17 +1,20 @@
 #include "app/CHelpDlg.h"
 
+#include <QCoreApplication>
 #include <QTextBrowser>
 
 #include "dialogs/CSoftKeyBar.h"
+#include "platform/ui/Language.h"
 
 namespace tovi {
 
 CHelpDlg::CHelpDlg(QWidget* owner, const QString& folder)
     : CDialogFrame(owner, kDlgHelp, QSize(132, 134), kMenuBarClose)
     , m_strFolder(folder)
-    , m_strUrl(QStringLiteral("file://%1Help.html").arg(folder))
+    , m_strUrl(QStringLiteral("file://%1").arg(folder) + LocalizedFileName(QStringLiteral("Help.html")))
 {
-    setWindowTitle(QStringLiteral("Справка"));
+    setWindowTitle(QCoreApplication::translate("CHelpDlg", "Справка"));
+    SetFillCallerHeight(true);
 }
 
 CHelpDlg::~CHelpDlg() = default;
@@ -20,7 +23,7 @@ QUrl CHelpDlg::Source() const
 {
     // The formed text would read a "#" or "?" in the folder's name as a fragment or a query and
     // load another file; a file URL made from the path names exactly Help.html in that folder.
-    return QUrl::fromLocalFile(m_strFolder + QStringLiteral("Help.html"));
+    return QUrl::fromLocalFile(m_strFolder + LocalizedFileName(QStringLiteral("Help.html")));
 }
 
 bool CHelpDlg::OnInitDialog()

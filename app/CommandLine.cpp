@@ -4,6 +4,8 @@
 
 #include <QCommandLineParser>
 
+#include "platform/ui/Language.h"
+
 namespace tovi {
 
 namespace {
@@ -11,6 +13,9 @@ namespace {
 constexpr std::array kOptions{
     CommandLineOption{"help", nullptr, "Show this help and exit."},
     CommandLineOption{"version", nullptr, "Show the version and exit."},
+    CommandLineOption{"lang", "ru|en",
+        "Show the interface in Russian (ru) or English (en). Without it the setting General/Language of "
+        "Tovi.ini is used, and Russian without that; the system's language is never used."},
 };
 
 QList<QCommandLineOption> ParserOptions()
@@ -68,6 +73,13 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine& out, QString& m
     }
     out.bShowHelp = parser.isSet(QStringLiteral("help"));
     out.bShowVersion = parser.isSet(QStringLiteral("version"));
+    if (parser.isSet(QStringLiteral("lang"))) {
+        out.language = parser.value(QStringLiteral("lang"));
+        if (!IsLanguageCode(out.language)) {
+            message = QStringLiteral("Unknown language '%1' (ru or en).").arg(out.language);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@ namespace tovi {
 struct CommandLine {
     bool bShowHelp = false;
     bool bShowVersion = false;
+    QString language; // --lang: "ru" or "en"; empty when not given
 };
 
 /// One option: its long name, the name of its value (none for a switch) and what it does.

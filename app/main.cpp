@@ -35,7 +35,9 @@ int main(int argc, char** argv)
     const tovi::TempFolder tempFolder;
     QApplication application(qtArgc, qtArgv);
     {
-        tovi::CToviApp theApp;
+        tovi::TreeWindowEnvironment env;
+        env.language = commandLine.language;
+        tovi::CToviApp theApp(std::move(env));
         theApp.InitInstance();
     }
     return 0;

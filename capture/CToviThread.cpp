@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "capture/FrameFit.h"
@@ -167,7 +168,7 @@ void CToviThread::CaptureLoop()
     if (!m_szTempPath.isEmpty())
         m_strTempFile = TempFileName(m_szTempPath, m_nTile);
     m_http = std::make_unique<HttpClient>(m_env.httpLimits);
-    DrawTileText(QStringLiteral("Загрузка..."), false);
+    DrawTileText(QCoreApplication::translate("CToviThread", "Загрузка..."), false);
     m_nZoom = 0;
     m_nPanX = 0;
     m_nPanY = 0;
@@ -206,8 +207,9 @@ bool CToviThread::DownloadSnapshot()
 {
     const std::optional<SplitUrlResult> split = SplitUrl(m_strUrl.toStdString());
     if (!split) {
-        m_env.prompt->Show(
-            m_pViewer, QStringLiteral("Ошибка в IP адреса (имени домена) камеры!"), MB_ICONHAND, m_bAbort);
+        m_env.prompt->Show(m_pViewer,
+            QCoreApplication::translate("CToviThread", "Ошибка в IP адреса (имени домена) камеры!"),
+            MB_ICONHAND, m_bAbort);
         m_bStop = true;
         return false;
     }
@@ -227,7 +229,7 @@ bool CToviThread::DownloadSnapshot()
         DrawStatusMark(kGreen);
     });
     if (response.outcome == HttpOutcome::NoResponse) {
-        DrawTileText(QStringLiteral("Ошибка загрузки..."), true);
+        DrawTileText(QCoreApplication::translate("CToviThread", "Ошибка загрузки..."), true);
         m_bStop = true;
     }
     // The read that finds the end of the body.

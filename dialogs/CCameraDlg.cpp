@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include "dialogs/CLimitedEdit.h"
@@ -41,21 +42,24 @@ CCameraDlg::CCameraDlg(QWidget* parent, const CameraTable& cameras, bool bEdit, 
 {
     setObjectName(QStringLiteral("CCameraDlg"));
     // Template order, which is also the tab order.
-    AddLabel(QStringLiteral("Название камеры"), QRect(3, 20, 66, 12), kLabelAlignment);
+    AddLabel(
+        QCoreApplication::translate("CCameraDlg", "Название камеры"), QRect(3, 20, 66, 12), kLabelAlignment);
     m_pNameEdit = Place(new CLimitedEdit, kCtlName, QRect(71, 20, 82, 12), Stretch::Width);
-    AddLabel(QStringLiteral("IP адрес : порт"), QRect(3, 34, 66, 12), kLabelAlignment);
+    AddLabel(
+        QCoreApplication::translate("CCameraDlg", "IP адрес : порт"), QRect(3, 34, 66, 12), kLabelAlignment);
     m_pAddressEdit = Place(new CLimitedEdit, kCtlAddress, QRect(71, 34, 82, 12), Stretch::Width);
-    AddLabel(QStringLiteral("Пользователь"), QRect(3, 62, 66, 12), kLabelAlignment);
+    AddLabel(
+        QCoreApplication::translate("CCameraDlg", "Пользователь"), QRect(3, 62, 66, 12), kLabelAlignment);
     m_pUserEdit = Place(new CLimitedEdit, kCtlUser, QRect(71, 62, 82, 12), Stretch::Width);
-    AddLabel(QStringLiteral("Пароль"), QRect(3, 76, 66, 12), kLabelAlignment);
+    AddLabel(QCoreApplication::translate("CCameraDlg", "Пароль"), QRect(3, 76, 66, 12), kLabelAlignment);
     m_pPasswordEdit = Place(new CLimitedEdit, kCtlPassword, QRect(71, 76, 82, 12), Stretch::Width);
     m_pPasswordEdit->setEchoMode(QLineEdit::Password);
-    AddLabel(QStringLiteral("Ресурс JPEG"), QRect(3, 48, 66, 12), kLabelAlignment);
+    AddLabel(QCoreApplication::translate("CCameraDlg", "Ресурс JPEG"), QRect(3, 48, 66, 12), kLabelAlignment);
     m_pJpegPathEdit = Place(new CLimitedEdit, kCtlJpegPath, QRect(71, 48, 66, 12), Stretch::Width);
     m_pTemplateButton = Place(new QPushButton(QStringLiteral("...")), kCtlTemplateButton,
         QRect(139, 48, 14, 12), Stretch::MoveRight);
     m_pTemplateButton->setAutoDefault(false);
-    AddTitle(QStringLiteral("Добавить камеру"));
+    AddTitle(QCoreApplication::translate("CCameraDlg", "Добавить камеру"));
     connect(m_pTemplateButton, &QPushButton::clicked, this, &CCameraDlg::OnChooseTemplate);
 }
 

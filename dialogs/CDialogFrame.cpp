@@ -21,6 +21,8 @@ CDialogFrame::CDialogFrame(QWidget* parent, int templateId, QSize templateSize, 
     , m_units(fontMetrics())
     , m_nMenuBar(menuBar)
 {
+    // A desktop dialog: a title and a close button, no minimize, maximize or help button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
 CDialogFrame::~CDialogFrame() = default;
@@ -181,20 +183,24 @@ void CDialogFrame::Initialise()
 void CDialogFrame::SizeToArea()
 {
     const QRect area = CallerArea();
-    if (!m_bKeepTemplateSize) {
-        setGeometry(area);
-        // A hidden dialog gets its resize event only when shown; the initialisation that follows
-        // reads the controls' final geometry (the picker's column widths).
-        LayOutControls();
-        PlaceBar();
-        return;
+    // What the controls need: the template's rows and the soft keys, at least as wide as the keys.
+    QSize client = m_units.Map(m_templateSize) + QSize(0, m_pBar->sizeHint().height());
+    client.setWidth(std::max(client.width(), m_pBar->sizeHint().width()));
+    if (m_bKeepTemplateSize) {
+        setFixedSize(client);
+    } else {
+        setMinimumSize(client);
+        // As wide as the caller, so the fields have room for their longest texts; as tall as the
+        // rows need, unless the dialog shows a page that takes the caller's whole height.
+        client = client.expandedTo(QSize(area.width(), m_bFillCallerHeight ? area.height() : 0));
     }
-    const QSize client = m_units.Map(m_templateSize) + QSize(0, m_pBar->sizeHint().height());
-    setFixedSize(client);
     QRect placed(QPoint(0, 0), client);
     placed.moveCenter(area.center());
-    // The client area, not the window frame, is centred, as the full-screen ones cover it.
+    // The client area, not the window frame, is centred over the caller.
     setGeometry(placed);
+    // A hidden dialog gets its resize event only when shown; the initialisation that follows
+    // reads the controls' final geometry (the picker's column widths).
+    LayOutControls();
     PlaceBar();
 }
 

@@ -26,8 +26,9 @@ enum class Stretch { None, Width, MoveRight, LeftHalf, RightHalf };
 
 /// The frame every framed dialog stands on: controls placed by template position in dialog units,
 /// an optional bold title (static kCtlTitle) with the header line under it, and the soft-key bar
-/// along the bottom. A full-screen dialog covers the caller's window; one that keeps its
-/// template size shows small, centred over it.
+/// along the bottom. A full-screen dialog opens centred over the caller's window, as wide as it
+/// and as tall as its rows need (never smaller than its controls need, resizable); one that
+/// keeps its template size shows small and fixed, centred over it. Only a close button.
 ///
 /// Subclasses build their controls in template order (which is the tab order), bind fields in
 /// DoDataExchange, and run their checks in OnOK.
@@ -42,11 +43,15 @@ public:
     void SetKeepTemplateSize(bool keep) { m_bKeepTemplateSize = keep; }
     bool KeepsTemplateSize() const { return m_bKeepTemplateSize; }
 
-    /// The screen area a full-screen dialog covers (the caller's window geometry). Without it the
-    /// parent's window is covered, and without a parent the screen's available area.
+    /// A dialog that shows a page (help) takes the caller's height too; call before the run.
+    void SetFillCallerHeight(bool fill) { m_bFillCallerHeight = fill; }
+
+    /// The screen area a full-screen dialog opens over (the caller's window geometry). Without it
+    /// the parent's window, and without a parent the screen's available area.
     void SetCoverArea(const QRect& area) { m_rcCover = area; }
 
     int TemplateId() const { return m_nTemplateId; }
+    QSize TemplateSize() const { return m_templateSize; }
     const DialogUnits& Units() const { return m_units; }
 
     /// The bold title font, once the dialog has been painted; null before and without a title.
@@ -117,6 +122,7 @@ private:
     std::unique_ptr<QFont> m_pBoldFont;
     int m_nBoldFontsMade = 0;
     bool m_bKeepTemplateSize = false;
+    bool m_bFillCallerHeight = false;
     bool m_bInitialised = false;
     QRect m_rcCover;
     std::vector<Placement> m_placements;

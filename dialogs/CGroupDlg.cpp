@@ -1,6 +1,7 @@
 #include "dialogs/CGroupDlg.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 
 #include "dialogs/CLimitedEdit.h"
 #include "dialogs/CSoftKeyBar.h"
@@ -14,12 +15,13 @@ namespace tovi {
 CGroupDlg::CGroupDlg(QWidget* parent)
     : CDialogFrame(parent, kDlgGroup, QSize(152, 51), kMenuBarOkCancel)
     , m_pNameEdit(Place(new CLimitedEdit, kCtlName, QRect(67, 22, 82, 12), Stretch::Width))
-    , m_pRootCheck(Place(new QCheckBox(QStringLiteral("Добавить группу в корень")), kCtlAddToRoot,
-          QRect(3, 37, 146, 10), Stretch::Width))
+    , m_pRootCheck(Place(new QCheckBox(QCoreApplication::translate("CGroupDlg", "Добавить группу в корень")),
+          kCtlAddToRoot, QRect(3, 37, 146, 10), Stretch::Width))
 {
     setObjectName(QStringLiteral("CGroupDlg"));
-    AddTitle(QStringLiteral("Добавить группу камер"));
-    AddLabel(QStringLiteral("Название группы"), QRect(3, 22, 61, 12), Qt::AlignLeft | Qt::AlignVCenter);
+    AddTitle(QCoreApplication::translate("CGroupDlg", "Добавить группу камер"));
+    AddLabel(QCoreApplication::translate("CGroupDlg", "Название группы"), QRect(3, 22, 61, 12),
+        Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 CGroupDlg::~CGroupDlg() = default;

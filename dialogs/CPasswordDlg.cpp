@@ -1,5 +1,6 @@
 #include "dialogs/CPasswordDlg.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 #include "dialogs/CLimitedEdit.h"
@@ -14,12 +15,12 @@ CPasswordDlg::CPasswordDlg(QWidget* parent)
     , m_pPasswordEdit(Place(new CLimitedEdit, kCtlPassword, QRect(3, 15, 110, 14)))
 {
     setObjectName(QStringLiteral("CPasswordDlg"));
-    setWindowTitle(QStringLiteral("Пароль"));
+    setWindowTitle(QCoreApplication::translate("CPasswordDlg", "Пароль"));
     // Both callers want it small over their window; marking it here keeps them from forgetting.
     SetKeepTemplateSize(true);
     m_pPasswordEdit->setEchoMode(QLineEdit::Password);
-    QLabel* prompt
-        = AddLabel(QStringLiteral("Введите пароль пользователя"), QRect(3, 3, 110, 10), Qt::AlignCenter);
+    QLabel* prompt = AddLabel(QCoreApplication::translate("CPasswordDlg", "Введите пароль пользователя"),
+        QRect(3, 3, 110, 10), Qt::AlignCenter);
     prompt->setEnabled(false);
     // Grey, as a disabled label, but dark enough to read.
     KeepDisabledTextLegible(*prompt);

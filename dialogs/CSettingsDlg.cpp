@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 
 #include "dialogs/CPasswordDlg.h"
 #include "dialogs/CSoftKeyBar.h"
@@ -48,24 +49,28 @@ std::u16string Selected(const QComboBox& list)
 
 const QString& CSettingsDlg::NoCamera()
 {
-    static const QString text = QStringLiteral("<нет>");
+    static QString text;
+    text = QCoreApplication::translate("CSettingsDlg", "<нет>"); // in the language in use
     return text;
 }
 
 CSettingsDlg::CSettingsDlg(QWidget* parent)
     : CDialogFrame(parent, kDlgSettings, QSize(138, 99), kMenuBarOkCancel)
-    , m_pPasswordCheck(Place(new QCheckBox(QStringLiteral("Использовать пароль на вход")), kCtlUsePassword,
-          QRect(3, 33, 118, 10), Stretch::Width))
+    , m_pPasswordCheck(
+          Place(new QCheckBox(QCoreApplication::translate("CSettingsDlg", "Использовать пароль на вход")),
+              kCtlUsePassword, QRect(3, 33, 118, 10), Stretch::Width))
     , m_pTopLeftList(Place(MakeList(), kCtlTopLeftCamera, QRect(3, 69, 63, 12), Stretch::LeftHalf))
     , m_pTopRightList(Place(MakeList(), kCtlTopRightCamera, QRect(72, 69, 63, 12), Stretch::RightHalf))
     , m_pBottomList(Place(MakeList(), kCtlBottomCamera, QRect(3, 85, 132, 12), Stretch::Width))
 {
     setObjectName(QStringLiteral("CSettingsDlg"));
-    AddLabel(
-        QStringLiteral("Укажите камеры из списков"), QRect(3, 58, 129, 8), Qt::AlignCenter, Stretch::Width);
-    AddTitle(QStringLiteral("Настройки"));
-    AddLabel(QStringLiteral("Безопасность"), QRect(3, 22, 54, 8), Qt::AlignLeft | Qt::AlignVCenter);
-    AddLabel(QStringLiteral("Схема камер 2+1"), QRect(3, 48, 66, 8), Qt::AlignLeft | Qt::AlignVCenter);
+    AddLabel(QCoreApplication::translate("CSettingsDlg", "Укажите камеры из списков"), QRect(3, 58, 129, 8),
+        Qt::AlignCenter, Stretch::Width);
+    AddTitle(QCoreApplication::translate("CSettingsDlg", "Настройки"));
+    AddLabel(QCoreApplication::translate("CSettingsDlg", "Безопасность"), QRect(3, 22, 54, 8),
+        Qt::AlignLeft | Qt::AlignVCenter);
+    AddLabel(QCoreApplication::translate("CSettingsDlg", "Схема камер 2+1"), QRect(3, 48, 66, 8),
+        Qt::AlignLeft | Qt::AlignVCenter);
     connect(m_pPasswordCheck, &QCheckBox::clicked, this, &CSettingsDlg::OnPasswordSwitch);
 }
 

@@ -1,5 +1,6 @@
 #include "dialogs/CTemplateDlg.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -66,11 +67,12 @@ CTemplateDlg::CTemplateDlg(QWidget* parent, std::filesystem::path folder)
     m_pList->header()->setStretchLastSection(false);
     m_pList->viewport()->installEventFilter(this);
     m_pList->installEventFilter(this);
-    AddTitle(QStringLiteral("Шаблоны"));
-    AddLabel(QStringLiteral("Выберите модель камеры"), QRect(3, 21, 131, 8), Qt::AlignLeft | Qt::AlignVCenter,
-        Stretch::Width)
+    AddTitle(QCoreApplication::translate("CTemplateDlg", "Шаблоны"));
+    AddLabel(QCoreApplication::translate("CTemplateDlg", "Выберите модель камеры"), QRect(3, 21, 131, 8),
+        Qt::AlignLeft | Qt::AlignVCenter, Stretch::Width)
         ->setObjectName(QString::number(kCtlTemplateHint));
-    QLabel* hint = AddLabel(QStringLiteral("Обратитесь к разработчику для добавления новых камер"),
+    QLabel* hint = AddLabel(
+        QCoreApplication::translate("CTemplateDlg", "Обратитесь к разработчику для добавления новых камер"),
         QRect(3, 94, 131, 17), Qt::AlignLeft | Qt::AlignTop, Stretch::Width);
     hint->setWordWrap(true);
 
@@ -93,7 +95,8 @@ bool CTemplateDlg::OnInitDialog()
     CDialogFrame::OnInitDialog();
     const QRect list = m_pList->geometry();
     const int width = TemplateColumnWidth(list.x() + list.width());
-    m_pList->setHeaderLabels({QStringLiteral("Модель камеры"), QStringLiteral("Вызов JPEG")});
+    m_pList->setHeaderLabels({QCoreApplication::translate("CTemplateDlg", "Модель камеры"),
+        QCoreApplication::translate("CTemplateDlg", "Вызов JPEG")});
     m_pList->header()->resizeSection(0, width);
     m_pList->header()->resizeSection(1, width);
     m_pList->headerItem()->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QImage>
 #include <QLinearGradient>
@@ -396,8 +397,9 @@ void DrawSeveralCameras(QPainter& p)
     DrawSecurityCamera(p, QPointF(2.0, 5.0), 0.75);
 }
 
-// The product's mark: a lens on a blue tile with a green plus, scaled to `side` pixels.
-void DrawProductMark(QPainter& p, qreal side)
+// The product's mark: a lens on a blue tile, scaled to `side` pixels. The about dialog's logo
+// adds the green plus; the program's icon leaves it out, as in menus a plus reads "add".
+void DrawProductMark(QPainter& p, qreal side, bool plusBadge)
 {
     const auto& c = Colors();
     const qreal u = side / 16.0;
@@ -406,12 +408,13 @@ void DrawProductMark(QPainter& p, qreal side)
     p.setBrush(Shade(tile, c.blue, c.blueDark));
     p.drawRoundedRect(tile, 3.2 * u, 3.2 * u);
     // Lens ring.
-    const QPointF centre(7.4 * u, 8.6 * u);
+    const QPointF centre = plusBadge ? QPointF(7.4 * u, 8.6 * u) : QPointF(8.0 * u, 8.0 * u);
     p.setPen(QPen(c.ink, std::max(1.0, u * 0.4)));
     p.setBrush(Shade(QRectF(centre.x() - 5 * u, centre.y() - 5 * u, 10 * u, 10 * u), c.white, c.steel));
     p.drawEllipse(centre, 5.2 * u, 5.2 * u);
     DrawLens(p, centre, 3.4 * u, c.ink);
-    // Plus badge.
+    if (!plusBadge)
+        return;
     const QPointF plus(12.6 * u, 3.4 * u);
     p.setPen(QPen(c.greenDark, std::max(1.0, u * 0.4)));
     p.setBrush(Shade(QRectF(plus.x() - 2.7 * u, plus.y() - 2.7 * u, 5.4 * u, 5.4 * u), c.green, c.greenDark));
@@ -423,14 +426,14 @@ void DrawProductMark(QPainter& p, qreal side)
 
 void DrawProgramIcon(QPainter& p)
 {
-    DrawProductMark(p, kIconSide);
+    DrawProductMark(p, kIconSide, false);
 }
 
 // ---- bitmaps --------------------------------------------------------------------------------
 
 void DrawProductLogo(QPainter& p)
 {
-    DrawProductMark(p, 64);
+    DrawProductMark(p, 64, true);
 }
 
 // The maker's emblem: a signal mast sending waves, on a dark disc.
@@ -501,7 +504,8 @@ void DrawSplash(QPainter& p)
     small.setPixelSize(9);
     p.setFont(small);
     p.setPen(c.blueLight);
-    p.drawText(QRectF(0, 101, 120, 14), Qt::AlignCenter, QStringLiteral("видеонаблюдение"));
+    p.drawText(
+        QRectF(0, 101, 120, 14), Qt::AlignCenter, QCoreApplication::translate("Pictures", "видеонаблюдение"));
 }
 
 struct Picture {
@@ -584,6 +588,19 @@ QPixmap IconPixmap(int id, int side)
     QPixmap pixmap = Render(picture->draw, QSize(kIconSide, kIconSide), side / qreal(kIconSide));
     pixmap.setDevicePixelRatio(1);
     return pixmap;
+}
+
+bool PaintIcon(int id, QPainter& painter, int side)
+{
+    const auto* picture = Find(kIcons, id);
+    if (!picture || side <= 0)
+        return false;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(side / qreal(kIconSide), side / qreal(kIconSide));
+    picture->draw(painter);
+    painter.restore();
+    return true;
 }
 
 QIcon ToolbarIcon(int command)

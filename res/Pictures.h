@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+class QPainter;
+
 #include "res/Numbers.h"
 
 // Every picture of the program, drawn in code so that it stays crisp at any device pixel ratio.
@@ -19,6 +21,10 @@ QIcon ToviIcon(int id);
 /// Icon 128, 136 or 137 drawn for side x side device pixels (ratio 1), e.g. for the installed
 /// icon theme; null for any other number or a side outside 1..512.
 QPixmap IconPixmap(int id, int side);
+
+/// Draws icon 128, 136 or 137 with painter into (0, 0, side, side) of any paint device (an SVG
+/// generator for the scalable icon); false, drawing nothing, for any other number.
+bool PaintIcon(int id, QPainter& painter, int side);
 
 /// Picture of a toolbar button by its command number (toolbars 133, 150, 177), 16 x 16 logical
 /// pixels with pixmaps at 1x and 2x; null for a command that has no button.

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include <QCoreApplication>
+
 #include "res/ToviMaker.h"
 
 namespace tovi {
@@ -70,7 +72,8 @@ QString StringById(int id)
 {
     switch (id) {
     case str::AboutText:
-        return QStringLiteral("Программа видеонаблюдения\nTovi+ (версия 1.0.2.0)\n")
+        return QCoreApplication::translate("StringTable", "Программа видеонаблюдения") + QLatin1Char('\n')
+            + QCoreApplication::translate("StringTable", "Tovi+ (версия 1.0.2.0)") + QLatin1Char('\n')
             + QString::fromUtf8(maker::kName) + QLatin1Char('\n') + QString::fromUtf8(maker::kYears);
     case str::AboutEmail:
         return QString::fromUtf8(maker::kEmail);

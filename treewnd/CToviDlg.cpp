@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 #include "platform/system/ExtensionSettings.h"
 #include "platform/system/Utf16Text.h"
 #include "platform/ui/ErrorText.h"
+#include "platform/ui/Language.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRun.h"
 #include "platform/ui/StringTable.h"
@@ -109,6 +111,7 @@ bool CToviDlg::OnInitDialog()
     m_strOutlineFile = m_strFolder + QLatin1String(OutlineFileName);
     m_strCameraFile = m_strFolder + QLatin1String(CameraFileName);
     Extension().Open(m_strFolder + QLatin1String(ExtensionFileName));
+    ChooseLanguage();
     RemoveStoreLeftovers(ToPath(m_strFolder));
     m_nCurrentCamera = 0;
     m_nLayoutCameras = {0, 0, 0};
@@ -167,6 +170,7 @@ void CToviDlg::DestroyWindow()
 {
     if (m_state == State::Running && !m_bWritten) {
         m_bWritten = true;
+        RememberGeometry();
         TreeWidgetOutline outline(*m_tree);
         // A file that cannot be replaced keeps its old content; the user learns what was not
         // saved before the program ends.
@@ -217,9 +221,14 @@ QRect CToviDlg::AvailableArea() const
 
 void CToviDlg::FitToScreen()
 {
+    // The size and place of the last run, when there was one; the frame's top left as saved.
+    const int width = Extension().IntValue(QStringLiteral("Tree/Width"), 0, 0, 65535);
+    const int height = Extension().IntValue(QStringLiteral("Tree/Height"), 0, 0, 65535);
+    const bool remembered = width > 0 && height > 0;
+    const QSize wanted = remembered ? QSize(width, height) : QSize(kDefaultWidth, kDefaultHeight);
     const QRect area = AvailableArea();
     if (area.isEmpty()) {
-        resize(kDefaultWidth, kDefaultHeight);
+        resize(wanted);
         return;
     }
     const QRect client = geometry();
@@ -227,12 +236,39 @@ void CToviDlg::FitToScreen()
     const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
         frame.right() - client.right(), frame.bottom() - client.bottom());
     // A small screen gets all of its available area, so the bar and the view button stay in reach.
-    const QSize size = QSize(kDefaultWidth, kDefaultHeight).boundedTo(area.size().shrunkBy(margins));
+    const QSize size = wanted.boundedTo(area.size().shrunkBy(margins));
     QRect placed(QPoint(0, 0), size.grownBy(margins));
-    placed.moveCenter(area.center());
-    placed.moveTopLeft(QPoint(std::max(area.left(), placed.left()), std::max(area.top(), placed.top())));
+    if (remembered)
+        placed.moveTopLeft(QPoint(Extension().IntValue(QStringLiteral("Tree/X"), 0, -65535, 65535),
+            Extension().IntValue(QStringLiteral("Tree/Y"), 0, -65535, 65535)));
+    else
+        placed.moveCenter(area.center());
+    // Kept on the screen: a place from another screen layout is pulled back onto this one.
+    placed.moveLeft(std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
+    placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
     resize(size);
     move(placed.topLeft());
+}
+
+void CToviDlg::ChooseLanguage()
+{
+    // Never from the environment: the command line, else the setting, else Russian.
+    const QString code = m_env.language.isEmpty()
+        ? Extension().Value(QLatin1String(LanguageSettingKey)).toString()
+        : m_env.language;
+    if (IsLanguageCode(code))
+        SetLanguage(code, m_strShareFolder);
+}
+
+void CToviDlg::RememberGeometry()
+{
+    const std::array<std::pair<const char*, int>, 4> values{{{"Tree/X", pos().x()}, {"Tree/Y", pos().y()},
+        {"Tree/Width", size().width()}, {"Tree/Height", size().height()}}};
+    for (const auto& [key, value] : values) {
+        const QString name = QString::fromLatin1(key);
+        if (Extension().Value(name).toString() != QString::number(value))
+            Extension().SetValue(name, value);
+    }
 }
 
 void CToviDlg::RequestEnd()
@@ -271,10 +307,34 @@ void CToviDlg::CloseTopModal()
         done(IDCANCEL);
 }
 
+QKeySequence CToviDlg::CommandShortcut(int command)
+{
+    switch (command) {
+    case kCmdAddCamera:
+        return QKeySequence(Qt::CTRL | Qt::Key_N);
+    case kCmdAddGroup:
+        return QKeySequence(Qt::CTRL | Qt::Key_G);
+    case kCmdEdit:
+        return QKeySequence(Qt::Key_F2);
+    case kCmdDelete:
+        return QKeySequence(Qt::Key_Delete);
+    case kCmdHelp:
+        return QKeySequence(Qt::Key_F1);
+    case kCmdExit:
+        return QKeySequence(Qt::CTRL | Qt::Key_Q);
+    default:
+        return {};
+    }
+}
+
 QAction* CToviDlg::AddAction(int command, const QString& text)
 {
     auto* action = new QAction(text, this);
     action->setObjectName(QString::number(command));
+    // The menus show the shortcut; the window itself holds the action, so the keys work while
+    // the menus are closed.
+    action->setShortcut(CommandShortcut(command));
+    addAction(action);
     connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
     return action;
 }
@@ -292,7 +352,7 @@ QToolButton* CToviDlg::AddMenuButton(int stringId, std::initializer_list<int> co
         if (command == 0)
             menu->addSeparator();
         else if (command == kCmdExit)
-            menu->addAction(AddAction(command, QStringLiteral("Выход")));
+            menu->addAction(AddAction(command, QCoreApplication::translate("CToviDlg", "Выход")));
         else
             menu->addAction(AddAction(command, LoadString(command)));
     }
@@ -307,7 +367,8 @@ void CToviDlg::AddToolButton(QBoxLayout* bar, int command)
     button->setIcon(ToolbarIcon(command));
     button->setIconSize(QSize(16, 16));
     button->setAutoRaise(true);
-    const QString name = command == kCmdView ? QStringLiteral("Просмотр") : LoadString(command);
+    const QString name
+        = command == kCmdView ? QCoreApplication::translate("CToviDlg", "Просмотр") : LoadString(command);
     button->setToolTip(name);
     button->setAccessibleName(name);
     connect(button, &QToolButton::clicked, this, [this, command] { RunCommand(command); });

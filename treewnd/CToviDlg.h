@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QKeySequence>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -100,14 +101,21 @@ private:
     void BuildBar();
     QToolButton* AddMenuButton(int stringId, std::initializer_list<int> commands);
     QAction* AddAction(int command, const QString& text);
+    /// The key of a menu command (Ctrl+N camera, Ctrl+G group, F2, Delete, F1, Ctrl+Q), or none.
+    static QKeySequence CommandShortcut(int command);
     void AddToolButton(QBoxLayout* bar, int command);
     QTreeWidgetItem* SelectedItem() const;
     bool IsGroupItem(const QTreeWidgetItem* item) const;
     void OpenViewer();
     void CloseTopModal();
     QRect AvailableArea() const;
-    /// The default size, but never larger than the screen's available area, and on it.
+    /// The last run's size and place (Tovi.ini, group "Tree") or the default size in the middle,
+    /// but never larger than the screen's available area, and on it.
     void FitToScreen();
+    /// Shows the interface in the language of the command line or of the setting.
+    void ChooseLanguage();
+    /// Keeps the window's size and place for the next run.
+    void RememberGeometry();
 
     SettingsRecord m_settings;
     QString m_strFolder;

@@ -29,6 +29,9 @@ struct TreeWindowEnvironment {
     std::function<void(QWidget* owner, const QString& folder)> openAbout;
     /// The screen's available area the window is fitted into; empty: the primary screen's.
     std::function<QRect()> availableArea;
+    /// The interface language the command line asked for ("ru", "en"); empty: the setting
+    /// General/Language of Tovi.ini, and Russian without one.
+    QString language;
     /// SIGTERM and SIGINT end the run like "Выход" (off for tests that raise no signals).
     bool handleSignals = true;
     ViewerEnvironment viewer{};

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -78,7 +79,7 @@ bool IsUserInput(QEvent::Type type)
 
 QString ThreadCreationFailedText()
 {
-    return QStringLiteral("Ошибка создания потока!");
+    return QCoreApplication::translate("CViewerDlg", "Ошибка создания потока!");
 }
 
 QString RecordName(const CameraRecord& record)
@@ -601,11 +602,11 @@ void CViewerDlg::ReportSaveFailure(std::error_code error)
 {
     QString text;
     if (error == std::errc::no_such_file_or_directory)
-        text = QStringLiteral("Кадр не сохранён: нет загруженного кадра.");
+        text = QCoreApplication::translate("CViewerDlg", "Кадр не сохранён: нет загруженного кадра.");
     else if (error == std::errc::file_exists)
-        text = QStringLiteral("Кадр не сохранён: файл с таким именем уже есть.");
+        text = QCoreApplication::translate("CViewerDlg", "Кадр не сохранён: файл с таким именем уже есть.");
     else
-        text = QStringLiteral("Кадр не сохранён: не удалось записать файл.");
+        text = QCoreApplication::translate("CViewerDlg", "Кадр не сохранён: не удалось записать файл.");
     ShowMessageBox(this, text, MB_ICONHAND);
 }
 

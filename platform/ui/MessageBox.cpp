@@ -25,8 +25,9 @@ int ShowRealBox(const ShownMessage& message)
     box.setTextFormat(Qt::PlainText);
     if (message.type == MB_YESNO_QUESTION) {
         box.setIcon(QMessageBox::Question);
-        QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-        box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+        QPushButton* yes
+            = box.addButton(QCoreApplication::translate("MessageBox", "Да"), QMessageBox::YesRole);
+        box.addButton(QCoreApplication::translate("MessageBox", "Нет"), QMessageBox::NoRole);
         box.setDefaultButton(yes);
         box.exec();
         return box.clickedButton() == yes ? IDYES : IDNO;

@@ -1,12 +1,16 @@
 #include "platform/ui/StringTable.h"
 
+#include <QCoreApplication>
+
 #include "res/StringTable.h"
 
 namespace tovi {
 
 QString LoadString(int id)
 {
-    return StringById(id);
+    // The table holds the Russian source texts; the language in use translates them.
+    const QString text = StringById(id);
+    return text.isEmpty() ? text : QCoreApplication::translate("StringTable", text.toUtf8().constData());
 }
 
 QString FormatText(const QString& format, std::initializer_list<FormatArg> args)
@@ -43,7 +47,8 @@ QString FormatString(int id, std::initializer_list<FormatArg> args)
 
 QString TooLongMessage(int maxChars)
 {
-    return FormatText(QStringLiteral("Введите не более %d символов."), {maxChars});
+    return FormatText(
+        QCoreApplication::translate("StringTable", "Введите не более %d символов."), {maxChars});
 }
 
 } // namespace tovi

@@ -64,5 +64,31 @@ TEST(CommandLineTest, TheProgramAnswersHelpAndVersionAndRefusesAnUnknownOption)
     }
 }
 
+TEST(CommandLineTest, LangTakesRussianOrEnglishOnly)
+{
+    struct Case {
+        QStringList arguments;
+        bool accepted;
+        const char* language;
+    };
+    const Case cases[] = {
+        {{}, true, ""},
+        {{QStringLiteral("--lang"), QStringLiteral("en")}, true, "en"},
+        {{QStringLiteral("--lang=ru")}, true, "ru"},
+        {{QStringLiteral("--lang"), QStringLiteral("de")}, false, ""},
+        {{QStringLiteral("--lang"), QStringLiteral("EN")}, false, ""},
+        {{QStringLiteral("--lang")}, false, ""},
+    };
+    for (const Case& c : cases) {
+        CommandLine line;
+        QString message;
+        EXPECT_EQ(ParseCommandLine(c.arguments, line, message), c.accepted)
+            << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(message.isEmpty(), c.accepted) << message.toStdString();
+        EXPECT_EQ(line.language, c.accepted ? QString::fromLatin1(c.language) : line.language);
+    }
+    EXPECT_TRUE(CommandLineHelp(QStringLiteral("tovi")).contains(QStringLiteral("--lang <ru|en>")));
+}
+
 } // namespace
 } // namespace tovi

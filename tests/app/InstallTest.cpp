@@ -5,6 +5,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDialog>
 #include <QImage>
 #include <QProcess>
@@ -106,8 +107,11 @@ TEST_F(InstallTest, HoldsTheProgramItsFilesTheDesktopEntryTheMetainfoAndTheIcons
 {
     const fs::path desktop = OnlyFile("applications", ".desktop");
     const fs::path metainfo = OnlyFile("metainfo", ".metainfo.xml");
-    std::vector<fs::path> expected{"bin/tovi", "share/tovi/Help.html", "share/tovi/Tovi.PAT",
-        fs::relative(desktop, Usr()), fs::relative(metainfo, Usr())};
+    std::vector<fs::path> expected{"bin/tovi", "share/tovi/Help.html", "share/tovi/Help_en.html",
+        "share/tovi/translations/tovi_en.qm", "share/tovi/Tovi.PAT", fs::relative(desktop, Usr()),
+        fs::relative(metainfo, Usr()), "share/man/man1/tovi.1.gz", "share/doc/tovi/copyright",
+        "share/doc/tovi/changelog.gz", "share/doc/tovi/README.md",
+        "share/icons/hicolor/scalable/apps/tovi.svg"};
     for (const int side : kIconSides)
         expected.push_back(
             "share/icons/hicolor/" + std::to_string(side) + "x" + std::to_string(side) + "/apps/tovi.png");
@@ -125,6 +129,8 @@ TEST_F(InstallTest, HoldsTheProgramItsFilesTheDesktopEntryTheMetainfoAndTheIcons
         EXPECT_EQ(icon.size(), QSize(side, side)) << side;
         EXPECT_TRUE(icon.hasAlphaChannel()) << side;
     }
+    const QImage scalable(Q(Usr() / "share/icons/hicolor/scalable/apps/tovi.svg"));
+    EXPECT_FALSE(scalable.isNull()) << "the scalable icon is a picture Qt can read";
 }
 
 TEST_F(InstallTest, DesktopEntryAndMetainfoValidateAndNameEachOther)
@@ -146,19 +152,46 @@ TEST_F(InstallTest, DesktopEntryAndMetainfoValidateAndNameEachOther)
     std::ifstream infoFile(metainfo);
     const QString infoText
         = QString::fromStdString(std::string((std::istreambuf_iterator<char>(infoFile)), {}));
-    // The entry starts the installed program by name with the installed icon, in Russian.
+    // The entry starts the installed program by name with the installed icon, in English by
+    // default and in Russian for Russian desktops.
     for (const char* line :
-        {"\nExec=tovi\n", "\nIcon=tovi\n", "\nName=Tovi+\n", "\nComment=Просмотр сетевых камер"})
+        {"\nExec=tovi\n", "\nIcon=tovi\n", "\nName=Tovi+\n", "\nGenericName=Camera Viewer\n",
+            "\nGenericName[ru]=Видеонаблюдение\n", "\nComment=View network cameras",
+            "\nComment[ru]=Просмотр сетевых камер", "\nKeywords=camera;", "\nKeywords[ru]=камера;"})
         EXPECT_NE(entryText.find(line), std::string::npos) << line;
     const QString id = QString::fromStdString(desktop.stem().string());
     EXPECT_TRUE(infoText.contains(QStringLiteral("<id>") + id + QStringLiteral("</id>")));
     EXPECT_TRUE(infoText.contains(
         QStringLiteral("<launchable type=\"desktop-id\">") + id + QStringLiteral(".desktop</launchable>")));
-    // Every screenshot has a caption, in English and in Russian.
+    // Every screenshot (listed only where they are published) has a caption in both languages.
     const auto screenshots = infoText.count(QRegularExpression(QStringLiteral("<screenshot[ >]")));
-    EXPECT_GE(screenshots, 3);
     EXPECT_EQ(infoText.count(QStringLiteral("<caption>")), screenshots);
     EXPECT_EQ(infoText.count(QStringLiteral("<caption xml:lang=\"ru\">")), screenshots);
+    EXPECT_FALSE(infoText.contains(QStringLiteral("example.org")));
+    EXPECT_TRUE(
+        infoText.contains(QRegularExpression(QStringLiteral("<project_license>[^<]+</project_license>"))));
+}
+
+TEST_F(InstallTest, ReleaseDateComesFromTheChangelogAndTheDocumentsAreCompressedWithoutTimes)
+{
+    const ToolRun parsed = RunTool(QStringLiteral("dpkg-parsechangelog"),
+        {QStringLiteral("-l"), Q(SourceDir() / "install/changelog"), QStringLiteral("-S"),
+            QStringLiteral("Date")});
+    ASSERT_EQ(parsed.exitCode, 0) << parsed.output.toStdString();
+    const QDateTime released = QDateTime::fromString(parsed.output.trimmed(), Qt::RFC2822Date);
+    ASSERT_TRUE(released.isValid()) << parsed.output.toStdString();
+    std::ifstream infoFile(OnlyFile("metainfo", ".metainfo.xml"));
+    const std::string infoText((std::istreambuf_iterator<char>(infoFile)), {});
+    const std::string date = released.toUTC().date().toString(Qt::ISODate).toStdString();
+    EXPECT_NE(infoText.find("date=\"" + date + "\""), std::string::npos) << date;
+
+    for (const char* file : {"share/man/man1/tovi.1.gz", "share/doc/tovi/changelog.gz"}) {
+        const auto bytes = ReadBytes(Usr() / file);
+        ASSERT_GE(bytes.size(), 10u) << file;
+        // The gzip header's time (bytes 4..7) is zero and no name is stored (flag bit 3).
+        EXPECT_EQ(bytes[4] | bytes[5] | bytes[6] | bytes[7], 0) << file;
+        EXPECT_EQ(bytes[3] & 0x08, 0) << file;
+    }
 }
 
 /// Reports when a file of a folder has been read and closed.

@@ -121,14 +121,34 @@ TEST_P(Frame, ControlsCarryTheirIdsAndTheBarItsKeys)
     });
 }
 
-TEST_P(Frame, FullScreenOverTheCallerOrSmallWithItsCaption)
+TEST_P(Frame, SizedToItsRowsOverTheCallerOrSmallWithItsCaption)
 {
     const QRect tree = m_treeWindow.geometry();
     Run([&](CDialogFrame& d) {
         EXPECT_EQ(d.windowTitle(), QString::fromUtf16(GetParam().title));
+        // A desktop dialog's buttons: close only.
+        const Qt::WindowFlags flags = d.windowFlags();
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint));
+        EXPECT_LE(std::abs(d.geometry().center().x() - tree.center().x()), 1);
+        EXPECT_LE(std::abs(d.geometry().center().y() - tree.center().y()), 1);
         if (!GetParam().small) {
             EXPECT_FALSE(d.KeepsTemplateSize());
-            EXPECT_EQ(d.geometry(), tree);
+            // As wide as the tree window, as tall as its rows and keys; never smaller than
+            // that, and still resizable.
+            EXPECT_EQ(d.width(), tree.width());
+            EXPECT_LT(d.height(), tree.height());
+            EXPECT_EQ(d.minimumHeight(), d.height());
+            EXPECT_GE(d.height(), d.Units().Y(d.TemplateSize().height()));
+            EXPECT_LT(d.minimumWidth(), d.maximumWidth());
+            EXPECT_LT(d.minimumHeight(), d.maximumHeight());
+            for (QWidget* child : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!child->isVisible())
+                    continue;
+                EXPECT_TRUE(d.rect().contains(child->geometry())) << child->objectName().toStdString();
+            }
             return;
         }
         EXPECT_TRUE(d.KeepsTemplateSize());
@@ -356,7 +376,7 @@ TEST(FrameWidthLists, TemplateColumnsShowTheirLongestTextsWhole)
     RunModal(picker);
 }
 
-TEST(FrameCover, WithoutParentTheGivenAreaIsCoveredAndTheLineStaysUnderTheTitle)
+TEST(FrameCover, WithoutParentItOpensOverTheGivenAreaAndTheLineStaysUnderTheTitle)
 {
     // Wherever the dialog stands on the screen, its header line is at the same client y.
     std::vector<int> lines;
@@ -365,7 +385,8 @@ TEST(FrameCover, WithoutParentTheGivenAreaIsCoveredAndTheLineStaysUnderTheTitle)
         CGroupDlg dialog;
         dialog.SetCoverArea(area);
         ScopedModalHandler handler([&](QDialog& d) {
-            EXPECT_EQ(d.geometry(), area);
+            EXPECT_EQ(d.width(), area.width());
+            EXPECT_LE(std::abs(d.geometry().center().y() - area.center().y()), 1);
             const QImage image = d.grab().toImage();
             const int y = static_cast<CDialogFrame&>(d).HeaderLineY();
             const qreal ratio = image.devicePixelRatio();

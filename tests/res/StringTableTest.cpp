@@ -3,6 +3,7 @@
 #include <set>
 
 #include <QStringList>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,13 @@ TEST(StringTable, AboutTextHasFourLinesAndTheMakersAddresses)
     EXPECT_FALSE(lines[2].isEmpty());
     EXPECT_FALSE(lines[3].isEmpty());
     EXPECT_TRUE(StringById(str::AboutEmail).contains(QLatin1Char('@')));
-    EXPECT_TRUE(StringById(str::AboutWeb).startsWith(QStringLiteral("http://")));
+    // The project's web address, or while it has none the project page installed with it.
+    const QUrl web(StringById(str::AboutWeb), QUrl::StrictMode);
+    EXPECT_TRUE(web.isValid());
+    EXPECT_TRUE(QStringList({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file")})
+                    .contains(web.scheme()))
+        << web.toString().toStdString();
+    EXPECT_FALSE(web.host().contains(QStringLiteral("example")));
 }
 
 TEST(StringTable, UnknownNumberIsEmptyAndEveryListedNumberHasText)

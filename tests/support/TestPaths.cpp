@@ -11,4 +11,9 @@ std::filesystem::path BinDir()
     return std::filesystem::read_symlink("/proc/self/exe").parent_path();
 }
 
+std::filesystem::path SourceDir()
+{
+    return TOVI_TEST_SOURCE_DIR;
+}
+
 } // namespace tovi::test

@@ -33,8 +33,10 @@ TEST(Gallery, RendersEveryDialogWithItsCyrillicTexts)
         const QImage image(QString::fromStdString((out.Path() / (std::string(page.name) + ".png")).string()));
         ASSERT_FALSE(image.isNull()) << page.name;
         if (page.fullScreen) {
-            // The gallery's tree window is 480 x 640.
-            EXPECT_EQ(image.size(), QSize(480, 640)) << page.name;
+            // As wide as the gallery's 480 x 640 tree window, as tall as the dialog's rows.
+            EXPECT_EQ(image.width(), 480) << page.name;
+            EXPECT_GE(image.height(), 120) << page.name;
+            EXPECT_LT(image.height(), 640) << page.name;
         } else {
             EXPECT_LT(image.width(), 480) << page.name;
             EXPECT_LT(image.height(), 200) << page.name;
@@ -51,6 +53,38 @@ TEST(Gallery, RendersEveryDialogWithItsCyrillicTexts)
     const QFontMetrics metrics(QApplication::font());
     for (const QChar c : QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя"))
         EXPECT_TRUE(metrics.inFont(c)) << static_cast<int>(c.unicode());
+}
+
+QImage PageImage(const tovi::test::TempDir& out, const char* name)
+{
+    return QImage(QString::fromStdString((out.Path() / (std::string(name) + ".png")).string()));
+}
+
+bool RunGallery(const tovi::test::TempDir& out, const QStringList& options)
+{
+    QProcess gallery;
+    gallery.start(QString::fromStdString((tovi::test::BinDir() / "tovi-gallery").string()),
+        options + QStringList{QString::fromStdString(out.Path().string())});
+    return gallery.waitForFinished(120000) && gallery.exitStatus() == QProcess::NormalExit
+        && gallery.exitCode() == 0;
+}
+
+TEST(Gallery, RendersEveryPageInEnglishToo)
+{
+    tovi::test::TempDir russian;
+    tovi::test::TempDir english;
+    ASSERT_TRUE(RunGallery(russian, {}));
+    ASSERT_TRUE(RunGallery(english, {QStringLiteral("--lang"), QStringLiteral("en")}));
+    for (const char* name : {"CCameraDlg", "CGroupDlg", "CTemplateDlg", "CSettingsDlg", "CPasswordDlg",
+             "CAboutDlg", "CHelpDlg", "CToviDlg"}) {
+        const QImage ru = PageImage(russian, name);
+        const QImage en = PageImage(english, name);
+        ASSERT_FALSE(en.isNull()) << name;
+        EXPECT_EQ(en.size(), ru.size()) << name << ": the same window in either language";
+        EXPECT_NE(en, ru) << name << ": the texts differ";
+    }
+    tovi::test::TempDir refused;
+    EXPECT_FALSE(RunGallery(refused, {QStringLiteral("--lang"), QStringLiteral("de")}));
 }
 
 } // namespace

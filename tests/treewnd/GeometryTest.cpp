@@ -1,6 +1,11 @@
 // The tree window on screens of every size: the default size where it fits, never larger than the
 // available area, always on it, with its bar and the view button in reach.
+#include <algorithm>
+
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QTest>
 #include <QToolButton>
 
 #include "tests/support/WaitFor.h"
@@ -61,6 +66,87 @@ TEST_F(TreeWindowTest, ADesktopScreenGetsTheDefaultSizeInItsMiddle)
     auto window = Start(env);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->frameGeometry().center(), area.center());
+}
+
+/// Ends a first run with the window at `left` (frame top left, client size) and starts the next.
+class RememberTest : public TreeWindowTest {
+protected:
+    const QRect m_area{0, 0, 1920, 1080};
+
+    std::unique_ptr<CToviDlg> RunTwice(const QRect& left)
+    {
+        TreeWindowEnvironment env = Env();
+        env.availableArea = [area = m_area] { return area; };
+        {
+            auto window = Start(env);
+            if (!window)
+                return nullptr;
+            QApplication::processEvents();
+            window->resize(left.size());
+            window->move(left.topLeft());
+            QApplication::processEvents();
+            window->DestroyWindow();
+        }
+        auto window = Start(env);
+        QApplication::processEvents();
+        return window;
+    }
+};
+
+TEST_F(RememberTest, TheNextRunOpensWhereTheLastEnded)
+{
+    auto window = RunTwice(QRect(300, 200, 700, 500));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(Exists("Tovi.ini"));
+    EXPECT_EQ(window->size(), QSize(700, 500));
+    EXPECT_EQ(window->pos(), QPoint(300, 200));
+}
+
+TEST_F(RememberTest, APlaceOffTheScreenIsPulledBackOntoIt)
+{
+    auto window = RunTwice(QRect(1800, 900, 400, 300));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->size(), QSize(400, 300));
+    EXPECT_EQ(window->frameGeometry().right(), m_area.right());
+    EXPECT_EQ(window->frameGeometry().bottom(), m_area.bottom());
+}
+
+TEST_F(RememberTest, ASizeLargerThanTheScreenIsBoundedToIt)
+{
+    auto window = RunTwice(QRect(0, 0, 4000, 3000));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->frameGeometry(), m_area);
+}
+
+TEST_F(TreeWindowTest, TheMenusShowTheCommandsKeysAndTheKeysRunThem)
+{
+    auto window = Start();
+    ASSERT_TRUE(window);
+    const std::pair<int, QKeySequence> keys[] = {{kCmdAddCamera, QKeySequence(QStringLiteral("Ctrl+N"))},
+        {kCmdAddGroup, QKeySequence(QStringLiteral("Ctrl+G"))},
+        {kCmdEdit, QKeySequence(QStringLiteral("F2"))}, {kCmdDelete, QKeySequence(QStringLiteral("Del"))},
+        {kCmdHelp, QKeySequence(QStringLiteral("F1"))}, {kCmdExit, QKeySequence(QStringLiteral("Ctrl+Q"))}};
+    for (const auto& [command, key] : keys) {
+        auto* action = window->findChild<QAction*>(QString::number(command));
+        ASSERT_NE(action, nullptr) << command;
+        EXPECT_EQ(action->shortcut(), key) << command;
+        // Held by the window, so the key works while the menus are closed.
+        EXPECT_TRUE(window->actions().contains(action)) << command;
+        const QList<QObject*> shownIn = action->associatedObjects();
+        EXPECT_TRUE(std::ranges::any_of(shownIn, [](QObject* o) {
+            return qobject_cast<QMenu*>(o) != nullptr;
+        })) << command;
+    }
+    // The other entries keep no key.
+    for (const int command : {kCmdSettings, kCmdAbout})
+        EXPECT_TRUE(window->findChild<QAction*>(QString::number(command))->shortcut().isEmpty()) << command;
+    // Ctrl+Q ends the run as "Выход" does.
+    window->activateWindow();
+    ASSERT_TRUE(
+        WaitFor([&] { return QApplication::activeWindow() == window.get(); }, std::chrono::seconds(10)));
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(window->result(), IDCANCEL);
 }
 
 } // namespace

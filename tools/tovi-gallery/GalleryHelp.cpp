@@ -3,15 +3,17 @@
 #include <QFile>
 
 #include "app/CHelpDlg.h"
+#include "platform/ui/Language.h"
 #include "tools/tovi-gallery/Gallery.h"
 
 namespace {
 
 QImage Render(const tovi::gallery::Context& context)
 {
-    // The help page built beside the program, copied into the sample folder.
-    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/Help.html");
-    const QString copy = QString::fromStdString((context.folder / "Help.html").string());
+    // The help page (in the language in use) built beside the program, copied into the sample folder.
+    const QString name = tovi::LocalizedFileName(QStringLiteral("Help.html"));
+    const QString built = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    const QString copy = QString::fromStdString(context.folder.string()) + QLatin1Char('/') + name;
     QFile::remove(copy);
     QFile::copy(built, copy);
     tovi::CHelpDlg dialog(nullptr, QString::fromStdString(context.folder.string() + "/"));

@@ -1,6 +1,7 @@
-// tovi-gallery [--scale N] [output folder]: renders every registered page offscreen into
-// <name>.png files (default: gallery/ beside the bin/ folder of the program). --scale renders at
-// device pixel ratio N (1 to 4), as on a high-density screen: the pictures are N times as large.
+// tovi-gallery [--scale N] [--lang ru|en] [output folder]: renders every registered page
+// offscreen into <name>.png files (default: gallery/ beside the bin/ folder of the program).
+// --scale renders at device pixel ratio N (1 to 4), as on a high-density screen: the pictures are
+// N times as large. --lang shows the interface in that language (translations from bin/).
 // Exits non-zero if a page fails, 2 on a bad argument.
 #include <cstdio>
 #include <string>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/ui/Language.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRun.h"
 #include "tools/tovi-gallery/Gallery.h"
@@ -20,6 +22,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::string outArgument;
+    QString language = QStringLiteral("ru");
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--scale" && i + 1 < argc) {
@@ -30,14 +33,20 @@ int main(int argc, char** argv)
             }
             // The scale must be known before the application starts; every window then has it.
             qputenv("QT_SCALE_FACTOR", QByteArray::fromStdString(scale));
+        } else if (argument == "--lang" && i + 1 < argc) {
+            language = QString::fromLocal8Bit(argv[++i]);
         } else if (outArgument.empty() && argument.rfind("--", 0) != 0) {
             outArgument = argument;
         } else {
-            std::fprintf(stderr, "usage: tovi-gallery [--scale N] [output folder]\n");
+            std::fprintf(stderr, "usage: tovi-gallery [--scale N] [--lang ru|en] [output folder]\n");
             return 2;
         }
     }
     QApplication app(argc, argv);
+    if (!tovi::SetLanguage(language, QCoreApplication::applicationDirPath() + QLatin1Char('/'))) {
+        std::fprintf(stderr, "tovi-gallery: no %s translation\n", qPrintable(language));
+        return 2;
+    }
 
     const QString out = !outArgument.empty()
         ? QString::fromLocal8Bit(outArgument.c_str())

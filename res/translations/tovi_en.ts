@@ -1,0 +1,333 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ru">
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>О программе...</source>
+        <translation>About...</translation>
+    </message>
+    <message>
+        <source>Данные: </source>
+        <translation>Data: </translation>
+    </message>
+</context>
+<context>
+    <name>CCameraDlg</name>
+    <message>
+        <source>Название камеры</source>
+        <translation>Camera name</translation>
+    </message>
+    <message>
+        <source>IP адрес : порт</source>
+        <translation>IP address : port</translation>
+    </message>
+    <message>
+        <source>Пользователь</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Ресурс JPEG</source>
+        <translation>JPEG path</translation>
+    </message>
+    <message>
+        <source>Добавить камеру</source>
+        <translation>Add camera</translation>
+    </message>
+</context>
+<context>
+    <name>CGroupDlg</name>
+    <message>
+        <source>Добавить группу в корень</source>
+        <translation>Add the group at the top level</translation>
+    </message>
+    <message>
+        <source>Добавить группу камер</source>
+        <translation>Add camera group</translation>
+    </message>
+    <message>
+        <source>Название группы</source>
+        <translation>Group name</translation>
+    </message>
+</context>
+<context>
+    <name>CHelpDlg</name>
+    <message>
+        <source>Справка</source>
+        <translation>Help</translation>
+    </message>
+</context>
+<context>
+    <name>CPasswordDlg</name>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Введите пароль пользователя</source>
+        <translation>Enter the user password</translation>
+    </message>
+</context>
+<context>
+    <name>CSettingsDlg</name>
+    <message>
+        <source>&lt;нет&gt;</source>
+        <translation>&lt;none&gt;</translation>
+    </message>
+    <message>
+        <source>Использовать пароль на вход</source>
+        <translation>Ask for a password at start</translation>
+    </message>
+    <message>
+        <source>Укажите камеры из списков</source>
+        <translation>Choose the cameras from the lists</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Безопасность</source>
+        <translation>Security</translation>
+    </message>
+    <message>
+        <source>Схема камер 2+1</source>
+        <translation>2+1 camera layout</translation>
+    </message>
+</context>
+<context>
+    <name>CTemplateDlg</name>
+    <message>
+        <source>Шаблоны</source>
+        <translation>Templates</translation>
+    </message>
+    <message>
+        <source>Выберите модель камеры</source>
+        <translation>Choose the camera model</translation>
+    </message>
+    <message>
+        <source>Обратитесь к разработчику для добавления новых камер</source>
+        <translation>Ask the developer to add new cameras</translation>
+    </message>
+    <message>
+        <source>Модель камеры</source>
+        <translation>Camera model</translation>
+    </message>
+    <message>
+        <source>Вызов JPEG</source>
+        <translation>JPEG request</translation>
+    </message>
+</context>
+<context>
+    <name>CToviDlg</name>
+    <message>
+        <source>Выход</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Просмотр</source>
+        <translation>View</translation>
+    </message>
+</context>
+<context>
+    <name>CToviThread</name>
+    <message>
+        <source>Загрузка...</source>
+        <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>Ошибка в IP адреса (имени домена) камеры!</source>
+        <translation>Error in the camera&apos;s IP address (domain name)!</translation>
+    </message>
+    <message>
+        <source>Ошибка загрузки...</source>
+        <translation>Loading error...</translation>
+    </message>
+</context>
+<context>
+    <name>CViewerDlg</name>
+    <message>
+        <source>Ошибка создания потока!</source>
+        <translation>Could not create the thread!</translation>
+    </message>
+    <message>
+        <source>Кадр не сохранён: нет загруженного кадра.</source>
+        <translation>Frame not saved: no frame has been loaded.</translation>
+    </message>
+    <message>
+        <source>Кадр не сохранён: файл с таким именем уже есть.</source>
+        <translation>Frame not saved: a file with that name already exists.</translation>
+    </message>
+    <message>
+        <source>Кадр не сохранён: не удалось записать файл.</source>
+        <translation>Frame not saved: the file could not be written.</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBox</name>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>Pictures</name>
+    <message>
+        <source>видеонаблюдение</source>
+        <translation>video surveillance</translation>
+    </message>
+</context>
+<context>
+    <name>StringTable</name>
+    <message>
+        <source>Введите не более %d символов.</source>
+        <translation>Enter no more than %d characters.</translation>
+    </message>
+    <message>
+        <source>Программа видеонаблюдения</source>
+        <translation>Video surveillance program</translation>
+    </message>
+    <message>
+        <source>Tovi+ (версия 1.0.2.0)</source>
+        <translation>Tovi+ (version 1.0.2.0)</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Добавить группу камер</source>
+        <translation>Add camera group</translation>
+    </message>
+    <message>
+        <source>Добавить камеру</source>
+        <translation>Add camera</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Помощь</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Снять кадр</source>
+        <translation>Take a frame</translation>
+    </message>
+    <message>
+        <source>Не выделена камера для редактирования</source>
+        <translation>No camera is selected for editing</translation>
+    </message>
+    <message>
+        <source>Редактировать</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Задайте название камеры</source>
+        <translation>Enter the camera name</translation>
+    </message>
+    <message>
+        <source>Укажите IP адрес камеры</source>
+        <translation>Enter the camera IP address</translation>
+    </message>
+    <message>
+        <source>Задайте название группы</source>
+        <translation>Enter the group name</translation>
+    </message>
+    <message>
+        <source>Продолжить</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>&amp;Файл</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Камера</source>
+        <translation>&amp;Camera</translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Удалить?</source>
+        <translation>Delete?</translation>
+    </message>
+    <message>
+        <source>Название камеры &quot;%s&quot; не уникально</source>
+        <translation>The camera name &quot;%s&quot; is not unique</translation>
+    </message>
+    <message>
+        <source>IP адрес камеры &quot;%s&quot; не уникален</source>
+        <translation>The camera IP address &quot;%s&quot; is not unique</translation>
+    </message>
+    <message>
+        <source>Неверный пароль!
+Вход запрещен!</source>
+        <translation>Wrong password!
+Access denied!</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ок</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>О программе...</source>
+        <translation>About...</translation>
+    </message>
+    <message>
+        <source>Сохранить последовательность кадров</source>
+        <translation>Save a sequence of frames</translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл %s: %s</source>
+        <translation>Could not write the file %s: %s</translation>
+    </message>
+    <message>
+        <source>нет места на диске</source>
+        <translation>no space left on the disk</translation>
+    </message>
+    <message>
+        <source>файловая система доступна только для чтения</source>
+        <translation>the file system is read-only</translation>
+    </message>
+    <message>
+        <source>нет прав на запись</source>
+        <translation>no permission to write</translation>
+    </message>
+    <message>
+        <source>на месте файла находится папка</source>
+        <translation>a folder stands where the file should be</translation>
+    </message>
+    <message>
+        <source>превышена дисковая квота</source>
+        <translation>the disk quota is exceeded</translation>
+    </message>
+    <message>
+        <source>превышен допустимый размер файла</source>
+        <translation>the file is larger than allowed</translation>
+    </message>
+    <message>
+        <source>ошибка ввода-вывода</source>
+        <translation>input/output error</translation>
+    </message>
+</context>
+</TS>
