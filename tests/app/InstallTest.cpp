@@ -129,7 +129,7 @@ TEST_F(InstallTest, HoldsTheProgramItsFilesTheDesktopEntryTheMetainfoAndTheIcons
         EXPECT_EQ(icon.size(), QSize(side, side)) << side;
         EXPECT_TRUE(icon.hasAlphaChannel()) << side;
     }
-    const QImage scalable(Q(Usr() / "share/icons/hicolor/scalable/apps/tovi.svg"));
+    const QImage scalable(PathText(Usr() / "share/icons/hicolor/scalable/apps/tovi.svg"));
     EXPECT_FALSE(scalable.isNull()) << "the scalable icon is a picture Qt can read";
 }
 
@@ -175,7 +175,7 @@ TEST_F(InstallTest, DesktopEntryAndMetainfoValidateAndNameEachOther)
 TEST_F(InstallTest, ReleaseDateComesFromTheChangelogAndTheDocumentsAreCompressedWithoutTimes)
 {
     const ToolRun parsed = RunTool(QStringLiteral("dpkg-parsechangelog"),
-        {QStringLiteral("-l"), Q(SourceDir() / "install/changelog"), QStringLiteral("-S"),
+        {QStringLiteral("-l"), PathText(SourceDir() / "install/changelog"), QStringLiteral("-S"),
             QStringLiteral("Date")});
     ASSERT_EQ(parsed.exitCode, 0) << parsed.output.toStdString();
     const QDateTime released = QDateTime::fromString(parsed.output.trimmed(), Qt::RFC2822Date);
