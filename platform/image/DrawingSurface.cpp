@@ -217,7 +217,8 @@ void DrawingSurface::StretchCopy(
             Stretch(picture, source, destination, visible);
         Touch(visible, watch);
         if (watch >= 0 && static_cast<std::size_t>(watch) < m_watches.size())
-            m_watches[static_cast<std::size_t>(watch)] = Watch{destination, true};
+            m_watches[static_cast<std::size_t>(watch)]
+                = Watch{destination, true, m_watches[static_cast<std::size_t>(watch)].pictures + 1};
         due = AddChanged(visible);
     }
     if (due)
@@ -296,6 +297,16 @@ bool DrawingSurface::IsUntouched(WatchId watch, const QRect& area) const
         return false;
     const Watch& entry = m_watches[static_cast<std::size_t>(watch)];
     return entry.untouched && entry.area == area && !m_bDetached;
+}
+
+std::uint64_t DrawingSurface::PicturesDrawn(const QRect& area) const
+{
+    std::lock_guard lock(m_mutex);
+    std::uint64_t pictures = 0;
+    for (const Watch& watch : m_watches)
+        if (area.contains(watch.area.center()))
+            pictures += watch.pictures;
+    return pictures;
 }
 
 } // namespace tovi

@@ -86,11 +86,15 @@ public:
     /// True when the last copy made with this watch went to exactly this area and no step has
     /// drawn into that area since.
     bool IsUntouched(WatchId watch, const QRect& area) const;
+    /// Pictures copied so far with the watches whose last area has its centre in area (what a
+    /// measurement of frames shown counts a tile's pictures by).
+    std::uint64_t PicturesDrawn(const QRect& area) const;
 
 private:
     struct Watch {
         QRect area;
         bool untouched = false;
+        std::uint64_t pictures = 0;
     };
     void Touch(const QRect& area, WatchId except);                          // under m_mutex
     void TouchPixel(const QPoint& pixel);                                   // under m_mutex

@@ -185,6 +185,24 @@ TEST(DrawingSurfaceTest, WatchTellsWhetherAnythingDrewOverAPicture)
     EXPECT_FALSE(surface.IsUntouched(mine, area));
 }
 
+TEST(DrawingSurfaceTest, PicturesDrawnCountsEachTilesCopies)
+{
+    DrawingSurface surface(QSize(200, 100));
+    const auto left = surface.AddWatch();
+    const auto right = surface.AddWatch();
+    const QRect leftTile(0, 0, 100, 100), rightTile(100, 0, 100, 100);
+    const QImage picture = Solid(QSize(4, 4), kWhite);
+    for (int i = 0; i < 3; ++i)
+        surface.StretchCopy(picture, QRectF(0, 0, 4, 4), QRect(10, 10, 80, 80), leftTile, left);
+    // A destination wider than its tile still counts for the tile that holds its centre.
+    surface.StretchCopy(picture, QRectF(0, 0, 4, 4), QRect(90, 0, 120, 100), rightTile, right);
+    surface.StretchCopy(picture, QRect(0, 0, 4, 4), QRect(0, 0, 10, 10)); // no watch: not a tile's picture
+    surface.DrawStatusMark(leftTile, QColor(255, 0, 0));
+    EXPECT_EQ(surface.PicturesDrawn(leftTile), 3U);
+    EXPECT_EQ(surface.PicturesDrawn(rightTile), 1U);
+    EXPECT_EQ(surface.PicturesDrawn(QRect(0, 0, 200, 100)), 4U);
+}
+
 TEST(DrawingSurfaceTest, EmptySurfaceIgnoresSteps)
 {
     DrawingSurface surface(QSize(0, 0));
