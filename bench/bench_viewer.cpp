@@ -65,10 +65,55 @@ double ProcessCpuOf(pid_t pid)
     return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+/// CPU seconds of a process's threads, split into its main (UI) thread, the threads that kept the
+/// process's own name (std::threads: the program's capture workers) and the named ones Qt starts.
+struct ThreadCpu {
+    double ui = 0;
+    double unnamed = 0;
+    double named = 0;
+};
+
+ThreadCpu ThreadCpuOf(pid_t pid)
+{
+    ThreadCpu cpu;
+    const QString base = QStringLiteral("/proc/%1/task").arg(pid);
+    QFile commFile(QStringLiteral("/proc/%1/comm").arg(pid));
+    const QString processName
+        = commFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(commFile.readAll()).trimmed() : QString();
+    for (const QString& tid : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(base + u'/' + tid + QStringLiteral("/comm"));
+        const QString name
+            = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
+        const double seconds = ProcessCpuOf(tid.toInt());
+        if (tid.toInt() == pid)
+            cpu.ui += seconds;
+        else if (name == processName)
+            cpu.unnamed += seconds;
+        else
+            cpu.named += seconds;
+    }
+    return cpu;
+}
+
+/// A field of /proc/<pid>/status in MiB ("RssAnon", "RssFile", "RssShmem").
+double StatusMiB(pid_t pid, const QString& field)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (text.startsWith(field + u':'))
+            return text.section(u':', 1).trimmed().section(u' ', 0, 0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
 struct Reading {
     double wall = 0;
     double cpu = 0;
     double xcpu = 0;
+    ThreadCpu threads;
     std::vector<double> downloads;
     std::vector<double> shown;
 };
@@ -79,6 +124,8 @@ struct ChildRun {
     std::vector<QRect> tiles;
     Reading start, end;
     double residentMiB = 0;
+    double anonMiB = 0; // of which private memory
+    double fileMiB = 0; // of which mapped files (libraries)
     QString sharp;
     QStringList warnings;
     QString failure;
@@ -96,6 +143,12 @@ struct ChildRun {
     /// The child's and the X server's CPU over the window, in ms.
     double CpuMs() const { return (end.cpu - start.cpu + end.xcpu - start.xcpu) * 1000.0; }
     double XCpuMs() const { return (end.xcpu - start.xcpu) * 1000.0; }
+    double UiMsPerSecond() const { return (end.threads.ui - start.threads.ui) * 1000.0 / Seconds(); }
+    double UnnamedMsPerSecond() const
+    {
+        return (end.threads.unnamed - start.threads.unnamed) * 1000.0 / Seconds();
+    }
+    double NamedMsPerSecond() const { return (end.threads.named - start.threads.named) * 1000.0 / Seconds(); }
     double MsPerDownload() const { return Downloads() > 0 ? CpuMs() / Downloads() : 0; }
     double MsPerSecond() const { return CpuMs() / Seconds(); }
     double DownloadsPerSecond() const { return Downloads() / Seconds(); }
@@ -111,7 +164,7 @@ std::optional<Reading> ParseReading(const QStringList& words, std::size_t tiles,
 {
     if (words.size() < 4 || static_cast<std::size_t>(words.size()) != 4 + 2 * tiles)
         return std::nullopt;
-    Reading reading{words[2].toDouble(), words[3].toDouble(), xcpu, {}, {}};
+    Reading reading{words[2].toDouble(), words[3].toDouble(), xcpu, {}, {}, {}};
     for (std::size_t i = 0; i < tiles; ++i) {
         reading.downloads.push_back(words[static_cast<qsizetype>(4 + i)].toDouble());
         reading.shown.push_back(words[static_cast<qsizetype>(4 + tiles + i)].toDouble());
@@ -154,9 +207,13 @@ ChildRun RunChild(
                 }
             } else if (first == u"meter" && words.value(1) == u"start") {
                 run.start = ParseReading(words, run.tiles.size(), ProcessCpuOf(xserver)).value_or(Reading{});
+                run.start.threads = ThreadCpuOf(static_cast<pid_t>(child.processId()));
             } else if (first == u"meter" && words.value(1) == u"end") {
                 run.end = ParseReading(words, run.tiles.size(), ProcessCpuOf(xserver)).value_or(Reading{});
+                run.end.threads = ThreadCpuOf(static_cast<pid_t>(child.processId()));
                 run.residentMiB = test::ResidentMiB(static_cast<int>(child.processId()));
+                run.anonMiB = StatusMiB(static_cast<pid_t>(child.processId()), QStringLiteral("RssAnon"));
+                run.fileMiB = StatusMiB(static_cast<pid_t>(child.processId()), QStringLiteral("RssFile"));
                 child.write("checks\n");
             } else if (first == u"sharp") {
                 run.sharp = words.value(1);
@@ -352,6 +409,18 @@ void RunCase(const Case& c, World& world)
                                 .arg(limit.ms, 0, 'f', 2)
                                 .arg(limit.scale.num)
                                 .arg(limit.scale.denom));
+    const auto ui = [](const ChildRun& r) { return r.UiMsPerSecond(); };
+    const auto unnamed = [](const ChildRun& r) { return r.UnnamedMsPerSecond(); };
+    const auto named = [](const ChildRun& r) { return r.NamedMsPerSecond(); };
+    const auto anon = [](const ChildRun& r) { return r.anonMiB; };
+    const auto file = [](const ChildRun& r) { return r.fileMiB; };
+    std::printf(
+        "  threads %s: tovi UI %.1f ms/s, workers %.1f ms/s, Qt's %.1f ms/s; plain UI %.1f ms/s, "
+        "unnamed %.1f ms/s, Qt's %.1f ms/s; resident tovi %.1f MiB private + %.1f MiB files, plain %.1f + "
+        "%.1f\n",
+        qPrintable(c.Name()), MedianOf(tovi, ui), MedianOf(tovi, unnamed), MedianOf(tovi, named),
+        MedianOf(plain, ui), MedianOf(plain, unnamed), MedianOf(plain, named), MedianOf(tovi, anon),
+        MedianOf(tovi, file), MedianOf(plain, anon), MedianOf(plain, file));
     std::printf("  info %s: per tile downloads tovi %s/s plain %s/s, shown tovi %s/s plain %s/s; "
                 "X server tovi %.1f ms/s plain %.1f ms/s; CPU tovi %.1f ms/s plain %.1f ms/s; limit %s\n",
         qPrintable(c.Name()), qPrintable(Join(tovi, &ChildRun::TileDownloads)),
