@@ -11,9 +11,12 @@ DeferredDraw::~DeferredDraw()
 
 void DeferredDraw::Run(Draw& draw)
 {
+    // The interval counts from the start of a draw, so a draw that takes long does not lower
+    // the rate below the screen's.
+    const Clock::time_point start = Clock::now();
     draw();
     std::lock_guard lock(m_mutex);
-    m_lastDraw = Clock::now();
+    m_lastDraw = start;
     m_bDrawn = true;
 }
 
