@@ -71,7 +71,17 @@ struct ThreadCpu {
     double ui = 0;
     double unnamed = 0;
     double named = 0;
+    double unnamedWaiting = 0; // seconds the unnamed threads were ready to run but waited for a core
 };
+
+/// Seconds a thread waited on the run queue (/proc/.../schedstat, second field).
+double RunQueueWait(const QString& task)
+{
+    QFile file(task + QStringLiteral("/schedstat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return QString::fromUtf8(file.readAll()).section(u' ', 1, 1).toDouble() / 1e9;
+}
 
 ThreadCpu ThreadCpuOf(pid_t pid)
 {
@@ -87,9 +97,10 @@ ThreadCpu ThreadCpuOf(pid_t pid)
         const double seconds = ProcessCpuOf(tid.toInt());
         if (tid.toInt() == pid)
             cpu.ui += seconds;
-        else if (name == processName)
+        else if (name == processName) {
             cpu.unnamed += seconds;
-        else
+            cpu.unnamedWaiting += RunQueueWait(base + u'/' + tid);
+        } else
             cpu.named += seconds;
     }
     return cpu;
@@ -147,6 +158,10 @@ struct ChildRun {
     double UnnamedMsPerSecond() const
     {
         return (end.threads.unnamed - start.threads.unnamed) * 1000.0 / Seconds();
+    }
+    double WaitingMsPerSecond() const
+    {
+        return (end.threads.unnamedWaiting - start.threads.unnamedWaiting) * 1000.0 / Seconds();
     }
     double NamedMsPerSecond() const { return (end.threads.named - start.threads.named) * 1000.0 / Seconds(); }
     double MsPerDownload() const { return Downloads() > 0 ? CpuMs() / Downloads() : 0; }
@@ -414,6 +429,9 @@ void RunCase(const Case& c, World& world)
     const auto named = [](const ChildRun& r) { return r.NamedMsPerSecond(); };
     const auto anon = [](const ChildRun& r) { return r.anonMiB; };
     const auto file = [](const ChildRun& r) { return r.fileMiB; };
+    const auto waiting = [](const ChildRun& r) { return r.WaitingMsPerSecond(); };
+    std::printf("  threads %s: tovi workers ready but waiting for a core %.1f ms/s\n", qPrintable(c.Name()),
+        MedianOf(tovi, waiting));
     std::printf(
         "  threads %s: tovi UI %.1f ms/s, workers %.1f ms/s, Qt's %.1f ms/s; plain UI %.1f ms/s, "
         "unnamed %.1f ms/s, Qt's %.1f ms/s; resident tovi %.1f MiB private + %.1f MiB files, plain %.1f + "
