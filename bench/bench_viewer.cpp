@@ -1,14 +1,19 @@
 // What a user gets: the program's viewer window with its workers, against a plain Qt viewer
-// written the obvious way, each in a child process of its own on an X server (its own Xvfb
-// when there is no display), both fed by nginx on loopback; and the decode limit of the same
-// bytes. CPU is each child's whole process (every thread; not the X server's) over a fixed
-// window after a warm-up, per frame drawn. Prints one line per case; an argument runs only the
-// cases whose name contains it (e.g. "1920x1080 2+1").
+// written the way a good naive one would be, each in a child process of its own started the
+// same way (normal priority) on an X server (its own Xvfb when there is no display), both fed by
+// nginx on loopback; and the decode limit of the same bytes. Frames are counted alike on both
+// sides: pictures downloaded, and pictures shown (paints of the window that carry a new
+// picture, handed to the X server right after). CPU is each child's whole process (every
+// thread) plus the X server's over a fixed window after a warm-up. Each case runs tovi, plain,
+// tovi, plain, ... over kRounds rounds and prints the medians. An argument runs only the cases
+// whose name contains it (e.g. "1920x1080 2+1", "paced", "dpr").
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -39,14 +44,89 @@ using namespace tovi::bench;
 namespace {
 
 constexpr QSize kWindow(1920, 1080);
-constexpr int kWarmUpMs = 1500;
-constexpr int kMeasureMs = 4000;
+constexpr int kWarmUpMs = 1000;
+constexpr int kMeasureMs = 3000;
+constexpr int kRounds = 3;
 constexpr int kChildSlackMs = 60000; // beyond warm-up and window, for a start on a busy machine
+
+/// CPU time of a process (every thread) from /proc, in seconds; 0 when it cannot be read.
+double ProcessCpuOf(pid_t pid)
+{
+    if (pid <= 0)
+        return 0;
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QString text = QString::fromUtf8(file.readAll());
+    // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+    const QStringList fields = text.mid(text.lastIndexOf(u')') + 2).split(u' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+/// CPU seconds of a process's threads, split into its main (UI) thread, the threads that kept the
+/// process's own name (std::threads: the program's capture workers) and the named ones Qt starts.
+struct ThreadCpu {
+    double ui = 0;
+    double unnamed = 0;
+    double named = 0;
+    double unnamedWaiting = 0; // seconds the unnamed threads were ready to run but waited for a core
+};
+
+/// Seconds a thread waited on the run queue (/proc/.../schedstat, second field).
+double RunQueueWait(const QString& task)
+{
+    QFile file(task + QStringLiteral("/schedstat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return QString::fromUtf8(file.readAll()).section(u' ', 1, 1).toDouble() / 1e9;
+}
+
+ThreadCpu ThreadCpuOf(pid_t pid)
+{
+    ThreadCpu cpu;
+    const QString base = QStringLiteral("/proc/%1/task").arg(pid);
+    QFile commFile(QStringLiteral("/proc/%1/comm").arg(pid));
+    const QString processName
+        = commFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(commFile.readAll()).trimmed() : QString();
+    for (const QString& tid : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(base + u'/' + tid + QStringLiteral("/comm"));
+        const QString name
+            = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
+        const double seconds = ProcessCpuOf(tid.toInt());
+        if (tid.toInt() == pid)
+            cpu.ui += seconds;
+        else if (name == processName) {
+            cpu.unnamed += seconds;
+            cpu.unnamedWaiting += RunQueueWait(base + u'/' + tid);
+        } else
+            cpu.named += seconds;
+    }
+    return cpu;
+}
+
+/// A field of /proc/<pid>/status in MiB ("RssAnon", "RssFile", "RssShmem").
+double StatusMiB(pid_t pid, const QString& field)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (text.startsWith(field + u':'))
+            return text.section(u':', 1).trimmed().section(u' ', 0, 0).toDouble() / 1024.0;
+    }
+    return 0;
+}
 
 struct Reading {
     double wall = 0;
     double cpu = 0;
-    std::vector<double> frames;
+    double xcpu = 0;
+    ThreadCpu threads;
+    std::vector<double> downloads;
+    std::vector<double> shown;
 };
 
 struct ChildRun {
@@ -55,36 +135,62 @@ struct ChildRun {
     std::vector<QRect> tiles;
     Reading start, end;
     double residentMiB = 0;
+    double anonMiB = 0; // of which private memory
+    double fileMiB = 0; // of which mapped files (libraries)
+    QString sharp;
     QStringList warnings;
     QString failure;
 
     double Seconds() const { return end.wall - start.wall; }
-    double Frames(std::size_t tile) const { return end.frames[tile] - start.frames[tile]; }
-    double AllFrames() const
+    static double Sum(const std::vector<double>& a, const std::vector<double>& b)
     {
         double sum = 0;
-        for (std::size_t i = 0; i < end.frames.size(); ++i)
-            sum += Frames(i);
+        for (std::size_t i = 0; i < a.size(); ++i)
+            sum += a[i] - b[i];
         return sum;
     }
-    double MsPerFrame() const { return AllFrames() > 0 ? (end.cpu - start.cpu) * 1000.0 / AllFrames() : 0; }
-    double Fps() const { return AllFrames() / Seconds(); }
-    double TileFps(std::size_t tile) const { return Frames(tile) / Seconds(); }
+    double Downloads() const { return Sum(end.downloads, start.downloads); }
+    double Shown() const { return Sum(end.shown, start.shown); }
+    /// The child's and the X server's CPU over the window, in ms.
+    double CpuMs() const { return (end.cpu - start.cpu + end.xcpu - start.xcpu) * 1000.0; }
+    double XCpuMs() const { return (end.xcpu - start.xcpu) * 1000.0; }
+    double UiMsPerSecond() const { return (end.threads.ui - start.threads.ui) * 1000.0 / Seconds(); }
+    double UnnamedMsPerSecond() const
+    {
+        return (end.threads.unnamed - start.threads.unnamed) * 1000.0 / Seconds();
+    }
+    double WaitingMsPerSecond() const
+    {
+        return (end.threads.unnamedWaiting - start.threads.unnamedWaiting) * 1000.0 / Seconds();
+    }
+    double NamedMsPerSecond() const { return (end.threads.named - start.threads.named) * 1000.0 / Seconds(); }
+    double MsPerDownload() const { return Downloads() > 0 ? CpuMs() / Downloads() : 0; }
+    double MsPerSecond() const { return CpuMs() / Seconds(); }
+    double DownloadsPerSecond() const { return Downloads() / Seconds(); }
+    double ShownPerSecond() const { return Shown() / Seconds(); }
+    double TileDownloads(std::size_t tile) const
+    {
+        return (end.downloads[tile] - start.downloads[tile]) / Seconds();
+    }
+    double TileShown(std::size_t tile) const { return (end.shown[tile] - start.shown[tile]) / Seconds(); }
 };
 
-std::optional<Reading> ParseReading(const QStringList& words)
+std::optional<Reading> ParseReading(const QStringList& words, std::size_t tiles, double xcpu)
 {
-    if (words.size() < 4)
+    if (words.size() < 4 || static_cast<std::size_t>(words.size()) != 4 + 2 * tiles)
         return std::nullopt;
-    Reading reading{words[2].toDouble(), words[3].toDouble(), {}};
-    for (qsizetype i = 4; i < words.size(); ++i)
-        reading.frames.push_back(words[i].toDouble());
+    Reading reading{words[2].toDouble(), words[3].toDouble(), xcpu, {}, {}, {}};
+    for (std::size_t i = 0; i < tiles; ++i) {
+        reading.downloads.push_back(words[static_cast<qsizetype>(4 + i)].toDouble());
+        reading.shown.push_back(words[static_cast<qsizetype>(4 + tiles + i)].toDouble());
+    }
     return reading;
 }
 
 /// Runs a child to the end of its window and reads its resident size then; the child is ended
-/// after that.
-ChildRun RunChild(const QString& program, const QStringList& args, const QProcessEnvironment& environment)
+/// after that. The X server's CPU is read as the child reports each end of its window.
+ChildRun RunChild(
+    const QString& program, const QStringList& args, const QProcessEnvironment& environment, pid_t xserver)
 {
     ChildRun run;
     QProcess child;
@@ -115,11 +221,17 @@ ChildRun RunChild(const QString& program, const QStringList& args, const QProces
                         n.value(0).toInt(), n.value(1).toInt(), n.value(2).toInt(), n.value(3).toInt());
                 }
             } else if (first == u"meter" && words.value(1) == u"start") {
-                run.start = ParseReading(words).value_or(Reading{});
+                run.start = ParseReading(words, run.tiles.size(), ProcessCpuOf(xserver)).value_or(Reading{});
+                run.start.threads = ThreadCpuOf(static_cast<pid_t>(child.processId()));
             } else if (first == u"meter" && words.value(1) == u"end") {
-                run.end = ParseReading(words).value_or(Reading{});
+                run.end = ParseReading(words, run.tiles.size(), ProcessCpuOf(xserver)).value_or(Reading{});
+                run.end.threads = ThreadCpuOf(static_cast<pid_t>(child.processId()));
                 run.residentMiB = test::ResidentMiB(static_cast<int>(child.processId()));
+                run.anonMiB = StatusMiB(static_cast<pid_t>(child.processId()), QStringLiteral("RssAnon"));
+                run.fileMiB = StatusMiB(static_cast<pid_t>(child.processId()), QStringLiteral("RssFile"));
                 child.write("checks\n");
+            } else if (first == u"sharp") {
+                run.sharp = words.value(1);
             } else if (first == u"warning:") {
                 run.warnings.push_back(line);
             } else if (first == u"done") {
@@ -127,8 +239,8 @@ ChildRun RunChild(const QString& program, const QStringList& args, const QProces
             }
         }
     }
-    run.ok = !run.end.frames.empty() && run.end.frames.size() == run.start.frames.size()
-        && run.end.frames.size() == run.tiles.size() && run.Seconds() > 0;
+    run.ok = !run.end.downloads.empty() && run.end.downloads.size() == run.start.downloads.size()
+        && run.end.downloads.size() == run.tiles.size() && run.Seconds() > 0;
     if (!run.ok)
         run.failure = QString::fromUtf8(child.readAllStandardError()).trimmed();
     child.kill();
@@ -136,7 +248,7 @@ ChildRun RunChild(const QString& program, const QStringList& args, const QProces
     return run;
 }
 
-/// The first figure of /proc/loadavg: idle-priority threads get only what the rest leaves.
+/// The first figure of /proc/loadavg.
 QString LoadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -145,22 +257,37 @@ QString LoadAverage()
     return QString::fromUtf8(file.readLine()).section(u' ', 0, 0);
 }
 
+enum class Kind { Unpaced, Paced, Ratio };
+
 struct Case {
+    Kind kind = Kind::Unpaced;
     QSize picture;
     bool layout = false;
     bool changing = true;
+    double ratio = 1; // Kind::Ratio: the device pixel ratio
 
+    QString LayoutName() const { return layout ? QStringLiteral("2+1") : QStringLiteral("single"); }
     QString Name() const
     {
-        return QStringLiteral("viewer %1x%2 %3 %4")
-            .arg(picture.width())
-            .arg(picture.height())
-            .arg(layout ? QStringLiteral("2+1") : QStringLiteral("single"))
-            .arg(changing ? QStringLiteral("changing") : QStringLiteral("unchanged"));
+        const QString size = QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height());
+        switch (kind) {
+        case Kind::Paced:
+            return QStringLiteral("viewer %1 %2 paced %3fps")
+                .arg(size, LayoutName())
+                .arg(RotatingSite::kPacedFps);
+        case Kind::Ratio:
+            return QStringLiteral("viewer %1 %2 dpr%3").arg(size, LayoutName()).arg(ratio);
+        case Kind::Unpaced:
+            break;
+        }
+        return QStringLiteral("viewer %1 %2 %3")
+            .arg(size, LayoutName(), changing ? QStringLiteral("changing") : QStringLiteral("unchanged"));
     }
     int Cameras() const { return layout ? 3 : 1; }
     std::string Path(int camera) const
     {
+        if (kind == Kind::Paced)
+            return RotatingSite::PacedPath(picture, camera);
         return changing ? RotatingSite::ChangingPath(picture, camera)
                         : RotatingSite::UnchangedPath(picture, camera);
     }
@@ -171,33 +298,45 @@ struct World {
     test::NginxFixture& nginx;
     QString temp;
     QProcessEnvironment environment;
+    pid_t xserver = -1;
     QString self;
     QString plain;
 };
 
-void PrintTileFigures(
-    const Case& c, const ChildRun& tovi, const ChildRun& plain, const std::vector<DecodeLimit>& limits)
+double Median(std::vector<double> values)
 {
-    const auto rates = [](const ChildRun& run) {
-        QStringList fps;
-        for (std::size_t i = 0; i < run.tiles.size(); ++i)
-            fps.push_back(QString::number(run.TileFps(i), 'f', 1));
-        return fps.join(u'/');
-    };
-    QStringList limitText;
-    for (const DecodeLimit& limit : limits)
-        limitText.push_back(QStringLiteral("%1 ms at %2/%3")
-                                .arg(limit.ms, 0, 'f', 2)
-                                .arg(limit.scale.num)
-                                .arg(limit.scale.denom));
-    const double top = (tovi.TileFps(0) + tovi.TileFps(1)) / 2;
-    const QString bottom
-        = top > 0 ? QStringLiteral("%1%").arg(100.0 * tovi.TileFps(2) / top, 0, 'f', 0) : QStringLiteral("-");
-    std::printf("  info %s tiles (top left/top right/bottom): tovi %s fps (bottom at %s of the top tiles); "
-                "plain %s fps; "
-                "limit %s\n",
-        qPrintable(c.Name()), qPrintable(rates(tovi)), qPrintable(bottom), qPrintable(rates(plain)),
-        qPrintable(limitText.join(QStringLiteral(", "))));
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+/// The median over the rounds of one figure of a run.
+template <typename F>
+double MedianOf(const std::vector<ChildRun>& runs, F figure)
+{
+    std::vector<double> values;
+    for (const ChildRun& run : runs)
+        values.push_back(figure(run));
+    return Median(values);
+}
+
+QString Join(const std::vector<ChildRun>& runs, double (ChildRun::*figure)(std::size_t) const)
+{
+    QStringList parts;
+    for (std::size_t i = 0; i < runs.front().tiles.size(); ++i)
+        parts.push_back(
+            QString::number(MedianOf(runs, [&](const ChildRun& r) { return (r.*figure)(i); }), 'f', 1));
+    return parts.join(u'/');
+}
+
+QString Sharp(const std::vector<ChildRun>& runs)
+{
+    for (const ChildRun& run : runs)
+        if (run.sharp != u"yes")
+            return QStringLiteral("no");
+    return QStringLiteral("yes");
 }
 
 void RunCase(const Case& c, World& world)
@@ -210,48 +349,110 @@ void RunCase(const Case& c, World& world)
         served.push_back(c.changing ? pictures : std::vector<std::vector<std::uint8_t>>{pictures.front()});
         toviArgs.push_back(QStringLiteral("--path=") + QString::fromStdString(c.Path(camera)));
     }
-    const ChildRun tovi = RunChild(world.self, toviArgs, world.environment);
-    if (!tovi.ok) {
-        std::printf(
-            "%s: the program's side gave no figures (%s)\n", qPrintable(c.Name()), qPrintable(tovi.failure));
-        return;
-    }
-    QStringList plainArgs;
-    for (int camera = 1; camera <= c.Cameras(); ++camera) {
-        const QRect& r = tovi.tiles[static_cast<std::size_t>(camera - 1)];
-        plainArgs.push_back(QStringLiteral("--tile=%1,%2,%3,%4,%5")
-                                .arg(r.x())
-                                .arg(r.y())
-                                .arg(r.width())
-                                .arg(r.height())
-                                .arg(QString::fromStdString(world.nginx.Url("/" + c.Path(camera)))));
-    }
-    const ChildRun plain = RunChild(world.plain, plainArgs, world.environment);
-    if (!plain.ok) {
-        std::printf(
-            "%s: the plain viewer gave no figures (%s)\n", qPrintable(c.Name()), qPrintable(plain.failure));
-        return;
+    QProcessEnvironment environment = world.environment;
+    if (c.kind == Kind::Ratio)
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(c.ratio));
+    std::vector<ChildRun> tovi, plain;
+    for (int round = 0; round < kRounds; ++round) {
+        ChildRun run = RunChild(world.self, toviArgs, environment, world.xserver);
+        if (!run.ok) {
+            std::printf("%s: the program's side gave no figures (%s)\n", qPrintable(c.Name()),
+                qPrintable(run.failure));
+            return;
+        }
+        tovi.push_back(std::move(run));
+        QStringList plainArgs;
+        for (int camera = 1; camera <= c.Cameras(); ++camera) {
+            const QRect& r = tovi.front().tiles[static_cast<std::size_t>(camera - 1)];
+            plainArgs.push_back(QStringLiteral("--tile=%1,%2,%3,%4,%5")
+                                    .arg(r.x())
+                                    .arg(r.y())
+                                    .arg(r.width())
+                                    .arg(r.height())
+                                    .arg(QString::fromStdString(world.nginx.Url("/" + c.Path(camera)))));
+        }
+        run = RunChild(world.plain, plainArgs, environment, world.xserver);
+        if (!run.ok) {
+            std::printf(
+                "%s: the plain viewer gave no figures (%s)\n", qPrintable(c.Name()), qPrintable(run.failure));
+            return;
+        }
+        plain.push_back(std::move(run));
     }
     std::vector<DecodeLimit> limits;
     double limitSum = 0;
-    for (std::size_t i = 0; i < tovi.tiles.size(); ++i) {
-        limits.push_back(FastestCoveringDecode(served[i], TileCover(tovi.tiles[i], c.picture)));
+    for (std::size_t i = 0; i < tovi.front().tiles.size(); ++i) {
+        QRect device = tovi.front().tiles[i];
+        device.setSize(device.size() * c.ratio);
+        limits.push_back(FastestCoveringDecode(served[i], TileCover(device, c.picture)));
         limitSum += limits.back().ms;
     }
-    std::printf("%s: tovi %.2f ms/frame %.1f fps %.1f MiB; plain %.2f ms/frame %.1f fps %.1f MiB; limit %.2f "
-                "ms/frame\n",
-        qPrintable(c.Name()), tovi.MsPerFrame(), tovi.Fps(), tovi.residentMiB, plain.MsPerFrame(),
-        plain.Fps(), plain.residentMiB, limitSum / static_cast<double>(limits.size()));
-    if (c.layout)
-        PrintTileFigures(c, tovi, plain, limits);
-    for (const auto& [side, run] : {std::pair{"tovi", &tovi}, std::pair{"plain", &plain}}) {
-        if (run->platform != u"xcb")
-            std::printf("  note: %s ran on the %s platform: it could not use the display\n", side,
-                qPrintable(run->platform));
+    const auto cpuPerDownload = [](const ChildRun& r) { return r.MsPerDownload(); };
+    const auto cpuPerSecond = [](const ChildRun& r) { return r.MsPerSecond(); };
+    const auto downloads = [](const ChildRun& r) { return r.DownloadsPerSecond(); };
+    const auto shown = [](const ChildRun& r) { return r.ShownPerSecond(); };
+    const auto shownPerCamera = [&c](const ChildRun& r) { return r.ShownPerSecond() / c.Cameras(); };
+    const auto resident = [](const ChildRun& r) { return r.residentMiB; };
+    const auto xserver = [](const ChildRun& r) { return r.XCpuMs() / r.Seconds(); };
+    switch (c.kind) {
+    case Kind::Unpaced:
+        std::printf(
+            "%s: tovi %.2f ms/frame %.1f fps %.1f MiB; plain %.2f ms/frame %.1f fps %.1f MiB; limit %.2f "
+            "ms/frame; shown tovi %.1f/s plain %.1f/s\n",
+            qPrintable(c.Name()), MedianOf(tovi, cpuPerDownload), MedianOf(tovi, downloads),
+            MedianOf(tovi, resident), MedianOf(plain, cpuPerDownload), MedianOf(plain, downloads),
+            MedianOf(plain, resident), limitSum / static_cast<double>(limits.size()), MedianOf(tovi, shown),
+            MedianOf(plain, shown));
+        break;
+    case Kind::Paced:
+        std::printf(
+            "%s: tovi %.1f ms/s %.1f shown/s %.1f MiB; plain %.1f ms/s %.1f shown/s %.1f MiB; limit %.1f "
+            "ms/s\n",
+            qPrintable(c.Name()), MedianOf(tovi, cpuPerSecond), MedianOf(tovi, shownPerCamera),
+            MedianOf(tovi, resident), MedianOf(plain, cpuPerSecond), MedianOf(plain, shownPerCamera),
+            MedianOf(plain, resident), RotatingSite::kPacedFps * limitSum);
+        break;
+    case Kind::Ratio:
+        std::printf("%s: tovi %.2f ms/frame sharp %s; plain %.2f ms/frame sharp %s\n", qPrintable(c.Name()),
+            MedianOf(tovi, cpuPerDownload), qPrintable(Sharp(tovi)), MedianOf(plain, cpuPerDownload),
+            qPrintable(Sharp(plain)));
+        break;
     }
-    for (const ChildRun* run : {&tovi, &plain}) {
-        for (const QString& warning : run->warnings)
-            std::printf("  %s\n", qPrintable(warning));
+    QStringList limitText;
+    for (const DecodeLimit& limit : limits)
+        limitText.push_back(QStringLiteral("%1 ms at %2/%3")
+                                .arg(limit.ms, 0, 'f', 2)
+                                .arg(limit.scale.num)
+                                .arg(limit.scale.denom));
+    const auto ui = [](const ChildRun& r) { return r.UiMsPerSecond(); };
+    const auto unnamed = [](const ChildRun& r) { return r.UnnamedMsPerSecond(); };
+    const auto named = [](const ChildRun& r) { return r.NamedMsPerSecond(); };
+    const auto anon = [](const ChildRun& r) { return r.anonMiB; };
+    const auto file = [](const ChildRun& r) { return r.fileMiB; };
+    const auto waiting = [](const ChildRun& r) { return r.WaitingMsPerSecond(); };
+    std::printf("  threads %s: tovi workers ready but waiting for a core %.1f ms/s\n", qPrintable(c.Name()),
+        MedianOf(tovi, waiting));
+    std::printf(
+        "  threads %s: tovi UI %.1f ms/s, workers %.1f ms/s, Qt's %.1f ms/s; plain UI %.1f ms/s, "
+        "unnamed %.1f ms/s, Qt's %.1f ms/s; resident tovi %.1f MiB private + %.1f MiB files, plain %.1f + "
+        "%.1f\n",
+        qPrintable(c.Name()), MedianOf(tovi, ui), MedianOf(tovi, unnamed), MedianOf(tovi, named),
+        MedianOf(plain, ui), MedianOf(plain, unnamed), MedianOf(plain, named), MedianOf(tovi, anon),
+        MedianOf(tovi, file), MedianOf(plain, anon), MedianOf(plain, file));
+    std::printf("  info %s: per tile downloads tovi %s/s plain %s/s, shown tovi %s/s plain %s/s; "
+                "X server tovi %.1f ms/s plain %.1f ms/s; CPU tovi %.1f ms/s plain %.1f ms/s; limit %s\n",
+        qPrintable(c.Name()), qPrintable(Join(tovi, &ChildRun::TileDownloads)),
+        qPrintable(Join(plain, &ChildRun::TileDownloads)), qPrintable(Join(tovi, &ChildRun::TileShown)),
+        qPrintable(Join(plain, &ChildRun::TileShown)), MedianOf(tovi, xserver), MedianOf(plain, xserver),
+        MedianOf(tovi, cpuPerSecond), MedianOf(plain, cpuPerSecond),
+        qPrintable(limitText.join(QStringLiteral(", "))));
+    for (const auto& [side, runs] : {std::pair{"tovi", &tovi}, std::pair{"plain", &plain}}) {
+        if (runs->front().platform != u"xcb")
+            std::printf("  note: %s ran on the %s platform: it could not use the display\n", side,
+                qPrintable(runs->front().platform));
+        for (const ChildRun& run : *runs)
+            for (const QString& warning : run.warnings)
+                std::printf("  %s\n", qPrintable(warning));
     }
     std::fflush(stdout);
 }
@@ -284,8 +485,13 @@ int main(int argc, char** argv)
     }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Both children are started alike, at normal priority; the program's workers lower
+    // themselves.
+    environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    const bool ownServers
+        = environment.value(QStringLiteral("DISPLAY")).isEmpty() && tovi::test::XvfbServer::Available();
     std::optional<tovi::test::XvfbServer> xvfb;
-    if (environment.value(QStringLiteral("DISPLAY")).isEmpty() && tovi::test::XvfbServer::Available()) {
+    if (ownServers) {
         xvfb.emplace(kWindow.width(), kWindow.height());
         if (xvfb->Running())
             environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(xvfb->Display()));
@@ -298,25 +504,45 @@ int main(int argc, char** argv)
         std::printf("display: none (no $DISPLAY and no Xvfb): offscreen\n");
     else
         std::printf("display: %s%s\n", qPrintable(display),
-            xvfb && xvfb->Running() ? " (Xvfb started by bench_viewer)" : "");
-    std::printf("window %dx%d; warm-up %d ms, then %d ms measured; CPU of each child's whole process; "
-                "nginx %s; temporary files in %s; %d cores, load average %s\n",
-        kWindow.width(), kWindow.height(), kWarmUpMs, kMeasureMs, nginx.Address().c_str(),
+            xvfb && xvfb->Running() ? " (Xvfb started by bench_viewer; its CPU is added to each side)"
+                                    : " (not ours: the X server's CPU is left out)");
+    std::printf(
+        "window %dx%d; warm-up %d ms, then %d ms measured; %d rounds tovi, plain interleaved, medians; "
+        "CPU of each child's whole process plus the X server; nginx %s; temporary files in %s; %d cores, "
+        "load average %s\n",
+        kWindow.width(), kWindow.height(), kWarmUpMs, kMeasureMs, kRounds, nginx.Address().c_str(),
         qPrintable(*temp.Path()), QThread::idealThreadCount(), qPrintable(LoadAverage()));
     std::fflush(stdout);
 
     const QString binFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
-    World world{site, nginx, *temp.Path(), environment, QCoreApplication::applicationFilePath(),
-        binFolder + QStringLiteral("/plain_viewer")};
-    for (const QSize picture : {QSize(640, 480), QSize(1920, 1080), QSize(2592, 1944)}) {
-        for (const bool layout : {false, true}) {
-            for (const bool changing : {true, false}) {
-                const Case c{picture, layout, changing};
-                if (!filter.isEmpty() && !c.Name().contains(filter))
-                    continue;
-                RunCase(c, world);
-            }
+    World world{site, nginx, *temp.Path(), environment, xvfb && xvfb->Running() ? xvfb->Pid() : -1,
+        QCoreApplication::applicationFilePath(), binFolder + QStringLiteral("/plain_viewer")};
+    const auto run = [&](const Case& c, World& on) {
+        if (filter.isEmpty() || c.Name().contains(filter))
+            RunCase(c, on);
+    };
+    for (const QSize picture : {QSize(640, 480), QSize(1920, 1080), QSize(2592, 1944)})
+        for (const bool layout : {false, true})
+            for (const bool changing : {true, false})
+                run(Case{Kind::Unpaced, picture, layout, changing}, world);
+    for (const QSize picture : {QSize(640, 480), QSize(1920, 1080), QSize(2592, 1944)})
+        for (const bool layout : {false, true})
+            run(Case{Kind::Paced, picture, layout}, world);
+    // A high-density screen: the same logical window at a pixel ratio on a screen of as many
+    // device pixels, an X server of its own.
+    for (const double ratio : {2.0, 1.5}) {
+        const Case c{Kind::Ratio, QSize(1920, 1080), false, true, ratio};
+        if (!filter.isEmpty() && !c.Name().contains(filter))
+            continue;
+        if (!ownServers) {
+            std::printf("%s: skipped (needs an Xvfb of its own)\n", qPrintable(c.Name()));
+            continue;
         }
+        tovi::test::XvfbServer dense(qRound(kWindow.width() * ratio), qRound(kWindow.height() * ratio));
+        World on = world;
+        on.environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(dense.Display()));
+        on.xserver = dense.Pid();
+        RunCase(c, on);
     }
     std::printf("load average at the end %s\n", qPrintable(LoadAverage()));
     return 0;

@@ -1,6 +1,7 @@
 #include "capture/CToviThread.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -177,6 +178,8 @@ void CToviThread::CaptureLoop()
         if (m_env.cycleDone)
             m_env.cycleDone();
     }
+    // The newest picture is shown before the stop mark, unless the program is ending.
+    m_draw.Finish(!m_bAbort);
     DrawStatusMark(kRed);
     m_http.reset();
     // The last body need not wait for the end of the run. The single view's file stays: it is
@@ -246,6 +249,8 @@ void CToviThread::DrawStatusMark(const QColor& colour)
 
 void CToviThread::DrawTileText(const QString& text, bool fillFirst)
 {
+    // A picture held back must not cover the text later.
+    m_draw.Cancel();
     m_pDC->DrawTileText(m_rcTile, text, fillFirst);
 }
 
@@ -258,27 +263,51 @@ void CToviThread::DrawFrame()
     if (!m_file.IsComplete())
         return;
     const TempFile::Digest digest = m_file.Result();
-    // The same bytes as the picture still showing, drawn the same way: nothing to do.
+    // The same bytes as the picture showing (or held to be shown), drawn the same way: nothing
+    // to do.
     if (m_lastDrawn.valid && m_lastDrawn.size == m_file.Size() && m_lastDrawn.digest == digest
         && m_lastDrawn.zoom == zoom && m_lastDrawn.panX == panX && m_lastDrawn.panY == panY
-        && m_pDC->IsUntouched(m_watch, m_lastDrawn.destination))
+        && (m_draw.IsHolding() || m_pDC->IsUntouched(m_watch, DrawnDestination())))
         return;
 
-    const std::optional<std::vector<std::uint8_t>> bytes = ReadPictureFile(m_strTempFile);
+    std::optional<std::vector<std::uint8_t>> bytes = ReadPictureFile(m_strTempFile);
     if (!bytes)
         return;
+    m_lastDrawn = LastDrawn{true, digest, m_file.Size(), zoom, panX, panY};
+    // Decoded and stretched only when a screen refresh can show it; a newer picture within the
+    // same refresh interval takes its place.
+    m_draw.Submit(
+        [this, picture = std::move(*bytes), zoom, panX, panY] { DrawPicture(picture, zoom, panX, panY); },
+        m_pDC->RefreshInterval());
+}
+
+QRect CToviThread::DrawnDestination()
+{
+    std::lock_guard lock(m_drawnGuard);
+    return m_drawnDestination;
+}
+
+void CToviThread::DrawPicture(const std::vector<std::uint8_t>& bytes, int zoom, int panX, int panY)
+{
+    // The decoder covers the destination in the surface's device pixels.
+    const qreal ratio = m_pDC->DevicePixelRatio();
+    const auto device = [ratio](QSize size) {
+        return QSize(static_cast<int>(std::ceil(size.width() * ratio)),
+            static_cast<int>(std::ceil(size.height() * ratio)));
+    };
     // Decode at the scale the last picture needed; a picture of another size is decoded again.
-    const QSize cover = m_lastCover.isValid() ? m_lastCover : m_rcTile.size();
-    std::optional<DecodedPicture> picture = DecodeJpeg(*bytes, cover);
+    const QSize cover = m_lastCover.isValid() ? m_lastCover : device(m_rcTile.size());
+    std::optional<DecodedPicture> picture = DecodeJpeg(bytes, cover);
     if (!picture)
         return;
     const QSize size(picture->width, picture->height);
     const std::optional<FrameFit> fit = FitFrame(m_rcTile, size, zoom, panX, panY);
     if (!fit)
         return;
-    const QSize needed = CoverSize(*fit, size);
-    if (picture->image.width() < needed.width() || picture->image.height() < needed.height()) {
-        picture = DecodeJpeg(*bytes, needed);
+    const QSize needed = device(CoverSize(*fit, size));
+    if (picture->image.width() < std::min(needed.width(), size.width())
+        || picture->image.height() < std::min(needed.height(), size.height())) {
+        picture = DecodeJpeg(bytes, needed);
         if (!picture)
             return;
     }
@@ -290,7 +319,8 @@ void CToviThread::DrawFrame()
         fit->source.x() * sx, fit->source.y() * sy, fit->source.width() * sx, fit->source.height() * sy);
     // The fit may be wider than the tile (a wide picture); nothing is drawn outside the tile.
     m_pDC->StretchCopy(picture->image, source, fit->destination, m_rcTile, m_watch);
-    m_lastDrawn = LastDrawn{true, digest, m_file.Size(), zoom, panX, panY, fit->destination};
+    std::lock_guard lock(m_drawnGuard);
+    m_drawnDestination = fit->destination;
 }
 
 void CToviThread::SaveFrame()

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include "capture/CaptureEnvironment.h"
+#include "capture/DeferredDraw.h"
 #include "capture/TempFile.h"
 #include "platform/image/DrawingSurface.h"
 #include "platform/system/WorkerThread.h"
@@ -79,6 +80,10 @@ private:
     void DrawStatusMark(const QColor& colour);
     void DrawTileText(const QString& text, bool fillFirst);
     void DrawFrame();
+    /// Decodes and stretches one downloaded picture; under m_draw's lock, on the worker's
+    /// thread or the timer's.
+    void DrawPicture(const std::vector<std::uint8_t>& bytes, int zoom, int panX, int panY);
+    QRect DrawnDestination();
     void SaveFrame();
     void EndThread();
     /// Application quit: the worker stops and a prompt it waits on is cut short.
@@ -109,7 +114,8 @@ private:
     std::u16string m_strCaptureName;
     std::u16string m_strCaptureFolder;
 
-    // What was last drawn in the tile, so an unchanged picture need not be drawn again.
+    // What was last drawn (or is held to be drawn) in the tile, so an unchanged picture need not
+    // be drawn again. The worker thread's own.
     struct LastDrawn {
         bool valid = false;
         TempFile::Digest digest{};
@@ -117,10 +123,12 @@ private:
         int zoom = 0;
         int panX = 0;
         int panY = 0;
-        QRect destination;
     };
     LastDrawn m_lastDrawn;
-    QSize m_lastCover; // what the last picture needed of the decoder
+    QSize m_lastCover; // what the last picture needed of the decoder (device pixels); drawing's own
+    std::mutex m_drawnGuard;
+    QRect m_drawnDestination; // where the last picture went; under m_drawnGuard
+    DeferredDraw m_draw;
     DrawingSurface::WatchId m_watch = DrawingSurface::kNoWatch;
     DrawingSurface::MarkMemo m_markMemo; // the worker thread's own
     std::unique_ptr<HttpClient> m_http;  // lives on the worker's thread, one per worker

@@ -396,7 +396,11 @@ void CViewerDlg::NewSurface()
 {
     if (m_pSurface)
         m_pSurface->Detach();
-    m_pSurface = std::make_shared<DrawingSurface>(DrawingArea().size());
+    // At the screen's device pixels, so that pictures and texts are as sharp as the screen.
+    m_pSurface = std::make_shared<DrawingSurface>(DrawingArea().size(), devicePixelRatioF());
+    const qreal hz = screen() && screen()->refreshRate() > 0 ? screen()->refreshRate() : 60;
+    m_pSurface->SetRefreshInterval(
+        std::chrono::microseconds(std::clamp<qint64>(qRound64(1e6 / hz), 4000, 33000)));
     // Workers call this from their own threads when they change pixels while nothing changed
     // is waiting; the UI thread then takes everything changed until then and repaints only that,
     // so a burst of status marks costs one small repaint.
@@ -419,8 +423,8 @@ void CViewerDlg::OnSurfaceChanged()
     // No more often than the screen shows frames: a camera answering in a millisecond would
     // otherwise repaint thousands of times a second what nobody can see. Until the held repaint
     // has taken the changes, the workers do not call again.
-    const qreal hz = screen() && screen()->refreshRate() > 0 ? screen()->refreshRate() : 60;
-    const qint64 intervalMs = std::clamp<qint64>(qRound64(1000 / hz), 4, 33);
+    const qint64 intervalMs
+        = std::chrono::round<std::chrono::milliseconds>(m_pSurface->RefreshInterval()).count();
     const qint64 since = m_lastRepaint.isValid() ? m_lastRepaint.elapsed() : intervalMs;
     if (since >= intervalMs)
         RepaintChanged();
@@ -662,6 +666,10 @@ void CViewerDlg::paintEvent(QPaintEvent* event)
     QRegion shown;
     if (m_pSurface)
         shown = event->region() & DrawingArea() & QRect(QPoint(0, 0), m_pSurface->Size());
+    // Moved to a screen of another pixel ratio: the surface is remade for it, as for a resize.
+    if (m_pSurface && !qFuzzyCompare(m_pSurface->DevicePixelRatio(), devicePixelRatioF())
+        && !m_pResizeTimer->isActive())
+        m_pResizeTimer->start();
     for (const QRect& rect : event->region() - shown)
         painter.fillRect(rect, Qt::black);
     if (m_pSurface)
@@ -678,7 +686,9 @@ void CViewerDlg::resizeEvent(QResizeEvent* event)
 
 void CViewerDlg::RestartAfterResize()
 {
-    if (m_bShutDown || !m_pSurface || m_pSurface->Size() == DrawingArea().size())
+    if (m_bShutDown || !m_pSurface
+        || (m_pSurface->Size() == DrawingArea().size()
+            && qFuzzyCompare(m_pSurface->DevicePixelRatio(), devicePixelRatioF())))
         return;
     if (m_bWaiting) {
         m_pResizeTimer->start();

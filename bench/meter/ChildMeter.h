@@ -15,8 +15,9 @@ namespace tovi::bench {
 
 /// The measuring side of a benchmark's child process. It tells its parent on stdout, one line
 /// each: "ready <platform> <x,y,w,h>..." when the window runs with its tiles, then at the end of
-/// the warm-up and at the end of the window "meter start|end <wall s> <cpu s> <frames>...",
-/// where cpu is the whole process's CPU time (every thread) and frames the counts per tile.
+/// the warm-up and at the end of the window "meter start|end <wall s> <cpu s> <counts>...",
+/// where cpu is the whole process's CPU time (every thread) and counts what the child counts
+/// (bench_viewer: pictures downloaded per tile, then pictures shown per tile).
 /// The parent reads the child's resident size then and writes a line to its stdin; the child
 /// then runs its closing checks (which may print "warning: ..." lines), says "done" and keeps
 /// running until the parent ends it.

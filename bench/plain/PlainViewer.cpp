@@ -7,27 +7,45 @@
 #include <QPainter>
 
 namespace tovi::bench {
+namespace {
+
+std::vector<QRect> RectsOf(const std::vector<PlainViewer::Tile>& tiles)
+{
+    std::vector<QRect> rects;
+    for (const PlainViewer::Tile& tile : tiles)
+        rects.push_back(tile.rect);
+    return rects;
+}
+
+} // namespace
 
 PlainViewer::PlainViewer(std::vector<Tile> tiles)
+    : m_shown(RectsOf(tiles), [this](std::size_t tile) { return m_tiles[tile].downloaded; })
 {
     for (Tile& tile : tiles)
-        m_tiles.push_back(State{std::move(tile), QImage(), false, 0});
+        m_tiles.push_back(State{std::move(tile), 0});
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_network.setProxy(QNetworkProxy::NoProxy);
 }
 
 void PlainViewer::Run()
 {
+    const qreal ratio = devicePixelRatioF();
+    m_frame = QImage(size() * ratio, QImage::Format_RGB32);
+    m_frame.setDevicePixelRatio(ratio);
+    m_frame.fill(Qt::black);
     for (std::size_t i = 0; i < m_tiles.size(); ++i)
         Fetch(i);
 }
 
-std::vector<std::uint64_t> PlainViewer::FramesDrawn() const
+std::vector<std::uint64_t> PlainViewer::Counts() const
 {
-    std::vector<std::uint64_t> drawn;
+    std::vector<std::uint64_t> counts;
     for (const State& state : m_tiles)
-        drawn.push_back(state.drawn);
-    return drawn;
+        counts.push_back(state.downloaded);
+    for (std::size_t i = 0; i < m_tiles.size(); ++i)
+        counts.push_back(m_shown.Shown(i));
+    return counts;
 }
 
 void PlainViewer::Fetch(std::size_t index)
@@ -41,9 +59,21 @@ void PlainViewer::Arrived(std::size_t index, QNetworkReply* reply)
     State& state = m_tiles[index];
     QImage picture;
     if (reply->error() == QNetworkReply::NoError && picture.loadFromData(reply->readAll())) {
-        state.picture = std::move(picture);
-        state.fresh = true;
-        update(state.tile.rect);
+        // Scaled once, at the screen's pixels, when it arrives.
+        const qreal ratio = m_frame.devicePixelRatio();
+        const QRect tile = state.tile.rect;
+        const QRect device(
+            (QRectF(tile).topLeft() * ratio).toPoint(), (QSizeF(tile.size()) * ratio).toSize());
+        QRect target(QPoint(), picture.size().scaled(device.size(), Qt::KeepAspectRatio));
+        target.moveCenter(device.center());
+        const QImage scaled = picture.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&m_frame);
+        painter.resetTransform();
+        painter.scale(1 / ratio, 1 / ratio);
+        painter.drawImage(target.topLeft(), scaled);
+        ++state.downloaded;
+        update(tile);
     }
     reply->deleteLater();
     Fetch(index);
@@ -51,20 +81,12 @@ void PlainViewer::Arrived(std::size_t index, QNetworkReply* reply)
 
 void PlainViewer::paintEvent(QPaintEvent* event)
 {
+    m_shown.Painted(event->rect());
     QPainter painter(this);
-    painter.fillRect(event->rect(), Qt::black);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (State& state : m_tiles) {
-        if (state.picture.isNull() || !event->rect().intersects(state.tile.rect))
-            continue;
-        QRect target(QPoint(), state.picture.size().scaled(state.tile.rect.size(), Qt::KeepAspectRatio));
-        target.moveCenter(state.tile.rect.center());
-        painter.drawImage(target, state.picture);
-        if (state.fresh) {
-            state.fresh = false;
-            ++state.drawn;
-        }
-    }
+    const QRect rect = event->rect();
+    const qreal ratio = m_frame.devicePixelRatio();
+    painter.drawImage(
+        QRectF(rect), m_frame, QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
 }
 
 } // namespace tovi::bench

@@ -9,14 +9,17 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "bench/meter/ShownFrames.h"
+
 class QNetworkReply;
 class QPaintEvent;
 
 namespace tovi::bench {
 
-/// A camera viewer written the obvious way with Qt alone, the yardstick of bench_viewer: per
-/// tile a GET loop on one QNetworkAccessManager, QImage::loadFromData, and a repaint of the
-/// tile that draws the picture with QPainter's smooth scaling, fitted into the tile.
+/// A camera viewer written the way a good naive one would be, with Qt alone, the yardstick of
+/// bench_viewer: per tile a GET loop on one QNetworkAccessManager; each picture that arrives
+/// is decoded (QImage::loadFromData) and smoothly scaled once, fitted into its tile of a
+/// window-sized frame at the window's device pixels; a paint is a plain copy of that frame.
 class PlainViewer final : public QWidget {
 public:
     struct Tile {
@@ -25,10 +28,12 @@ public:
     };
 
     explicit PlainViewer(std::vector<Tile> tiles);
-    /// Starts every tile's loop.
+    /// Makes the frame for the window's size and pixel ratio and starts every tile's loop.
     void Run();
-    /// Pictures drawn so far, per tile.
-    std::vector<std::uint64_t> FramesDrawn() const;
+    /// Pictures downloaded so far, then pictures shown so far, per tile.
+    std::vector<std::uint64_t> Counts() const;
+    /// What the window shows (device pixels).
+    QImage Frame() const { return m_frame; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,15 +41,15 @@ protected:
 private:
     struct State {
         Tile tile;
-        QImage picture;
-        bool fresh = false;
-        std::uint64_t drawn = 0;
+        std::uint64_t downloaded = 0;
     };
     void Fetch(std::size_t index);
     void Arrived(std::size_t index, QNetworkReply* reply);
 
     QNetworkAccessManager m_network;
     std::vector<State> m_tiles;
+    QImage m_frame;
+    ShownFrames m_shown;
 };
 
 } // namespace tovi::bench

@@ -1,21 +1,18 @@
-// The plain Qt viewer as a child of bench_viewer: the whole process at idle priority (the
-// priority of the program's workers), its window at the given size, its tiles and cameras as
-// given, measured by ChildMeter.
+// The plain Qt viewer as a child of bench_viewer: started like the program (normal priority),
+// its window at the given size, its tiles and cameras as given, measured by ChildMeter.
 
-#include <sched.h>
+#include <cstdio>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QUrl>
 
 #include "bench/meter/ChildMeter.h"
+#include "bench/meter/Sharpness.h"
 #include "bench/plain/PlainViewer.h"
 
 int main(int argc, char** argv)
 {
-    // Before any thread exists, so that every thread Qt starts inherits it.
-    sched_param param{};
-    sched_setscheduler(0, SCHED_IDLE, &param);
     QApplication app(argc, argv);
     QCommandLineParser parser;
     tovi::bench::ChildMeter::AddOptions(parser);
@@ -34,10 +31,15 @@ int main(int argc, char** argv)
         rects.push_back(rect);
     }
     tovi::bench::PlainViewer viewer(std::move(tiles));
-    tovi::bench::ChildMeter meter(parser, [&viewer] { return viewer.FramesDrawn(); });
+    tovi::bench::ChildMeter meter(parser, [&viewer] { return viewer.Counts(); });
     viewer.setGeometry(QRect(QPoint(0, 0), meter.Window()));
     viewer.show();
     viewer.Run();
-    meter.Start(QGuiApplication::platformName(), rects);
+    meter.Start(QGuiApplication::platformName(), rects, [&viewer, rects] {
+        const QImage shown = viewer.grab().toImage();
+        const QPointF centre = QPointF(rects.front().center()) * shown.devicePixelRatio();
+        std::printf("sharp %s\n", tovi::bench::IsSharp(shown, centre.toPoint()) ? "yes" : "no");
+        std::fflush(stdout);
+    });
     return app.exec();
 }

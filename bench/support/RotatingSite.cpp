@@ -34,7 +34,14 @@ test::NginxFixture::Extra RotatingSite::NginxConfig()
         }
     }
     map += "  }\n";
+    // A paced camera answers each of its pictures kPacedFps times a second at most: nginx holds a
+    // request back until its turn (per camera, so the tiles of a layout are paced each).
+    map += "  limit_req_zone $tovi_camera zone=tovi_paced:1m rate=" + std::to_string(kPacedFps) + "r/s;\n";
     const std::string server = "    keepalive_requests 1000000;\n"
+                               "    location ~ ^/paced/(?<tovi_camera>.+)/snap\\.jpg$ {\n"
+                               "      limit_req zone=tovi_paced burst=100;\n"
+                               "      try_files /$tovi_camera/p$tovi_picture.jpg =404;\n"
+                               "    }\n"
                                "    location ~ ^/(?<tovi_folder>.+)/snap\\.jpg$ {\n"
                                "      try_files /$tovi_folder/p$tovi_picture.jpg =404;\n"
                                "    }\n";
@@ -64,6 +71,11 @@ std::string RotatingSite::ChangingPath(QSize size, int camera)
 std::string RotatingSite::UnchangedPath(QSize size, int camera)
 {
     return Folder(size, camera) + "/p0.jpg";
+}
+
+std::string RotatingSite::PacedPath(QSize size, int camera)
+{
+    return "paced/" + ChangingPath(size, camera);
 }
 
 } // namespace tovi::bench

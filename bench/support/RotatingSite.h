@@ -16,11 +16,13 @@ namespace tovi::bench {
 /// Camera-like pictures (plasma with a sensor's noise) for nginx to serve: camera k at size
 /// WxH has kPictures different pictures under WxH/c<k>/. Its "snap.jpg" answers each request
 /// of a client with another of them, so no frame repeats; "p0.jpg" is the same bytes every time.
+/// "paced/WxH/c<k>/snap.jpg" is the same camera sending kPacedFps pictures a second.
 /// nginx serves them from the page cache with sendfile, in a process of its own, so the server
 /// costs neither measured side anything and is faster than any loopback server of ours.
 class RotatingSite final {
 public:
     static constexpr int kPictures = 5;
+    static constexpr int kPacedFps = 25;
 
     explicit RotatingSite(std::filesystem::path root);
     /// The map and location that rotate the pictures.
@@ -31,6 +33,8 @@ public:
     /// Picture paths as a camera record holds them (no leading "/").
     static std::string ChangingPath(QSize size, int camera);
     static std::string UnchangedPath(QSize size, int camera);
+    /// The changing pictures of a camera that sends kPacedFps pictures a second.
+    static std::string PacedPath(QSize size, int camera);
 
 private:
     std::filesystem::path m_root;

@@ -14,9 +14,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPaintEvent>
 #include <QTimer>
 
 #include "bench/meter/ChildMeter.h"
+#include "bench/meter/Sharpness.h"
+#include "bench/meter/ShownFrames.h"
 #include "bench/support/PictureCheck.h"
 #include "capture/CToviThread.h"
 #include "platform/image/DrawingSurface.h"
@@ -92,6 +95,29 @@ void CycleDone(Tally& tally)
         ++tally.frames[static_cast<std::size_t>(t_tile)];
 }
 
+/// Counts the viewer's paints that carry a new picture, as the plain viewer counts its own.
+class PaintWatch final : public QObject {
+public:
+    PaintWatch(CViewerDlg& viewer, std::vector<QRect> tiles)
+        : m_shown(tiles, [&viewer, tiles](std::size_t tile) {
+            return viewer.Surface() ? viewer.Surface()->PicturesDrawn(tiles[tile]) : 0;
+        })
+    {
+    }
+    std::uint64_t Shown(std::size_t tile) const { return m_shown.Shown(tile); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_shown.Painted(static_cast<QPaintEvent*>(event)->rect());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    ShownFrames m_shown;
+};
+
 } // namespace
 
 int RunToviChild(int argc, char** argv)
@@ -133,10 +159,13 @@ int RunToviChild(int argc, char** argv)
     CViewerDlg viewer(ViewerOwner{cameras, current, layoutCameras, tally->base}, nullptr, env);
     const std::vector<int> tiles
         = layout ? std::vector<int>{kTileTopLeft, kTileTopRight, kTileBottom} : std::vector<int>{kTileSingle};
-    ChildMeter meter(parser, [tally, tiles] {
+    std::unique_ptr<PaintWatch> paints;
+    ChildMeter meter(parser, [tally, tiles, &paints] {
         std::vector<std::uint64_t> counts;
         for (int tile : tiles)
             counts.push_back(tally->frames[static_cast<std::size_t>(tile)].load());
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            counts.push_back(paints ? paints->Shown(i) : 0);
         return counts;
     });
     viewer.setWindowState(Qt::WindowNoState);
@@ -149,12 +178,19 @@ int RunToviChild(int argc, char** argv)
         std::vector<QRect> rects;
         for (int tile : tiles)
             rects.push_back(TileRect(tile, area));
+        paints = std::make_unique<PaintWatch>(viewer, rects);
+        viewer.installEventFilter(paints.get());
         meter.Start(QGuiApplication::platformName(), rects, [&viewer, rects] {
-            const QImage surface = viewer.Surface()->Copy();
+            const QImage shown = viewer.grab(viewer.DrawingArea()).toImage();
+            const qreal ratio = shown.devicePixelRatio();
             for (std::size_t i = 0; i < rects.size(); ++i) {
-                if (!ShowsPicture(surface, rects[i]))
+                const QRect device(QPointF(QPointF(rects[i].topLeft()) * ratio).toPoint(),
+                    QSizeF(QSizeF(rects[i].size()) * ratio).toSize());
+                if (!ShowsPicture(shown, device))
                     std::printf("warning: tile %zu of the program shows no picture\n", i + 1);
             }
+            const QPointF centre = QPointF(rects.front().center()) * ratio;
+            std::printf("sharp %s\n", IsSharp(shown, centre.toPoint()) ? "yes" : "no");
             std::fflush(stdout);
         });
     });

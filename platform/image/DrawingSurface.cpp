@@ -1,6 +1,7 @@
 #include "platform/image/DrawingSurface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -18,32 +19,68 @@ namespace {
 constexpr int kMarkInset = 3;
 constexpr int kMarkBox = 7; // (l+3,t+3)-(l+10,t+10), right and bottom exclusive
 
-QImage RenderMark(const QColor& colour)
+int DeviceEdge(int logical, qreal ratio)
 {
-    QImage mark(kMarkBox, kMarkBox, QImage::Format_ARGB32);
+    return static_cast<int>(std::lround(logical * ratio));
+}
+
+QImage RenderMark(const QColor& colour, qreal ratio)
+{
+    const int side = DeviceEdge(kMarkBox, ratio);
+    QImage mark(side, side, QImage::Format_ARGB32);
     mark.fill(Qt::transparent);
     QPainter painter(&mark);
-    painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(colour);
-    // A non-antialiased outline of a w x h rectangle covers w + 1 by h + 1 pixels.
-    painter.drawEllipse(QRect(0, 0, kMarkBox - 1, kMarkBox - 1));
+    if (ratio == 1) {
+        painter.setPen(QPen(Qt::black, 0));
+        // A non-antialiased outline of a w x h rectangle covers w + 1 by h + 1 pixels.
+        painter.drawEllipse(QRect(0, 0, kMarkBox - 1, kMarkBox - 1));
+    } else {
+        // The same circle at the screen's resolution, its outline one logical pixel wide.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, ratio));
+        const qreal half = ratio / 2;
+        painter.drawEllipse(QRectF(half, half, side - ratio, side - ratio));
+    }
     return mark;
 }
 
 } // namespace
 
-DrawingSurface::DrawingSurface(QSize size)
-    : m_image(size.isValid() ? size : QSize(), QImage::Format_RGB32)
-    , m_markRed(RenderMark(QColor(255, 0, 0)))
-    , m_markGreen(RenderMark(QColor(0, 255, 0)))
+DrawingSurface::DrawingSurface(QSize size, qreal devicePixelRatio)
+    : m_ratio(devicePixelRatio > 0 ? devicePixelRatio : 1)
+    , m_size(size.isValid() ? size : QSize())
+    , m_image(m_size.isEmpty()
+              ? QSize()
+              : QSize(DeviceEdge(m_size.width(), m_ratio), DeviceEdge(m_size.height(), m_ratio)),
+          QImage::Format_RGB32)
+    , m_markRed(RenderMark(QColor(255, 0, 0), m_ratio))
+    , m_markGreen(RenderMark(QColor(0, 255, 0), m_ratio))
 {
+    m_image.setDevicePixelRatio(m_ratio);
     m_image.fill(Qt::black);
 }
 
 QSize DrawingSurface::Size() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_image.size();
+    return m_image.isNull() ? QSize() : m_size;
+}
+
+QRect DrawingSurface::ToDevice(const QRect& area) const
+{
+    if (m_ratio == 1)
+        return area;
+    const int left = DeviceEdge(area.left(), m_ratio);
+    const int top = DeviceEdge(area.top(), m_ratio);
+    return QRect(left, top, DeviceEdge(area.left() + area.width(), m_ratio) - left,
+        DeviceEdge(area.top() + area.height(), m_ratio) - top);
+}
+
+void DrawingSurface::FillDevice(const QRect& device)
+{
+    const QRect part = device & QRect(QPoint(0, 0), m_image.size());
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(m_image.scanLine(y)) + part.left(), part.width(), qRgb(0, 0, 0));
 }
 
 void DrawingSurface::Touch(const QRect& area, WatchId except)
@@ -57,13 +94,13 @@ void DrawingSurface::Touch(const QRect& area, WatchId except)
 void DrawingSurface::TouchPixel(const QPoint& pixel)
 {
     for (Watch& watch : m_watches)
-        if (watch.untouched && watch.area.contains(pixel))
+        if (watch.untouched && ToDevice(watch.area).contains(pixel))
             watch.untouched = false;
 }
 
 bool DrawingSurface::AddChanged(const QRect& area)
 {
-    const QRect visible = area & m_image.rect();
+    const QRect visible = area & QRect(QPoint(0, 0), m_size);
     if (visible.isEmpty() || m_bDetached)
         return false;
     const bool due = m_changed.isEmpty();
@@ -86,8 +123,7 @@ void DrawingSurface::FillBlack(const QRect& rect)
         if (m_bDetached || m_image.isNull())
             return;
         m_steps.fetch_add(1, std::memory_order_relaxed);
-        QPainter painter(&m_image);
-        painter.fillRect(rect, Qt::black);
+        FillDevice(ToDevice(rect));
         Touch(rect, kNoWatch);
         due = AddChanged(rect);
     }
@@ -118,17 +154,18 @@ void DrawingSurface::DrawMark(const QRect& tile, const QColor& colour, MarkMemo*
     if (colour == QColor(0, 255, 0)) {
         mark = &m_markGreen;
     } else if (colour != QColor(255, 0, 0)) {
-        custom = RenderMark(colour);
+        custom = RenderMark(colour, m_ratio);
         mark = &custom;
     }
-    const QRect box(tile.left() + kMarkInset, tile.top() + kMarkInset, kMarkBox, kMarkBox);
+    const QRect logicalBox(tile.left() + kMarkInset, tile.top() + kMarkInset, kMarkBox, kMarkBox);
+    const QRect box(ToDevice(logicalBox).topLeft(), mark->size());
     bool due = false;
     {
         std::lock_guard lock(m_mutex);
         if (m_bDetached || m_image.isNull())
             return;
         m_steps.fetch_add(1, std::memory_order_relaxed);
-        const QRect visible = box & tile & m_image.rect();
+        const QRect visible = box & ToDevice(tile) & QRect(QPoint(0, 0), m_image.size());
         bool changed = false;
         for (int y = visible.top(); y <= visible.bottom(); ++y) {
             const auto* from = reinterpret_cast<const QRgb*>(mark->constScanLine(y - box.top()));
@@ -146,7 +183,7 @@ void DrawingSurface::DrawMark(const QRect& tile, const QColor& colour, MarkMemo*
             }
         }
         if (changed)
-            due = AddChanged(visible);
+            due = AddChanged(logicalBox & tile);
         if (memo)
             *memo = MarkMemo{true, m_steps.load(std::memory_order_relaxed), tile, colour.rgb()};
     }
@@ -162,10 +199,11 @@ void DrawingSurface::DrawTileText(const QRect& tile, const QString& text, bool f
         if (m_bDetached || m_image.isNull())
             return;
         m_steps.fetch_add(1, std::memory_order_relaxed);
+        if (fillFirst)
+            FillDevice(ToDevice(tile));
+        // Logical coordinates: the image's ratio makes the painter draw at device resolution.
         QPainter painter(&m_image);
         painter.setClipRect(tile);
-        if (fillFirst)
-            painter.fillRect(tile, Qt::black);
         painter.setPen(Qt::white);
         painter.setBackgroundMode(Qt::TransparentMode);
         painter.drawText(tile, Qt::AlignCenter | Qt::TextSingleLine, text);
@@ -198,6 +236,7 @@ void DrawingSurface::Stretch(
         && StretchBilinear(picture, part, m_image, destination, visible))
         return;
     QPainter painter(&m_image);
+    painter.scale(1 / m_ratio, 1 / m_ratio); // device pixels
     painter.setClipRect(visible);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(destination), picture, part);
@@ -212,12 +251,13 @@ void DrawingSurface::StretchCopy(
         if (m_bDetached || m_image.isNull())
             return;
         m_steps.fetch_add(1, std::memory_order_relaxed);
-        const QRect visible = destination & clip & m_image.rect();
+        const QRect visible = destination & clip & QRect(QPoint(0, 0), m_size);
         if (!visible.isEmpty() && !picture.isNull())
-            Stretch(picture, source, destination, visible);
+            Stretch(picture, source, ToDevice(destination), ToDevice(visible));
         Touch(visible, watch);
         if (watch >= 0 && static_cast<std::size_t>(watch) < m_watches.size())
-            m_watches[static_cast<std::size_t>(watch)] = Watch{destination, true};
+            m_watches[static_cast<std::size_t>(watch)]
+                = Watch{destination, true, m_watches[static_cast<std::size_t>(watch)].pictures + 1};
         due = AddChanged(visible);
     }
     if (due)
@@ -240,8 +280,11 @@ void DrawingSurface::PaintTo(QPainter& painter) const
 void DrawingSurface::PaintTo(QPainter& painter, const QRegion& region) const
 {
     std::lock_guard lock(m_mutex);
-    for (const QRect& rect : region& m_image.rect())
-        painter.drawImage(rect.topLeft(), m_image, rect);
+    // The image carries its ratio: on a window of the same ratio this is a plain copy.
+    for (const QRect& rect : region& QRect(QPoint(0, 0), m_size)) {
+        const QRect device = ToDevice(rect);
+        painter.drawImage(QPointF(device.topLeft()) / m_ratio, m_image, QRectF(device));
+    }
 }
 
 QImage DrawingSurface::Copy() const
@@ -296,6 +339,16 @@ bool DrawingSurface::IsUntouched(WatchId watch, const QRect& area) const
         return false;
     const Watch& entry = m_watches[static_cast<std::size_t>(watch)];
     return entry.untouched && entry.area == area && !m_bDetached;
+}
+
+std::uint64_t DrawingSurface::PicturesDrawn(const QRect& area) const
+{
+    std::lock_guard lock(m_mutex);
+    std::uint64_t pictures = 0;
+    for (const Watch& watch : m_watches)
+        if (area.contains(watch.area.center()))
+            pictures += watch.pictures;
+    return pictures;
 }
 
 } // namespace tovi

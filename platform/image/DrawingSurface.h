@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -21,17 +22,33 @@ namespace tovi {
 /// The drawing context shared by the workers of one viewer layout start: a picture as big as
 /// the viewer's client area. Every step (mark, text with its fill, black fill, picture copy) is
 /// one locked unit, so one worker's drawing never interleaves with another's.
+///
+/// Callers work in logical pixels (the client area's); the pixels are the screen's device
+/// pixels, devicePixelRatio to one logical pixel (also fractional), so pictures, texts and
+/// marks are drawn at the screen's full resolution. A logical edge x lies at device
+/// round(x * ratio), so neighbouring areas meet without a gap or an overlap.
 class DrawingSurface final {
 public:
     /// Identifies an area a worker drew a picture into, so it can tell later whether anything
     /// has drawn over it since.
     using WatchId = int;
 
-    explicit DrawingSurface(QSize size); // black
+    explicit DrawingSurface(QSize size, qreal devicePixelRatio = 1); // black
     DrawingSurface(const DrawingSurface&) = delete;
     DrawingSurface& operator=(const DrawingSurface&) = delete;
 
+    /// Logical size.
     QSize Size() const;
+    qreal DevicePixelRatio() const { return m_ratio; }
+    /// The device pixels of a logical area.
+    QRect ToDevice(const QRect& area) const;
+
+    /// How often the screen shows a new frame: drawers need not show pictures faster.
+    void SetRefreshInterval(std::chrono::microseconds interval) { m_refreshUs = interval.count(); }
+    std::chrono::microseconds RefreshInterval() const
+    {
+        return std::chrono::microseconds(m_refreshUs.load());
+    }
 
     void FillBlack(const QRect& rect);
     /// Filled circle in the box (l+3,t+3)-(l+10,t+10), right and bottom exclusive, with a
@@ -65,7 +82,7 @@ public:
     /// Draws only the part of the surface in region (a viewer's paint of what changed or was
     /// exposed); leaves the changes to be taken by TakeChanged.
     void PaintTo(QPainter& painter, const QRegion& region) const;
-    /// A copy of the pixels (tests read pictures back).
+    /// A copy of the device pixels, carrying the ratio (tests read pictures back).
     QImage Copy() const;
 
     /// The area changed since the last TakeChanged or whole PaintTo, and forgets it: what a
@@ -86,11 +103,15 @@ public:
     /// True when the last copy made with this watch went to exactly this area and no step has
     /// drawn into that area since.
     bool IsUntouched(WatchId watch, const QRect& area) const;
+    /// Pictures copied so far with the watches whose last area has its centre in area (what a
+    /// measurement of frames shown counts a tile's pictures by).
+    std::uint64_t PicturesDrawn(const QRect& area) const;
 
 private:
     struct Watch {
         QRect area;
         bool untouched = false;
+        std::uint64_t pictures = 0;
     };
     void Touch(const QRect& area, WatchId except);                          // under m_mutex
     void TouchPixel(const QPoint& pixel);                                   // under m_mutex
@@ -99,16 +120,21 @@ private:
     bool AddChanged(const QRect& area);
     void Notify(); // after a step whose AddChanged was true, without m_mutex
     void Stretch(const QImage& picture, const QRectF& source, const QRect& destination,
-        const QRect& visible); // under m_mutex
+        const QRect& visible);            // under m_mutex; device pixels
+    void FillDevice(const QRect& device); // under m_mutex: black
+
+    const qreal m_ratio;
+    std::atomic<std::int64_t> m_refreshUs{16667};
 
     mutable std::mutex m_mutex;
     /// Counts the steps that took the lock; bumped under it before a step draws.
     std::atomic<std::uint64_t> m_steps{0};
+    const QSize m_size; // logical
     QImage m_image;
     bool m_bDetached = false;
     mutable QRegion m_changed;
     std::vector<Watch> m_watches;
-    QImage m_markRed;
+    QImage m_markRed; // at device size
     QImage m_markGreen;
 
     std::mutex m_callbackMutex;

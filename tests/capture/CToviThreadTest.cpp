@@ -16,6 +16,7 @@
 
 #include "capture/FrameFit.h"
 #include "capture/WorkerOwner.h"
+#include "platform/image/JpegDecoder.h"
 #include "platform/net/HttpClient.h"
 #include "platform/system/TempFolder.h"
 #include "platform/ui/MessageBox.h"
@@ -530,9 +531,75 @@ TEST_F(CaptureTest, PictureIsDrawnAgainAfterSomethingCoveredIt)
     auto worker = StartWorker(m_camera.Url("/snap.jpg"));
     ASSERT_TRUE(m_camera.WaitForRequests(3, 10s));
     m_surface->FillBlack(QRect(200, 300, 80, 40));
-    ASSERT_TRUE(WaitForMoreRequests(2, m_camera));
-    EXPECT_TRUE(Near(At(240, 320), kSky));
+    // Drawn again within a refresh interval of the last picture.
+    EXPECT_TRUE(WaitFor([&] { return Near(At(240, 320), kSky); }));
     ASSERT_TRUE(Stop(worker));
+}
+
+TEST_F(CaptureTest, PicturesNoRefreshCouldShowAreDownloadedButNotDrawn)
+{
+    // A refresh interval no test outlasts: after the first picture every one is held back.
+    m_surface->SetRefreshInterval(std::chrono::hours(1));
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(3, 10s));
+    const std::string rose = JpegOf(QSize(640, 480), QColor(230, 40, 90));
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(rose));
+    worker->m_bSaveEvery = true;
+    worker->SetCapture(QStringLiteral("Cam"), m_program);
+    ASSERT_TRUE(WaitForMoreRequests(4, m_camera));
+    EXPECT_EQ(m_surface->PicturesDrawn(kWhole), 1U) << "only the first picture was decoded and stretched";
+    EXPECT_TRUE(Near(At(240, 320), kSky));
+    EXPECT_GE(NamesIn(m_dir / "program").size(), 2U) << "every download is still saved";
+    worker->m_bSaveEvery = false;
+    ASSERT_TRUE(Stop(worker));
+    // The newest picture reaches the screen, before the stop mark.
+    EXPECT_EQ(m_surface->PicturesDrawn(kWhole), 2U);
+    EXPECT_TRUE(Near(At(240, 320), QColor(230, 40, 90)));
+    EXPECT_EQ(At(6, 6), QColor(255, 0, 0));
+}
+
+TEST_F(CaptureTest, HeldPictureIsDrawnWhenTheCameraStopsSending)
+{
+    m_surface->SetRefreshInterval(std::chrono::milliseconds(200));
+    m_env.httpLimits.stallTime = 60s;
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(3, 10s));
+    ScriptedAnswer silent = ScriptedAnswer::Ok({});
+    silent.neverAnswer = true;
+    // One more picture, then a camera that answers nothing: no newer picture ever comes.
+    const std::string rose = JpegOf(QSize(640, 480), QColor(230, 40, 90));
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(rose));
+    ASSERT_TRUE(WaitForMoreRequests(1, m_camera));
+    m_camera.Serve("/snap.jpg", silent);
+    EXPECT_TRUE(WaitFor([&] { return Near(At(240, 320), QColor(230, 40, 90)); }));
+    EXPECT_FALSE(worker->IsEnded());
+}
+
+TEST_F(CaptureTest, PictureFillsTheDevicePixelsOfAHighDensitySurface)
+{
+    // A 640 x 480 tile at ratio 2 has the resolution of a 1280 x 960 picture.
+    m_surface = std::make_shared<DrawingSurface>(QSize(640, 480), 2.0);
+    const test::Bytes bytes = test::EncodeTestJpeg(1280, 960, 7);
+    const std::string picture(bytes.begin(), bytes.end());
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(picture));
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"), 1, QRect(0, 0, 640, 480));
+    ASSERT_TRUE(m_camera.WaitForRequests(3, 10s));
+    ASSERT_TRUE(Stop(worker));
+    const QImage shown = m_surface->Copy();
+    ASSERT_EQ(shown.size(), QSize(1280, 960));
+    // What the whole picture, decoded at its full size, gives on the same surface: a picture
+    // decoded at the tile's logical size and enlarged would differ.
+    const std::optional<DecodedPicture> full = DecodeJpeg(bytes, QSize(1280, 960));
+    ASSERT_TRUE(full);
+    ASSERT_EQ(full->image.size(), QSize(1280, 960));
+    const std::optional<FrameFit> fit = FitFrame(QRect(0, 0, 640, 480), QSize(1280, 960), 0, 0, 0);
+    ASSERT_TRUE(fit);
+    DrawingSurface expected(QSize(640, 480), 2.0);
+    expected.StretchCopy(full->image, QRectF(fit->source), fit->destination, QRect(0, 0, 640, 480));
+    const QRect crop(600, 400, 64, 64); // away from the stop mark
+    EXPECT_EQ(shown.copy(crop), expected.Copy().copy(crop)) << "every device pixel is the picture's own";
 }
 
 TEST_F(CaptureTest, ZoomCropsInOriginalPixelsOfADecoderScaledPicture)

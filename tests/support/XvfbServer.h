@@ -22,6 +22,8 @@ public:
     bool Running() const { return m_pid > 0; }
     /// ":N"
     std::string Display() const;
+    /// The server's process (a benchmark adds its CPU time to the client's).
+    pid_t Pid() const { return m_pid; }
 
     /// Runs program with args on this server (QT_QPA_PLATFORM=xcb, DISPLAY set) and waits for it;
     /// returns its exit status (-1 when it could not be started or was killed) and fills output.

@@ -185,6 +185,24 @@ TEST(DrawingSurfaceTest, WatchTellsWhetherAnythingDrewOverAPicture)
     EXPECT_FALSE(surface.IsUntouched(mine, area));
 }
 
+TEST(DrawingSurfaceTest, PicturesDrawnCountsEachTilesCopies)
+{
+    DrawingSurface surface(QSize(200, 100));
+    const auto left = surface.AddWatch();
+    const auto right = surface.AddWatch();
+    const QRect leftTile(0, 0, 100, 100), rightTile(100, 0, 100, 100);
+    const QImage picture = Solid(QSize(4, 4), kWhite);
+    for (int i = 0; i < 3; ++i)
+        surface.StretchCopy(picture, QRectF(0, 0, 4, 4), QRect(10, 10, 80, 80), leftTile, left);
+    // A destination wider than its tile still counts for the tile that holds its centre.
+    surface.StretchCopy(picture, QRectF(0, 0, 4, 4), QRect(90, 0, 120, 100), rightTile, right);
+    surface.StretchCopy(picture, QRect(0, 0, 4, 4), QRect(0, 0, 10, 10)); // no watch: not a tile's picture
+    surface.DrawStatusMark(leftTile, QColor(255, 0, 0));
+    EXPECT_EQ(surface.PicturesDrawn(leftTile), 3U);
+    EXPECT_EQ(surface.PicturesDrawn(rightTile), 1U);
+    EXPECT_EQ(surface.PicturesDrawn(QRect(0, 0, 200, 100)), 4U);
+}
+
 TEST(DrawingSurfaceTest, EmptySurfaceIgnoresSteps)
 {
     DrawingSurface surface(QSize(0, 0));
@@ -423,5 +441,120 @@ TEST(DrawingSurfaceTest, RememberedMarkFollowsItsColour)
     }
 }
 
+// A picture whose neighbouring pixels all differ: drawn at half the resolution, it would show
+// as 2 x 2 blocks of one colour.
+QImage FineDetail(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(
+                x, y, qRgb((x * 37 + y * 11) % 256, (x * 5 + y * 53) % 256, (x + y) % 2 ? 255 : 0));
+    return image;
+}
+
+// Aligned 2 x 2 blocks of one colour in a crop.
+int FlatBlocks(const QImage& image, const QRect& crop)
+{
+    int flat = 0;
+    for (int y = crop.top(); y + 1 <= crop.bottom(); y += 2)
+        for (int x = crop.left(); x + 1 <= crop.right(); x += 2) {
+            const QRgb p = image.pixel(x, y);
+            flat
+                += image.pixel(x + 1, y) == p && image.pixel(x, y + 1) == p && image.pixel(x + 1, y + 1) == p;
+        }
+    return flat;
+}
+
+class RatioTest : public ::testing::TestWithParam<qreal> { };
+
+TEST_P(RatioTest, PictureHasTheScreensFullResolution)
+{
+    const qreal ratio = GetParam();
+    DrawingSurface surface(QSize(80, 40), ratio);
+    EXPECT_EQ(surface.Size(), QSize(80, 40)) << "callers stay in logical pixels";
+    const QImage copy = surface.Copy();
+    ASSERT_EQ(copy.size(), QSize(qRound(80 * ratio), qRound(40 * ratio)));
+    EXPECT_EQ(copy.devicePixelRatio(), ratio);
+
+    const QImage picture = FineDetail(copy.size());
+    const auto watch = surface.AddWatch();
+    surface.StretchCopy(picture, QRectF(picture.rect()), QRect(0, 0, 80, 40), QRect(0, 0, 80, 40), watch);
+    QImage shown = surface.Copy();
+    shown.setDevicePixelRatio(1);
+    EXPECT_EQ(shown, picture) << "a picture of the device size is copied pixel for pixel";
+    EXPECT_EQ(FlatBlocks(shown, QRect(10, 10, 32, 32)), 0);
+    EXPECT_TRUE(surface.IsUntouched(watch, QRect(0, 0, 80, 40)));
+    EXPECT_EQ(surface.TakeChanged(), QRegion(0, 0, 80, 40)) << "changes are told in logical pixels";
+}
+
+TEST_P(RatioTest, NeighbouringTilesMeetWithoutGapOrOverlap)
+{
+    const qreal ratio = GetParam();
+    DrawingSurface surface(QSize(81, 41), ratio);
+    const QRect left(0, 0, 41, 41), right(41, 0, 40, 41);
+    surface.StretchCopy(Solid(QSize(2, 2), kWhite), QRectF(0, 0, 2, 2), left, left);
+    surface.StretchCopy(Solid(QSize(2, 2), QColor(200, 0, 0)), QRectF(0, 0, 2, 2), right, right);
+    const QImage shown = surface.Copy();
+    const int edge = surface.ToDevice(right).left();
+    EXPECT_EQ(surface.ToDevice(left).right() + 1, edge);
+    for (int x = 0; x < shown.width(); ++x)
+        EXPECT_EQ(shown.pixelColor(x, 20), x < edge ? kWhite : QColor(200, 0, 0)) << x;
+    EXPECT_EQ(surface.ToDevice(QRect(0, 0, 81, 41)), QRect(QPoint(0, 0), shown.size()));
+}
+
+TEST_P(RatioTest, PaintOnAWindowOfTheSameRatioIsAPlainCopy)
+{
+    const qreal ratio = GetParam();
+    DrawingSurface surface(QSize(80, 40), ratio);
+    const QImage picture = FineDetail(surface.Copy().size());
+    surface.StretchCopy(picture, QRectF(picture.rect()), QRect(0, 0, 80, 40), QRect(0, 0, 80, 40));
+    QImage window(surface.Copy().size(), QImage::Format_RGB32);
+    window.setDevicePixelRatio(ratio);
+    window.fill(Qt::black);
+    QPainter painter(&window);
+    surface.PaintTo(painter, QRegion(0, 0, 80, 40));
+    painter.end();
+    window.setDevicePixelRatio(1);
+    EXPECT_EQ(window, picture);
+}
+
+TEST_P(RatioTest, MarkAndTextAreDrawnAtDeviceResolution)
+{
+    const qreal ratio = GetParam();
+    DrawingSurface surface(QSize(200, 60), ratio);
+    Whiten(surface);
+    const QRect tile(0, 0, 200, 60);
+    surface.DrawStatusMark(tile, QColor(255, 0, 0));
+    const QImage shown = surface.Copy();
+    // The circle spans the device pixels of the logical box (3,3)-(10,10).
+    const QRect box = surface.ToDevice(QRect(3, 3, 7, 7));
+    EXPECT_EQ(shown.pixelColor(box.center()), QColor(255, 0, 0));
+    EXPECT_EQ(shown.pixelColor(box.right() + 2, box.center().y()), kWhite);
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            red += shown.pixelColor(x, y) == QColor(255, 0, 0);
+    EXPECT_GT(red, 9 * ratio * ratio) << "filled at the device's pixels, not at the logical size";
+
+    DrawingSurface text(QSize(200, 60), ratio);
+    text.DrawTileText(tile, QStringLiteral("Загрузка..."), false);
+    QImage letters = text.Copy();
+    letters.setDevicePixelRatio(1);
+    // Letters drawn at the logical size and enlarged would be made of ratio x ratio blocks.
+    int edges = 0;
+    const QRect all(QPoint(0, 0), letters.size());
+    for (int y = 0; y + 1 < all.height(); y += 2)
+        for (int x = 0; x + 1 < all.width(); x += 2) {
+            const QRgb p = letters.pixel(x, y);
+            edges += letters.pixel(x + 1, y) != p || letters.pixel(x, y + 1) != p
+                || letters.pixel(x + 1, y + 1) != p;
+        }
+    EXPECT_GT(edges, 0);
+    EXPECT_TRUE(QRect(0, 0, 200, 60).contains(text.TakeChanged().boundingRect()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, RatioTest, ::testing::Values(1.25, 1.5, 2.0),
+    [](const auto& param) { return "x" + std::to_string(static_cast<int>(param.param * 100)); });
 } // namespace
 } // namespace tovi
