@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/image/JpegDecoder.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/UrlSplit.h"
+#include "platform/system/ExtensionSettings.h"
 #include "platform/system/FileRename.h"
 #include "platform/system/TempFolder.h"
 #include "platform/system/Utf16Text.h"
@@ -25,6 +27,11 @@ namespace {
 
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
+const QColor kAmber(255, 176, 0); // waiting to try a failing camera again
+
+using SteadyClock = TileCondition::Clock;
+// How finely a wait looks at the stop flag: a stop ends it well inside the viewer's stop wait.
+constexpr std::chrono::milliseconds kWaitStep{10};
 
 std::shared_ptr<WorkerPrompt> SharedPrompt()
 {
@@ -84,6 +91,13 @@ std::optional<std::vector<std::uint8_t>> ReadPictureFile(const QString& name)
     return bytes;
 }
 
+// Whether the file holds a picture: what a save may keep.
+bool HoldsPicture(const QString& name)
+{
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadPictureFile(name);
+    return bytes && DecodeJpeg(*bytes, QSize(1, 1)).has_value();
+}
+
 } // namespace
 
 std::shared_ptr<CToviThread> CToviThread::Create(QWidget* viewer, std::shared_ptr<DrawingSurface> dc,
@@ -105,6 +119,7 @@ CToviThread::CToviThread(Private, QWidget* viewer, std::shared_ptr<DrawingSurfac
     , m_strPassword(password)
     , m_nTile(tile)
     , m_rcTile(rcTile)
+    , m_view(env.view ? *env.view : ViewSettings::Read(Extension()))
 {
     if (!m_env.prompt)
         m_env.prompt = SharedPrompt();
@@ -143,6 +158,11 @@ void CToviThread::SetEndedCallback(std::function<void()> callback)
     m_ended = std::move(callback);
 }
 
+void CToviThread::SetSaveCallback(std::function<void(const SaveNotice&)> callback)
+{
+    m_saveNotice = std::move(callback);
+}
+
 void CToviThread::SetCapture(const QString& name, const QString& folder)
 {
     std::u16string newName = name.toStdU16String();
@@ -178,6 +198,7 @@ void CToviThread::CaptureLoop()
     if (!m_szTempPath.isEmpty())
         m_strTempFile = TempFileName(m_szTempPath, m_nTile);
     m_http = std::make_unique<HttpClient>(m_env.httpLimits);
+    m_condition.emplace(m_view, SteadyClock::now(), m_env.random, m_env.backOffUnit);
     DrawTileText(QStringLiteral("Загрузка..."), false);
     m_nZoom = 0;
     m_nPanX = 0;
@@ -186,6 +207,7 @@ void CToviThread::CaptureLoop()
         CaptureCycle();
         if (m_env.cycleDone)
             m_env.cycleDone();
+        AwaitNextRequest();
     }
     DrawStatusMark(kRed);
     m_http.reset();
@@ -207,10 +229,62 @@ void CToviThread::EndThread()
 void CToviThread::CaptureCycle()
 {
     DrawStatusMark(kRed);
+    m_requestStart = SteadyClock::now();
     if (!DownloadSnapshot())
         return;
-    DrawFrame();
-    SaveFrame();
+    const bool picture = DrawFrame();
+    JudgeFrame(picture);
+    SaveFrame(picture);
+}
+
+void CToviThread::JudgeFrame(bool picture)
+{
+    const CycleVerdict verdict = JudgeCycle(m_response, picture, m_view.reconnect);
+    m_cycleEnd = SteadyClock::now();
+    // Without reconnect a lost camera ends the worker with the error text, as it always did.
+    if (verdict.kind == CycleVerdict::Kind::NoConnection && !m_view.reconnect)
+        return;
+    m_condition->OnCycle(verdict, m_file.Result(), m_file.Size(), m_cycleEnd);
+    ShowBanner(m_cycleEnd);
+}
+
+void CToviThread::ShowBanner(SteadyClock::time_point now)
+{
+    const QString text = m_condition->Banner(now);
+    if (text == m_strBanner)
+        return;
+    if (text.isEmpty()) {
+        // The picture goes back under where the banner was.
+        m_pDC->FillBlack(DrawingSurface::BannerRect(m_rcTile));
+        m_strBanner.clear();
+        m_lastDrawn.valid = false;
+        DrawFrame();
+        return;
+    }
+    m_pDC->DrawBanner(m_rcTile, text);
+    m_strBanner = text;
+}
+
+void CToviThread::AwaitNextRequest()
+{
+    if (m_bStop)
+        return;
+    SteadyClock::time_point until = m_cycleEnd + m_condition->Pause();
+    if (m_view.frameCap > 0)
+        until = std::max(until,
+            m_requestStart
+                + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::seconds(1))
+                    / m_view.frameCap);
+    if (SteadyClock::now() >= until)
+        return;
+    if (m_condition->IsRetrying())
+        DrawStatusMark(kAmber);
+    for (SteadyClock::time_point now = SteadyClock::now(); now < until && !m_bStop;
+         now = SteadyClock::now()) {
+        std::this_thread::sleep_for(std::min<SteadyClock::duration>(kWaitStep, until - now));
+        if (!m_strBanner.isEmpty())
+            ShowBanner(SteadyClock::now());
+    }
 }
 
 bool CToviThread::DownloadSnapshot()
@@ -237,7 +311,8 @@ bool CToviThread::DownloadSnapshot()
         m_file.Write(m_buffer.data(), m_dwRead);
         DrawStatusMark(kGreen);
     });
-    if (response.outcome == HttpOutcome::NoResponse) {
+    m_response = response;
+    if (response.outcome == HttpOutcome::NoResponse && !m_view.reconnect) {
         DrawTileText(QStringLiteral("Ошибка загрузки..."), true);
         m_bStop = true;
     }
@@ -258,38 +333,38 @@ void CToviThread::DrawTileText(const QString& text, bool fillFirst)
     m_pDC->DrawTileText(m_rcTile, text, fillFirst);
 }
 
-void CToviThread::DrawFrame()
+bool CToviThread::DrawFrame()
 {
     const int zoom = m_nZoom;
     const int panX = m_nPanX;
     const int panY = m_nPanY;
     // A file that could not be written holds no picture of this cycle: the download is lost.
     if (!m_file.IsComplete())
-        return;
+        return false;
     const TempFile::Digest digest = m_file.Result();
     // The same bytes as the picture still showing, drawn the same way: nothing to do.
     if (m_lastDrawn.valid && m_lastDrawn.size == m_file.Size() && m_lastDrawn.digest == digest
         && m_lastDrawn.zoom == zoom && m_lastDrawn.panX == panX && m_lastDrawn.panY == panY
         && m_pDC->IsUntouched(m_watch, m_lastDrawn.destination))
-        return;
+        return true;
 
     const std::optional<std::vector<std::uint8_t>> bytes = ReadPictureFile(m_strTempFile);
     if (!bytes)
-        return;
+        return false;
     // Decode at the scale the last picture needed; a picture of another size is decoded again.
     const QSize cover = m_lastCover.isValid() ? m_lastCover : m_rcTile.size();
     std::optional<DecodedPicture> picture = DecodeJpeg(*bytes, cover);
     if (!picture)
-        return;
+        return false;
     const QSize size(picture->width, picture->height);
     const std::optional<FrameFit> fit = FitFrame(m_rcTile, size, zoom, panX, panY);
     if (!fit)
-        return;
+        return true;
     const QSize needed = CoverSize(*fit, size);
     if (picture->image.width() < needed.width() || picture->image.height() < needed.height()) {
         picture = DecodeJpeg(*bytes, needed);
         if (!picture)
-            return;
+            return false;
     }
     m_lastCover = needed;
     // Zoom and pan are in the original picture's pixels; the decoder may have scaled it down.
@@ -298,13 +373,31 @@ void CToviThread::DrawFrame()
     const QRectF source(
         fit->source.x() * sx, fit->source.y() * sy, fit->source.width() * sx, fit->source.height() * sy);
     // The fit may be wider than the tile (a wide picture); nothing is drawn outside the tile.
-    m_pDC->StretchCopy(picture->image, source, fit->destination, m_rcTile, m_watch);
+    // A banner stays over the picture's bottom edge.
+    const QRect clip = m_strBanner.isEmpty()
+        ? m_rcTile
+        : m_rcTile.adjusted(0, 0, 0, -DrawingSurface::BannerRect(m_rcTile).height());
+    m_pDC->StretchCopy(picture->image, source, fit->destination, clip, m_watch);
     m_lastDrawn = LastDrawn{true, digest, m_file.Size(), zoom, panX, panY, fit->destination};
+    return true;
 }
 
-void CToviThread::SaveFrame()
+void CToviThread::SaveFrame(bool picture)
 {
     if (!m_bSaveNext && !m_bSaveEvery)
+        return;
+    const bool snapshot = m_bSaveNext;
+    // An error page or an empty body is no frame: the snapshot waits for the next picture.
+    if (!picture) {
+        if (snapshot && !m_bToldNoFrame && m_saveNotice)
+            m_saveNotice(SaveNotice{{}, true, m_nSavedEvery});
+        m_bToldNoFrame = snapshot;
+        return;
+    }
+    const SteadyClock::time_point now = SteadyClock::now();
+    if (!snapshot && m_view.frameCap > 0 && m_lastEverySave
+        && now - *m_lastEverySave
+            < std::chrono::duration_cast<SteadyClock::duration>(std::chrono::seconds(1)) / m_view.frameCap)
         return;
     std::u16string capturedName;
     std::u16string capturedFolder;
@@ -321,12 +414,20 @@ void CToviThread::SaveFrame()
     const QString target = folder + name
         + QString::asprintf(
             "_%u-%u-%u-%u_%u%u%u.jpg", t.hour, t.minute, t.second, t.milliseconds, t.year, t.month, t.day);
-    if (RenameNoReplace(m_strTempFile, target))
-        m_bSaveNext = false;
+    if (!RenameNoReplace(m_strTempFile, target))
+        return;
+    m_bSaveNext = false;
+    m_bToldNoFrame = false;
+    if (!snapshot) {
+        m_lastEverySave = now;
+        ++m_nSavedEvery;
+    }
+    if (m_saveNotice)
+        m_saveNotice(SaveNotice{target, snapshot, m_nSavedEvery});
 }
 
 std::error_code CToviThread::SavePausedFrame(
-    const QString& programFolder, const QString& cameraName, const CaptureEnvironment& env)
+    const QString& programFolder, const QString& cameraName, const CaptureEnvironment& env, QString* saved)
 {
     const std::optional<QString> temp = TempFolderOf(env);
     if (!temp)
@@ -336,8 +437,13 @@ std::error_code CToviThread::SavePausedFrame(
     const LocalTime t = TimeOf(env);
     const QString target = programFolder + cameraName
         + QString::asprintf("_%u-%u-%u_%u%u%u.jpg", t.hour, t.minute, t.second, t.year, t.month, t.day);
-    if (!RenameNoReplace(TempFileName(*temp, 1), target))
+    const QString source = TempFileName(*temp, 1);
+    if (!HoldsPicture(source))
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    if (!RenameNoReplace(source, target))
         return std::error_code(errno, std::generic_category());
+    if (saved)
+        *saved = target;
     return {};
 }
 
