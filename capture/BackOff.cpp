@@ -35,7 +35,8 @@ std::chrono::milliseconds BackOff::Next()
     m_nFailures = std::min(m_nFailures + 1, 1000);
     const double share = std::clamp(m_random(), 0.0, 1.0);
     const double factor = 1.0 - kSpread + 2.0 * kSpread * share;
-    return std::chrono::milliseconds(std::llround(static_cast<double>(Nominal(m_nFailures).count()) * factor));
+    return std::chrono::milliseconds(
+        std::llround(static_cast<double>(Nominal(m_nFailures).count()) * factor));
 }
 
 } // namespace tovi

@@ -38,7 +38,8 @@ void TileCondition::OnCycle(
     m_backOff.Reset();
     m_pause = milliseconds(0);
     if (m_lastPicture) {
-        const double interval = static_cast<double>(duration_cast<milliseconds>(now - *m_lastPicture).count());
+        const double interval
+            = static_cast<double>(duration_cast<milliseconds>(now - *m_lastPicture).count());
         m_intervalMs = m_intervalMs ? *m_intervalMs + kSmoothing * (interval - *m_intervalMs) : interval;
     }
     m_lastPicture = now;
@@ -59,8 +60,8 @@ QString TileCondition::Banner(Clock::time_point now) const
 {
     switch (m_kind) {
     case CycleVerdict::Kind::NoConnection:
-        return FormatString(
-            str::NoConnection, {ElapsedText(duration_cast<milliseconds>(now - m_lastPicture.value_or(m_start)))});
+        return FormatString(str::NoConnection,
+            {ElapsedText(duration_cast<milliseconds>(now - m_lastPicture.value_or(m_start)))});
     case CycleVerdict::Kind::Fault:
         return m_reason;
     case CycleVerdict::Kind::Picture:

@@ -40,8 +40,8 @@ const std::vector<CViewSettingsDlg::Row>& CViewSettingsDlg::Rows()
             defaults.reconnect ? 1 : 0, 0, 1},
         {Row::Kind::Number, kCtlFrameCap, str::FrameCap, str::NoFrameCap, ViewSettings::FrameCapKey(),
             defaults.frameCap, 0, ViewSettings::kMaxFrameCap},
-        {Row::Kind::Switch, kCtlShowAge, str::ShowAge, 0, ViewSettings::ShowAgeKey(), defaults.showAge ? 1 : 0,
-            0, 1},
+        {Row::Kind::Switch, kCtlShowAge, str::ShowAge, 0, ViewSettings::ShowAgeKey(),
+            defaults.showAge ? 1 : 0, 0, 1},
     };
     return rows;
 }
@@ -56,7 +56,8 @@ CViewSettingsDlg::CViewSettingsDlg(QWidget* parent, ExtensionSettings* settings)
     for (const Row& row : Rows()) {
         const QRect units(3, y, 132, row.kind == Row::Kind::Switch ? 10 : 12);
         if (row.kind == Row::Kind::Switch) {
-            m_controls.push_back(Place(new QCheckBox(LoadString(row.text)), row.control, units, Stretch::Width));
+            m_controls.push_back(
+                Place(new QCheckBox(LoadString(row.text)), row.control, units, Stretch::Width));
         } else {
             auto* box = new QSpinBox;
             box->setRange(row.lowest, row.highest);
@@ -78,7 +79,8 @@ bool CViewSettingsDlg::OnInitDialog()
     for (std::size_t i = 0; i < Rows().size(); ++i) {
         const Row& row = Rows()[i];
         if (row.kind == Row::Kind::Switch)
-            static_cast<QCheckBox*>(m_controls[i])->setChecked(m_settings.BoolValue(row.key, row.defaultValue != 0));
+            static_cast<QCheckBox*>(m_controls[i])
+                ->setChecked(m_settings.BoolValue(row.key, row.defaultValue != 0));
         else
             static_cast<QSpinBox*>(m_controls[i])
                 ->setValue(m_settings.IntValue(row.key, row.defaultValue, row.lowest, row.highest));

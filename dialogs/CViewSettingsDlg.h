@@ -21,10 +21,10 @@ public:
     struct Row {
         enum class Kind { Switch, Number };
         Kind kind;
-        int control;     ///< its id (the control's object name)
-        int text;        ///< string number: the switch's text; a number's "%d" format
-        int zeroText;    ///< string number shown for a number's 0, or 0
-        QString key;     ///< in Tovi.ini
+        int control;  ///< its id (the control's object name)
+        int text;     ///< string number: the switch's text; a number's "%d" format
+        int zeroText; ///< string number shown for a number's 0, or 0
+        QString key;  ///< in Tovi.ini
         int defaultValue;
         int lowest;
         int highest;

@@ -16,7 +16,8 @@ TEST(BackOff, DoublesFromOneSecondToSixteenThenWaitsThirtyEachTime)
     std::vector<milliseconds> waits;
     for (int i = 0; i < 8; ++i)
         waits.push_back(backOff.Next());
-    EXPECT_EQ(waits, (std::vector<milliseconds>{1000ms, 2000ms, 4000ms, 8000ms, 16000ms, 30000ms, 30000ms, 30000ms}));
+    EXPECT_EQ(waits,
+        (std::vector<milliseconds>{1000ms, 2000ms, 4000ms, 8000ms, 16000ms, 30000ms, 30000ms, 30000ms}));
     EXPECT_EQ(backOff.Failures(), 8);
 }
 
@@ -27,7 +28,8 @@ TEST(BackOff, SpreadStaysWithinTwentyPercent)
         milliseconds first;
         milliseconds sixth;
     };
-    for (const Case& c : {Case{0.0, 800ms, 24000ms}, Case{0.999999, 1200ms, 36000ms}, Case{0.25, 900ms, 27000ms}}) {
+    for (const Case& c :
+        {Case{0.0, 800ms, 24000ms}, Case{0.999999, 1200ms, 36000ms}, Case{0.25, 900ms, 27000ms}}) {
         BackOff backOff([&] { return c.random; });
         EXPECT_EQ(backOff.Next(), c.first) << c.random;
         for (int i = 0; i < 4; ++i)

@@ -2,8 +2,6 @@
 // are no pictures, the frame-rate cap and what a save keeps. Banners are read back from the
 // surface and compared with a banner drawn the same way.
 
-#include "capture/CToviThread.h"
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -17,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "capture/CToviThread.h"
 #include "capture/WorkerOwner.h"
 #include "platform/net/HttpClient.h"
 #include "platform/system/ExtensionSettings.h"
@@ -52,7 +51,8 @@ QImage BannerPixels(const DrawingSurface& surface, const QRect& tile)
 }
 
 // The first of texts whose banner, drawn the same way, is exactly what the tile shows.
-std::optional<QString> ShownBanner(const DrawingSurface& surface, const QRect& tile, const std::vector<QString>& texts)
+std::optional<QString> ShownBanner(
+    const DrawingSurface& surface, const QRect& tile, const std::vector<QString>& texts)
 {
     const QImage shown = BannerPixels(surface, tile);
     for (const QString& text : texts) {
@@ -81,7 +81,8 @@ class CameraComesBackTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto temp = MakePrivateFolder(QString::fromStdString(m_dir.Path().string()), QStringLiteral("tmp"));
+        const auto temp
+            = MakePrivateFolder(QString::fromStdString(m_dir.Path().string()), QStringLiteral("tmp"));
         ASSERT_TRUE(temp);
         fs::create_directory(m_dir / "program");
         m_program = QString::fromStdString((m_dir / "program").string()) + QStringLiteral("/");
@@ -102,8 +103,8 @@ protected:
     std::shared_ptr<CToviThread> StartWorker(const std::string& url, const QString& user = {},
         const QString& password = {}, std::function<void(CToviThread&)> before = {})
     {
-        auto worker = CToviThread::Create(&m_viewer, m_surface, QString::fromStdString(url), user, password, 1,
-            kTile.left(), kTile.top(), kTile.right() + 1, kTile.bottom() + 1, m_env);
+        auto worker = CToviThread::Create(&m_viewer, m_surface, QString::fromStdString(url), user, password,
+            1, kTile.left(), kTile.top(), kTile.right() + 1, kTile.bottom() + 1, m_env);
         if (before)
             before(*worker);
         EXPECT_TRUE(worker->Start());
@@ -150,7 +151,8 @@ TEST_F(CameraComesBackTest, ReconnectOnBringsThePictureBackAfterTenSecondsDownWi
     back.Serve("/snap.jpg", ScriptedAnswer::Ok(JpegOf(QSize(640, 480), kGrass)));
     // The back-off after 10 s down is at most 8 s (+20%): the picture is back well within 30 s.
     ASSERT_TRUE(WaitFor([&] { return Near(At(m_centre), kGrass); }, 30s));
-    EXPECT_TRUE(WaitFor([&] { return !ShowsBanner(*m_surface, kTile); })) << "the first picture removes the banner";
+    EXPECT_TRUE(WaitFor([&] { return !ShowsBanner(*m_surface, kTile); }))
+        << "the first picture removes the banner";
     EXPECT_FALSE(worker->IsEnded());
     EXPECT_TRUE(StopAndWait(worker));
 }
@@ -186,7 +188,8 @@ TEST_F(CameraComesBackTest, AHangingCameraIsCutOffAndAskedAgainWithReconnectOn)
     silence.neverAnswer = true;
     camera.Serve("/snap.jpg", silence);
     auto worker = StartWorker(camera.Url("/snap.jpg"));
-    ASSERT_TRUE(WaitFor([&] { return ShownBanner(*m_surface, kTile, NoConnectionTexts()).has_value(); }, 30s));
+    ASSERT_TRUE(
+        WaitFor([&] { return ShownBanner(*m_surface, kTile, NoConnectionTexts()).has_value(); }, 30s));
     EXPECT_TRUE(camera.WaitForRequests(2, 30s)) << "asked again after the stall";
     EXPECT_FALSE(worker->IsEnded());
     camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
@@ -224,8 +227,8 @@ TEST_P(FaultBannerTest, TheTileSaysWhyAndTheSnapshotSavesNothing)
     GetParam().script(camera);
     std::mutex guard;
     std::vector<SaveNotice> notices;
-    auto worker = StartWorker(camera.Url("/snap.jpg"), QStringLiteral("admin"), QStringLiteral("wrong"),
-        [&](CToviThread& w) {
+    auto worker = StartWorker(
+        camera.Url("/snap.jpg"), QStringLiteral("admin"), QStringLiteral("wrong"), [&](CToviThread& w) {
             w.SetSaveCallback([&](const SaveNotice& notice) {
                 std::lock_guard lock(guard);
                 notices.push_back(notice);
@@ -248,17 +251,21 @@ TEST_P(FaultBannerTest, TheTileSaysWhyAndTheSnapshotSavesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FaultBannerTest,
-    ::testing::Values(
-        FaultCase{"WrongPassword",
-            [](TestCameraServer& c) { c.RequireAuth(AuthScheme::Basic, "admin", "right"); },
-            "HTTP 401: неверный пользователь или пароль"},
-        FaultCase{"Forbidden", [](TestCameraServer& c) { c.Serve("/snap.jpg", ScriptedAnswer::Status(403, "no")); },
+    ::testing::Values(FaultCase{"WrongPassword",
+                          [](TestCameraServer& c) { c.RequireAuth(AuthScheme::Basic, "admin", "right"); },
+                          "HTTP 401: неверный пользователь или пароль"},
+        FaultCase{"Forbidden",
+            [](TestCameraServer& c) { c.Serve("/snap.jpg", ScriptedAnswer::Status(403, "no")); },
             "HTTP 403: неверный пользователь или пароль"},
         FaultCase{"NotFound",
-            [](TestCameraServer& c) { c.Serve("/snap.jpg", ScriptedAnswer::Status(404, "<html>gone</html>")); },
+            [](TestCameraServer& c) {
+                c.Serve("/snap.jpg", ScriptedAnswer::Status(404, "<html>gone</html>"));
+            },
             "HTTP 404: нет такого ресурса на камере"},
         FaultCase{"ServerError",
-            [](TestCameraServer& c) { c.Serve("/snap.jpg", ScriptedAnswer::Status(500, "<html>oops</html>")); },
+            [](TestCameraServer& c) {
+                c.Serve("/snap.jpg", ScriptedAnswer::Status(500, "<html>oops</html>"));
+            },
             "HTTP 500: ошибка камеры"},
         FaultCase{"ErrorPageWithOk",
             [](TestCameraServer& c) {
@@ -294,7 +301,9 @@ TEST_F(CameraComesBackTest, TheFirstPictureEndsThePauseAndTheBanner)
     TestCameraServer camera;
     camera.Serve("/snap.jpg", ScriptedAnswer::Status(503, "busy"));
     auto worker = StartWorker(camera.Url("/snap.jpg"));
-    ASSERT_TRUE(WaitFor([&] { return ShownBanner(*m_surface, kTile, {QStringLiteral("HTTP 503: ошибка камеры")}).has_value(); }));
+    ASSERT_TRUE(WaitFor([&] {
+        return ShownBanner(*m_surface, kTile, {QStringLiteral("HTTP 503: ошибка камеры")}).has_value();
+    }));
     camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
     ASSERT_TRUE(WaitFor([&] { return Near(At(m_centre), kSky) && !ShowsBanner(*m_surface, kTile); }));
     // Pictures come back to back again: no pause is left.

@@ -43,15 +43,19 @@ INSTANTIATE_TEST_SUITE_P(Answers, JudgeCycleTest,
             QStringLiteral("HTTP 403: неверный пользователь или пароль")},
         CycleCase{"NotFound", Answer(404), false, false, Kind::Fault,
             QStringLiteral("HTTP 404: нет такого ресурса на камере")},
-        CycleCase{"ServerError", Answer(500), false, false, Kind::Fault, QStringLiteral("HTTP 500: ошибка камеры")},
-        CycleCase{"Unavailable", Answer(503), false, false, Kind::Fault, QStringLiteral("HTTP 503: ошибка камеры")},
+        CycleCase{
+            "ServerError", Answer(500), false, false, Kind::Fault, QStringLiteral("HTTP 500: ошибка камеры")},
+        CycleCase{
+            "Unavailable", Answer(503), false, false, Kind::Fault, QStringLiteral("HTTP 503: ошибка камеры")},
         CycleCase{"OtherStatus", Answer(418), false, false, Kind::Fault, QStringLiteral("HTTP 418")},
-        CycleCase{"NotJpeg", Answer(200), false, false, Kind::Fault, QStringLiteral("ответ камеры — не JPEG")},
+        CycleCase{
+            "NotJpeg", Answer(200), false, false, Kind::Fault, QStringLiteral("ответ камеры — не JPEG")},
         CycleCase{"RedirectLoop", Answer(302, HttpFailure::RedirectLoop), false, false, Kind::Fault,
             QStringLiteral("слишком много перенаправлений")},
         CycleCase{"BrokenReconnectOff", Answer(200, HttpFailure::Other), false, false, Kind::Fault,
             QStringLiteral("передача прервана")},
-        CycleCase{"BrokenReconnectOn", Answer(200, HttpFailure::TimedOut), false, true, Kind::NoConnection, {}},
+        CycleCase{
+            "BrokenReconnectOn", Answer(200, HttpFailure::TimedOut), false, true, Kind::NoConnection, {}},
         CycleCase{"NoAnswer", HttpResponse{}, false, true, Kind::NoConnection, {}}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -65,7 +69,10 @@ TEST(ElapsedText, MinutesAndSecondsThenHours)
 
 class TileConditionTest : public ::testing::Test {
 protected:
-    TileCondition Make(ViewSettings settings) { return TileCondition(settings, m_start, [] { return 0.5; }); }
+    TileCondition Make(ViewSettings settings)
+    {
+        return TileCondition(settings, m_start, [] { return 0.5; });
+    }
     static TempFile::Digest DigestOf(std::uint8_t seed)
     {
         TempFile::Digest digest{};
@@ -104,7 +111,8 @@ TEST_F(TileConditionTest, WithoutAnyPictureTheTimeCountsFromTheStart)
 TEST_F(TileConditionTest, FaultShowsItsReasonAndPausesEvenWithTheSettingsOff)
 {
     TileCondition tile = Make(ViewSettings{});
-    const CycleVerdict fault{CycleVerdict::Kind::Fault, QStringLiteral("HTTP 401: неверный пользователь или пароль")};
+    const CycleVerdict fault{
+        CycleVerdict::Kind::Fault, QStringLiteral("HTTP 401: неверный пользователь или пароль")};
     tile.OnCycle(fault, {}, 10, m_start);
     EXPECT_EQ(tile.Banner(m_start + 1s), fault.reason);
     EXPECT_EQ(tile.Pause(), 1000ms);
@@ -118,7 +126,8 @@ TEST_F(TileConditionTest, AgeShowsAfterTenIntervalsOrFiveSecondsAndSameBytesCoun
     TileCondition tile = Make(ViewSettings{false, 0, true});
     // A picture a second: stale after 10 s.
     for (int i = 0; i <= 4; ++i)
-        tile.OnCycle(m_picture, DigestOf(static_cast<std::uint8_t>(i)), 100, m_start + std::chrono::seconds(i));
+        tile.OnCycle(
+            m_picture, DigestOf(static_cast<std::uint8_t>(i)), 100, m_start + std::chrono::seconds(i));
     EXPECT_EQ(tile.StaleAfter(), 10000ms);
     EXPECT_EQ(tile.Banner(m_start + 14s), QString());
     EXPECT_EQ(tile.Banner(m_start + 16s), QStringLiteral("Кадр 0:12 назад"));

@@ -1,5 +1,3 @@
-#include "dialogs/CViewSettingsDlg.h"
-
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/CViewSettingsDlg.h"
 #include "platform/system/ExtensionSettings.h"
 #include "platform/system/ViewSettings.h"
 #include "tests/dialogs/DialogTestKit.h"
