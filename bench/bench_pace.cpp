@@ -49,7 +49,8 @@ void Measure(const char* name, const std::function<void(TestCameraServer&)>& scr
     worker->m_bStop = true;
     tovi::WorkerOwner::Instance().EndAll();
     tovi::HttpClient::ResetAbortForTests();
-    const double perSecond = static_cast<double>(camera.RequestCount()) / std::chrono::duration<double>(kWindow).count();
+    const double perSecond
+        = static_cast<double>(camera.RequestCount()) / std::chrono::duration<double>(kWindow).count();
     std::printf("%-28s %8.1f requests/s (%zu in %lld s)\n", name, perSecond, camera.RequestCount(),
         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kWindow).count()));
     if (frameCap >= 0)
@@ -63,16 +64,24 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     tovi::test::TempDir dir;
-    const auto temp = tovi::MakePrivateFolder(QString::fromStdString(dir.Path().string()), QStringLiteral("tmp"));
+    const auto temp
+        = tovi::MakePrivateFolder(QString::fromStdString(dir.Path().string()), QStringLiteral("tmp"));
     if (!temp)
         return 1;
     const tovi::test::Bytes jpeg = tovi::test::EncodeTestJpeg(640, 480);
     const std::string picture(jpeg.begin(), jpeg.end());
-    Measure("401 (wrong password)", [](TestCameraServer& c) { c.RequireAuth(tovi::test::AuthScheme::Basic, "admin", "right"); },
+    Measure(
+        "401 (wrong password)",
+        [](TestCameraServer& c) { c.RequireAuth(tovi::test::AuthScheme::Basic, "admin", "right"); }, *temp);
+    Measure(
+        "404 error page",
+        [](TestCameraServer& c) { c.Serve("/snap.jpg", ScriptedAnswer::Status(404, "<html>no</html>")); },
         *temp);
-    Measure("404 error page", [](TestCameraServer& c) { c.Serve("/snap.jpg", ScriptedAnswer::Status(404, "<html>no</html>")); },
+    Measure(
+        "picture, no cap", [&](TestCameraServer& c) { c.Serve("/snap.jpg", ScriptedAnswer::Ok(picture)); },
         *temp);
-    Measure("picture, no cap", [&](TestCameraServer& c) { c.Serve("/snap.jpg", ScriptedAnswer::Ok(picture)); }, *temp);
-    Measure("picture, cap 5/s", [&](TestCameraServer& c) { c.Serve("/snap.jpg", ScriptedAnswer::Ok(picture)); }, *temp, 5);
+    Measure(
+        "picture, cap 5/s", [&](TestCameraServer& c) { c.Serve("/snap.jpg", ScriptedAnswer::Ok(picture)); },
+        *temp, 5);
     return 0;
 }

@@ -53,7 +53,8 @@ void ViewerNotice::ShowText(const QString& text)
 {
     setText(text);
     const int h = sizeHint().height();
-    setGeometry(m_rcArea.left(), m_rcArea.top(), m_rcArea.width(), h);
+    // Below the top tiles' status marks, which must stay in sight.
+    setGeometry(m_rcArea.left(), m_rcArea.top() + kBelowMarks, m_rcArea.width(), h);
     show();
     raise();
 }

@@ -21,6 +21,7 @@ public:
     void Place(const QRect& area);
 
     static constexpr int kShownMs = 5000;
+    static constexpr int kBelowMarks = 14; // the mark's box ends 10 pixels below a tile's top
 
 private:
     void ShowText(const QString& text);

@@ -72,7 +72,8 @@ TEST_F(SaveNoticeTest, SaveEveryShowsHowManyAndWhereUntilItIsTurnedOff)
     auto viewer = Open();
     viewer->RunCommand(kCmdSaveEvery);
     const QString folder = QString::fromStdString(m_world.program.Folder());
-    const QRegularExpression counted(QStringLiteral("^Сохранено кадров: (\\d+) в ") + QRegularExpression::escape(folder) + QLatin1Char('$'));
+    const QRegularExpression counted(QStringLiteral("^Сохранено кадров: (\\d+) в ")
+        + QRegularExpression::escape(folder) + QLatin1Char('$'));
     ASSERT_TRUE(WaitFor([&] {
         const auto match = counted.match(NoticeText(*viewer));
         return match.hasMatch() && match.captured(1).toInt() >= 3;
