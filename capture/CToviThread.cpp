@@ -4,13 +4,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include <QFile>
 
 #include "capture/FrameFit.h"
+#include "capture/RequestPace.h"
 #include "capture/WorkerOwner.h"
 #include "platform/image/JpegDecoder.h"
 #include "platform/net/HttpClient.h"
@@ -30,8 +30,6 @@ const QColor kGreen(0, 255, 0);
 const QColor kAmber(255, 176, 0); // waiting to try a failing camera again
 
 using SteadyClock = TileCondition::Clock;
-// How finely a wait looks at the stop flag: a stop ends it well inside the viewer's stop wait.
-constexpr std::chrono::milliseconds kWaitStep{10};
 
 std::shared_ptr<WorkerPrompt> SharedPrompt()
 {
@@ -267,24 +265,16 @@ void CToviThread::ShowBanner(SteadyClock::time_point now)
 
 void CToviThread::AwaitNextRequest()
 {
-    if (m_bStop)
-        return;
-    SteadyClock::time_point until = m_cycleEnd + m_condition->Pause();
-    if (m_view.frameCap > 0)
-        until = std::max(until,
-            m_requestStart
-                + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::seconds(1))
-                    / m_view.frameCap);
-    if (SteadyClock::now() >= until)
+    const SteadyClock::time_point until
+        = RequestPace::NextRequestAt(m_cycleEnd, m_condition->Pause(), m_requestStart, m_view.frameCap);
+    if (m_bStop || SteadyClock::now() >= until)
         return;
     if (m_condition->IsRetrying())
         DrawStatusMark(kAmber);
-    for (SteadyClock::time_point now = SteadyClock::now(); now < until && !m_bStop;
-         now = SteadyClock::now()) {
-        std::this_thread::sleep_for(std::min<SteadyClock::duration>(kWaitStep, until - now));
+    RequestPace::WaitUntil(until, m_bStop, [this] {
         if (!m_strBanner.isEmpty())
             ShowBanner(SteadyClock::now());
-    }
+    });
 }
 
 bool CToviThread::DownloadSnapshot()
