@@ -41,7 +41,8 @@ CAboutDlg::CAboutDlg(QWidget* owner, UrlOpener opener)
     m_pFolder->setAlignment(Qt::AlignCenter);
     m_pFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pTitle = AddTitle(QCoreApplication::translate("CAboutDlg", "О программе..."));
-    for (QLabel* link : {m_pEmail, m_pWeb}) {
+    // The folder line opens the folder: where snapshots and saved frames go.
+    for (QLabel* link : {m_pEmail, m_pWeb, m_pFolder}) {
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
     }
@@ -105,7 +106,10 @@ bool CAboutDlg::eventFilter(QObject* watched, QEvent* event)
         auto* label = static_cast<QLabel*>(watched);
         // A tap is a release over the link, as a button would take it.
         if (mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint())) {
-            Open(watched == m_pEmail ? EmailTarget() : WebTarget());
+            if (watched == m_pFolder)
+                OpenUrl(QUrl::fromLocalFile(m_strDataFolder));
+            else
+                Open(watched == m_pEmail ? EmailTarget() : WebTarget());
             return true;
         }
     }
@@ -114,7 +118,13 @@ bool CAboutDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CAboutDlg::Open(const QString& target)
 {
-    const QUrl url(target, QUrl::StrictMode);
+    OpenUrl(QUrl(target, QUrl::StrictMode));
+}
+
+void CAboutDlg::OpenUrl(const QUrl& url)
+{
+    if (url.isEmpty())
+        return;
     if (m_opener)
         m_opener(url);
     else

@@ -38,6 +38,7 @@ protected:
 
 private:
     void Open(const QString& target);
+    void OpenUrl(const QUrl& url);
     void ShowDataFolder();
 
     UrlOpener m_opener;

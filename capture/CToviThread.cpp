@@ -12,10 +12,12 @@
 #include <QFile>
 
 #include "capture/FrameFit.h"
+#include "capture/RequestPace.h"
 #include "capture/WorkerOwner.h"
 #include "platform/image/JpegDecoder.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/UrlSplit.h"
+#include "platform/system/ExtensionSettings.h"
 #include "platform/system/FileRename.h"
 #include "platform/system/TempFolder.h"
 #include "platform/system/Utf16Text.h"
@@ -27,6 +29,9 @@ namespace {
 
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
+const QColor kAmber(255, 176, 0); // waiting to try a failing camera again
+
+using SteadyClock = TileCondition::Clock;
 
 std::shared_ptr<WorkerPrompt> SharedPrompt()
 {
@@ -86,6 +91,13 @@ std::optional<std::vector<std::uint8_t>> ReadPictureFile(const QString& name)
     return bytes;
 }
 
+// Whether the file holds a picture: what a save may keep.
+bool HoldsPicture(const QString& name)
+{
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadPictureFile(name);
+    return bytes && DecodeJpeg(*bytes, QSize(1, 1)).has_value();
+}
+
 } // namespace
 
 std::shared_ptr<CToviThread> CToviThread::Create(QWidget* viewer, std::shared_ptr<DrawingSurface> dc,
@@ -107,6 +119,7 @@ CToviThread::CToviThread(Private, QWidget* viewer, std::shared_ptr<DrawingSurfac
     , m_strPassword(password)
     , m_nTile(tile)
     , m_rcTile(rcTile)
+    , m_view(env.view ? *env.view : ViewSettings::Read(Extension()))
 {
     if (!m_env.prompt)
         m_env.prompt = SharedPrompt();
@@ -145,6 +158,11 @@ void CToviThread::SetEndedCallback(std::function<void()> callback)
     m_ended = std::move(callback);
 }
 
+void CToviThread::SetSaveCallback(std::function<void(const SaveNotice&)> callback)
+{
+    m_saveNotice = std::move(callback);
+}
+
 void CToviThread::SetCapture(const QString& name, const QString& folder)
 {
     std::u16string newName = name.toStdU16String();
@@ -169,6 +187,7 @@ void CToviThread::CaptureLoop()
     if (!m_szTempPath.isEmpty())
         m_strTempFile = TempFileName(m_szTempPath, m_nTile);
     m_http = std::make_unique<HttpClient>(m_env.httpLimits);
+    m_condition.emplace(m_view, SteadyClock::now(), m_env.random, m_env.backOffUnit);
     DrawTileText(QCoreApplication::translate("CToviThread", "Загрузка..."), false);
     m_nZoom = 0;
     m_nPanX = 0;
@@ -177,6 +196,7 @@ void CToviThread::CaptureLoop()
         CaptureCycle();
         if (m_env.cycleDone)
             m_env.cycleDone();
+        AwaitNextRequest();
     }
     // The newest picture is shown before the stop mark, unless the program is ending.
     m_draw.Finish(!m_bAbort);
@@ -200,10 +220,62 @@ void CToviThread::EndThread()
 void CToviThread::CaptureCycle()
 {
     DrawStatusMark(kRed);
+    m_requestStart = SteadyClock::now();
     if (!DownloadSnapshot())
         return;
-    DrawFrame();
-    SaveFrame();
+    const bool picture = DrawFrame();
+    JudgeFrame(picture);
+    SaveFrame(picture);
+}
+
+void CToviThread::JudgeFrame(bool picture)
+{
+    const CycleVerdict verdict = JudgeCycle(m_response, picture, m_view.reconnect);
+    m_cycleEnd = SteadyClock::now();
+    // Without reconnect a lost camera ends the worker with the error text, as it always did.
+    if (verdict.kind == CycleVerdict::Kind::NoConnection && !m_view.reconnect)
+        return;
+    m_condition->OnCycle(verdict, m_file.Result(), m_file.Size(), m_cycleEnd);
+    ShowBanner(m_cycleEnd);
+}
+
+void CToviThread::ShowBanner(SteadyClock::time_point now)
+{
+    const QString text = m_condition->Banner(now);
+    if (text == m_strBanner)
+        return;
+    // Under the drawing lock, so a picture held back and drawn on the timer's thread sees the
+    // banner's height and never covers the banner.
+    if (text.isEmpty()) {
+        // The picture goes back under where the banner was.
+        m_draw.Locked([this] {
+            m_nBannerHeight = 0;
+            m_pDC->FillBlack(DrawingSurface::BannerRect(m_rcTile));
+        });
+        m_strBanner.clear();
+        m_lastDrawn.valid = false;
+        DrawFrame();
+        return;
+    }
+    m_draw.Locked([this, &text] {
+        m_nBannerHeight = DrawingSurface::BannerRect(m_rcTile).height();
+        m_pDC->DrawBanner(m_rcTile, text);
+    });
+    m_strBanner = text;
+}
+
+void CToviThread::AwaitNextRequest()
+{
+    const SteadyClock::time_point until
+        = RequestPace::NextRequestAt(m_cycleEnd, m_condition->Pause(), m_requestStart, m_view.frameCap);
+    if (m_bStop || SteadyClock::now() >= until)
+        return;
+    if (m_condition->IsRetrying())
+        DrawStatusMark(kAmber);
+    RequestPace::WaitUntil(until, m_bStop, [this] {
+        if (!m_strBanner.isEmpty())
+            ShowBanner(SteadyClock::now());
+    });
 }
 
 bool CToviThread::DownloadSnapshot()
@@ -231,7 +303,8 @@ bool CToviThread::DownloadSnapshot()
         m_file.Write(m_buffer.data(), m_dwRead);
         DrawStatusMark(kGreen);
     });
-    if (response.outcome == HttpOutcome::NoResponse) {
+    m_response = response;
+    if (response.outcome == HttpOutcome::NoResponse && !m_view.reconnect) {
         DrawTileText(QCoreApplication::translate("CToviThread", "Ошибка загрузки..."), true);
         m_bStop = true;
     }
@@ -254,31 +327,35 @@ void CToviThread::DrawTileText(const QString& text, bool fillFirst)
     m_pDC->DrawTileText(m_rcTile, text, fillFirst);
 }
 
-void CToviThread::DrawFrame()
+bool CToviThread::DrawFrame()
 {
     const int zoom = m_nZoom;
     const int panX = m_nPanX;
     const int panY = m_nPanY;
     // A file that could not be written holds no picture of this cycle: the download is lost.
     if (!m_file.IsComplete())
-        return;
+        return false;
     const TempFile::Digest digest = m_file.Result();
     // The same bytes as the picture showing (or held to be shown), drawn the same way: nothing
     // to do.
     if (m_lastDrawn.valid && m_lastDrawn.size == m_file.Size() && m_lastDrawn.digest == digest
         && m_lastDrawn.zoom == zoom && m_lastDrawn.panX == panX && m_lastDrawn.panY == panY
         && (m_draw.IsHolding() || m_pDC->IsUntouched(m_watch, DrawnDestination())))
-        return;
+        return true;
 
     std::optional<std::vector<std::uint8_t>> bytes = ReadPictureFile(m_strTempFile);
     if (!bytes)
-        return;
+        return false;
+    // An error page or an empty body is no picture; the one showing stays.
+    if (!LooksLikeJpeg(*bytes))
+        return false;
     m_lastDrawn = LastDrawn{true, digest, m_file.Size(), zoom, panX, panY};
     // Decoded and stretched only when a screen refresh can show it; a newer picture within the
     // same refresh interval takes its place.
     m_draw.Submit(
         [this, picture = std::move(*bytes), zoom, panX, panY] { DrawPicture(picture, zoom, panX, panY); },
         m_pDC->RefreshInterval());
+    return true;
 }
 
 QRect CToviThread::DrawnDestination()
@@ -318,14 +395,32 @@ void CToviThread::DrawPicture(const std::vector<std::uint8_t>& bytes, int zoom, 
     const QRectF source(
         fit->source.x() * sx, fit->source.y() * sy, fit->source.width() * sx, fit->source.height() * sy);
     // The fit may be wider than the tile (a wide picture); nothing is drawn outside the tile.
-    m_pDC->StretchCopy(picture->image, source, fit->destination, m_rcTile, m_watch);
+    // A banner stays over the picture's bottom edge.
+    const QRect clip = m_nBannerHeight == 0 ? m_rcTile : m_rcTile.adjusted(0, 0, 0, -m_nBannerHeight);
+    m_pDC->StretchCopy(picture->image, source, fit->destination, clip, m_watch);
     std::lock_guard lock(m_drawnGuard);
     m_drawnDestination = fit->destination;
 }
 
-void CToviThread::SaveFrame()
+void CToviThread::SaveFrame(bool picture)
 {
     if (!m_bSaveNext && !m_bSaveEvery)
+        return;
+    const bool snapshot = m_bSaveNext;
+    // A picture not yet decoded (held back from drawing) is decoded before it is saved. An error
+    // page or an empty body is no frame: the snapshot waits for the next picture.
+    if (picture && !HoldsPicture(m_strTempFile))
+        picture = false;
+    if (!picture) {
+        if (snapshot && !m_bToldNoFrame && m_saveNotice)
+            m_saveNotice(SaveNotice{{}, true, m_nSavedEvery});
+        m_bToldNoFrame = snapshot;
+        return;
+    }
+    const SteadyClock::time_point now = SteadyClock::now();
+    if (!snapshot && m_view.frameCap > 0 && m_lastEverySave
+        && now - *m_lastEverySave
+            < std::chrono::duration_cast<SteadyClock::duration>(std::chrono::seconds(1)) / m_view.frameCap)
         return;
     std::u16string capturedName;
     std::u16string capturedFolder;
@@ -342,12 +437,20 @@ void CToviThread::SaveFrame()
     const QString target = folder + name
         + QString::asprintf(
             "_%u-%u-%u-%u_%u%u%u.jpg", t.hour, t.minute, t.second, t.milliseconds, t.year, t.month, t.day);
-    if (RenameNoReplace(m_strTempFile, target))
-        m_bSaveNext = false;
+    if (!RenameNoReplace(m_strTempFile, target))
+        return;
+    m_bSaveNext = false;
+    m_bToldNoFrame = false;
+    if (!snapshot) {
+        m_lastEverySave = now;
+        ++m_nSavedEvery;
+    }
+    if (m_saveNotice)
+        m_saveNotice(SaveNotice{target, snapshot, m_nSavedEvery});
 }
 
 std::error_code CToviThread::SavePausedFrame(
-    const QString& programFolder, const QString& cameraName, const CaptureEnvironment& env)
+    const QString& programFolder, const QString& cameraName, const CaptureEnvironment& env, QString* saved)
 {
     const std::optional<QString> temp = TempFolderOf(env);
     if (!temp)
@@ -357,8 +460,13 @@ std::error_code CToviThread::SavePausedFrame(
     const LocalTime t = TimeOf(env);
     const QString target = programFolder + cameraName
         + QString::asprintf("_%u-%u-%u_%u%u%u.jpg", t.hour, t.minute, t.second, t.year, t.month, t.day);
-    if (!RenameNoReplace(TempFileName(*temp, 1), target))
+    const QString source = TempFileName(*temp, 1);
+    if (!HoldsPicture(source))
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    if (!RenameNoReplace(source, target))
         return std::error_code(errno, std::generic_category());
+    if (saved)
+        *saved = target;
     return {};
 }
 

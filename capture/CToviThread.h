@@ -2,10 +2,12 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,7 +21,9 @@
 
 #include "capture/CaptureEnvironment.h"
 #include "capture/DeferredDraw.h"
+#include "capture/SaveNotice.h"
 #include "capture/TempFile.h"
+#include "capture/TileCondition.h"
 #include "platform/image/DrawingSurface.h"
 #include "platform/system/WorkerThread.h"
 
@@ -54,6 +58,9 @@ public:
     /// Called once on the worker's thread when it has drawn its last mark and is about to end.
     /// Set before Start.
     void SetEndedCallback(std::function<void()> callback);
+    /// Called on the worker's thread after each save and when a snapshot finds no picture.
+    /// Set before Start.
+    void SetSaveCallback(std::function<void(const SaveNotice&)> callback);
     /// Guarded hand-over of the name and folder of saved frames; call before raising a save flag.
     void SetCapture(const QString& name, const QString& folder);
 
@@ -67,8 +74,10 @@ public:
 
     /// The snapshot of a stopped single view: moves tile 1's temporary file into the program
     /// folder. The reason on failure: no_such_file_or_directory (no frame), file_exists, ...
-    static std::error_code SavePausedFrame(
-        const QString& programFolder, const QString& cameraName, const CaptureEnvironment& env = {});
+    /// A file that holds no picture (an error page, nothing) is not saved: no frame. saved: the
+    /// file's name on success.
+    static std::error_code SavePausedFrame(const QString& programFolder, const QString& cameraName,
+        const CaptureEnvironment& env = {}, QString* saved = nullptr);
 
 private:
     friend class WorkerOwner; // the one that ends and joins the threads
@@ -79,12 +88,19 @@ private:
     bool DownloadSnapshot();
     void DrawStatusMark(const QColor& colour);
     void DrawTileText(const QString& text, bool fillFirst);
-    void DrawFrame();
+    /// True when the body is a picture (drawn now, held to be drawn, or the very picture
+    /// already showing).
+    bool DrawFrame();
     /// Decodes and stretches one downloaded picture; under m_draw's lock, on the worker's
     /// thread or the timer's.
     void DrawPicture(const std::vector<std::uint8_t>& bytes, int zoom, int panX, int panY);
     QRect DrawnDestination();
-    void SaveFrame();
+    void SaveFrame(bool picture);
+    void JudgeFrame(bool picture);
+    void ShowBanner(TileCondition::Clock::time_point now);
+    /// The wait before the next request: back-off, pause after a fault, frame-rate cap. Ends
+    /// at once on stop.
+    void AwaitNextRequest();
     void EndThread();
     /// Application quit: the worker stops and a prompt it waits on is cut short.
     void Abort();
@@ -132,6 +148,19 @@ private:
     DrawingSurface::WatchId m_watch = DrawingSurface::kNoWatch;
     DrawingSurface::MarkMemo m_markMemo; // the worker thread's own
     std::unique_ptr<HttpClient> m_http;  // lives on the worker's thread, one per worker
+
+    // The camera's condition and the pace of requests (the worker's thread only).
+    ViewSettings m_view;
+    std::optional<TileCondition> m_condition;
+    HttpResponse m_response;
+    QString m_strBanner;     // the banner showing, empty for none
+    int m_nBannerHeight = 0; // the banner's height over the tile's bottom edge; under m_draw's lock
+    TileCondition::Clock::time_point m_requestStart;
+    TileCondition::Clock::time_point m_cycleEnd;
+    std::optional<TileCondition::Clock::time_point> m_lastEverySave;
+    bool m_bToldNoFrame = false; // the pending snapshot was told it has no picture yet
+    int m_nSavedEvery = 0;
+    std::function<void(const SaveNotice&)> m_saveNotice;
 
     std::atomic<bool> m_bAbort{false}; // application exit: cut a waiting prompt short
     std::atomic<bool> m_bEnded{true};

@@ -7,8 +7,10 @@
 
 #include <QString>
 
+#include "capture/BackOff.h"
 #include "platform/net/HttpClient.h"
 #include "platform/system/LocalTime.h"
+#include "platform/system/ViewSettings.h"
 #include "platform/ui/WorkerPrompt.h"
 
 namespace tovi {
@@ -25,6 +27,12 @@ struct CaptureEnvironment {
     HttpLimits httpLimits;
     /// Tests: the thread cannot be created.
     bool failThreadCreation = false;
+    /// The viewer's settings (real: read from Tovi.ini when the worker is made).
+    std::optional<ViewSettings> view;
+    /// The spread of the back-off's waits (real: a generator of the worker's own).
+    BackOff::Random random;
+    /// The first wait of the back-off, of which the later ones are multiples (tests shorten it).
+    std::chrono::milliseconds backOffUnit{1000};
     /// Tests and benchmarks: called on the worker's thread after every cycle.
     std::function<void()> cycleDone;
 };

@@ -54,6 +54,12 @@ void DeferredDraw::Cancel()
     m_held = nullptr;
 }
 
+void DeferredDraw::Locked(const std::function<void()>& step)
+{
+    std::lock_guard drawing(m_drawMutex);
+    step();
+}
+
 void DeferredDraw::Finish(bool drawHeld)
 {
     Draw held;

@@ -33,6 +33,8 @@ public:
     /// Forgets a held picture (what is drawn next must not be covered by it). Returns when no
     /// draw is running.
     void Cancel();
+    /// Runs step under the drawing lock: no draw runs meanwhile, on either thread.
+    void Locked(const std::function<void()>& step);
     /// Draws a held picture now when asked, and ends the timer thread.
     void Finish(bool drawHeld);
 

@@ -15,6 +15,7 @@ inline constexpr int kDlgGroup = 152;
 inline constexpr int kDlgAbout = 153;
 inline constexpr int kDlgHelp = 166;
 inline constexpr int kDlgTemplate = 173;
+inline constexpr int kDlgViewSettings = 180;
 
 // Toolbars (their buttons are command numbers) and soft-key menu bars.
 inline constexpr int kToolbarTree = 133;     // open viewer, settings, about, help
@@ -33,6 +34,7 @@ inline constexpr int kCmdHelp = 32801;
 inline constexpr int kCmdEdit = 32807;
 inline constexpr int kCmdView = 32828;
 inline constexpr int kCmdAbout = 32871;
+inline constexpr int kCmdViewSettings = 32960;
 
 // Commands of the viewer's bottom bar, in bar order.
 inline constexpr int kCmdContinue = 32814;
@@ -73,6 +75,10 @@ inline constexpr int kCtlTemplateButton = 1059;
 inline constexpr int kCtlTemplateList = 1060;
 inline constexpr int kCtlTitle = 1070; // a dialog's bold title
 inline constexpr int kCtlTemplateHint = 1071;
+inline constexpr int kCtlReconnect = 1120; // the viewer's settings
+inline constexpr int kCtlFrameCap = 1121;
+inline constexpr int kCtlShowAge = 1122;
+inline constexpr int kCtlViewerNotice = 1123; // the viewer's save notices
 inline constexpr int kCtlZoomBar = 59392;
 
 // Icons (16 x 16 logical pixels).
@@ -127,5 +133,25 @@ inline constexpr int FolderInPlace = 32904; // "на месте файла на�
 inline constexpr int QuotaExceeded = 32905; // "превышена дисковая квота"
 inline constexpr int FileTooLarge = 32906;  // "превышен допустимый размер файла"
 inline constexpr int InputOutputError = 32907; // "ошибка ввода-вывода"
+
+// The viewer's settings, the tile's banners and the save notices.
+inline constexpr int ViewSettings = 32960;   // "Параметры просмотра"
+inline constexpr int Reconnect = 32961;      // "Переподключаться к камере"
+inline constexpr int FrameCap = 32962;       // "Не чаще %d кадров в секунду"
+inline constexpr int NoFrameCap = 32963;     // "Частота кадров не ограничена"
+inline constexpr int ShowAge = 32964;        // "Показывать возраст кадра"
+inline constexpr int NoConnection = 32965;   // "Нет связи %s"
+inline constexpr int PictureAge = 32966;     // "Кадр %s назад"
+inline constexpr int HttpStatusText = 32967; // "HTTP %d: %s"
+inline constexpr int HttpStatus = 32968;     // "HTTP %d"
+inline constexpr int BadLogin = 32969; // "неверный пользователь или пароль"
+inline constexpr int NoSuchResource = 32970; // "нет такого ресурса на камере"
+inline constexpr int CameraError = 32971;    // "ошибка камеры"
+inline constexpr int NotJpeg = 32972;        // "ответ камеры — не JPEG"
+inline constexpr int RedirectLoop = 32973;   // "слишком много перенаправлений"
+inline constexpr int TransferBroken = 32974; // "передача прервана"
+inline constexpr int FrameSaved = 32975;     // "Кадр сохранён: %s"
+inline constexpr int NoFrameYet = 32976; // "Кадр не сохранён: камера ещё не прислала кадр"
+inline constexpr int FramesSaved = 32977; // "Сохранено кадров: %d в %s"
 
 } // namespace tovi::str

@@ -19,6 +19,7 @@
 #include "dialogs/CGroupDlg.h"
 #include "dialogs/CPasswordDlg.h"
 #include "dialogs/CSettingsDlg.h"
+#include "dialogs/CViewSettingsDlg.h"
 #include "platform/system/ExtensionSettings.h"
 #include "platform/system/Utf16Text.h"
 #include "platform/ui/ErrorText.h"
@@ -381,7 +382,8 @@ void CToviDlg::BuildBar()
     bar->setContentsMargins(2, 2, 2, 2);
     bar->setSpacing(2);
     static_cast<QBoxLayout*>(layout())->addLayout(bar);
-    bar->addWidget(AddMenuButton(str::FileMenu, {kCmdSettings, 0, kCmdHelp, kCmdAbout, 0, kCmdExit}));
+    bar->addWidget(
+        AddMenuButton(str::FileMenu, {kCmdSettings, kCmdViewSettings, 0, kCmdHelp, kCmdAbout, 0, kCmdExit}));
     bar->addWidget(AddMenuButton(str::CameraMenu, {kCmdAddGroup, kCmdAddCamera, kCmdEdit, kCmdDelete}));
     for (const int command : ToolbarButtons(kToolbarTree))
         AddToolButton(bar, command);
@@ -425,6 +427,11 @@ void CToviDlg::RunCommand(int command)
     case kCmdSettings:
         OnSettings();
         break;
+    case kCmdViewSettings: {
+        CViewSettingsDlg dialog(this);
+        RunModal(dialog);
+        break;
+    }
     case kCmdAddGroup:
         OnAddGroup();
         break;

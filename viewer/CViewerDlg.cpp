@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
@@ -32,6 +33,7 @@
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
 #include "viewer/ViewerLayout.h"
+#include "viewer/ViewerNotice.h"
 #include "viewer/ZoomPan.h"
 
 namespace tovi {
@@ -208,6 +210,7 @@ void CViewerDlg::BuildZoomBar()
     m_pZoomBar->setAutoFillBackground(true);
     m_pZoomBar->setBackgroundRole(QPalette::Window);
     m_pZoomBar->hide();
+    m_pNotice = new ViewerNotice(this);
     AddButtons(m_pZoomBar, kToolbarZoom, false, [this](int command) { RunCommand(command); });
     m_pZoomBar->adjustSize();
     m_rcZoomBar = QRect(QPoint(0, 0), m_pZoomBar->sizeHint());
@@ -235,6 +238,7 @@ void CViewerDlg::PlaceChildren()
     const int h = m_rcZoomBar.height();
     m_pZoomBar->setGeometry(-1, area.height() - 2 * h, area.width() + 2, h);
     m_pCameraList->setGeometry(area.left() + 3, area.height() - h, std::max(0, area.width() - 6), h);
+    m_pNotice->Place(area);
 }
 
 void CViewerDlg::RunCommand(int command)
@@ -517,6 +521,17 @@ void CViewerDlg::StartSingleView()
         return;
     }
     m_pSingleWorker = CreateWorker(kTileSingle, *record);
+    // Saves happen on the worker's thread; the notice is shown on this one, if the viewer is still there.
+    m_pSingleWorker->SetSaveCallback([viewer = QPointer<CViewerDlg>(this)](const SaveNotice& notice) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [viewer, notice] {
+                if (viewer)
+                    viewer->ShowSaveNotice(notice);
+            },
+            Qt::QueuedConnection);
+    });
+    m_pNotice->Clear();
     if (!m_pSingleWorker->Start()) {
         ShowMessageBox(this, ThreadCreationFailedText(), MB_OK);
         return;
@@ -597,9 +612,22 @@ void CViewerDlg::OnSnapshot()
         ReportSaveFailure(std::make_error_code(std::errc::no_such_file_or_directory));
         return;
     }
+    QString saved;
     if (const std::error_code error
-        = CToviThread::SavePausedFrame(m_pOwner.m_strFolder, RecordName(*record), m_env.capture))
+        = CToviThread::SavePausedFrame(m_pOwner.m_strFolder, RecordName(*record), m_env.capture, &saved))
         ReportSaveFailure(error);
+    else
+        m_pNotice->ShowFor(FormatString(str::FrameSaved, {saved}));
+}
+
+void CViewerDlg::ShowSaveNotice(const SaveNotice& notice)
+{
+    if (notice.file.isEmpty())
+        m_pNotice->ShowFor(LoadString(str::NoFrameYet));
+    else if (notice.snapshot)
+        m_pNotice->ShowFor(FormatString(str::FrameSaved, {notice.file}));
+    else if (m_pSingleWorker && m_pSingleWorker->m_bSaveEvery)
+        m_pNotice->ShowSteady(FormatString(str::FramesSaved, {notice.savedEvery, m_pOwner.m_strFolder}));
 }
 
 void CViewerDlg::ReportSaveFailure(std::error_code error)
@@ -623,12 +651,14 @@ void CViewerDlg::OnSaveEvery()
     if (m_pSingleWorker->m_bSaveEvery) {
         SetPressed(kCmdSaveEvery, false);
         m_pSingleWorker->m_bSaveEvery = false;
+        m_pNotice->Clear();
         return;
     }
     const CameraRecord* record = RecordAt(m_pOwner.m_cameras, m_pOwner.m_nCurrentCamera);
     m_pSingleWorker->SetCapture(record ? RecordName(*record) : QString(), m_pOwner.m_strFolder);
     SetPressed(kCmdSaveEvery, true);
     m_pSingleWorker->m_bSaveEvery = true;
+    m_pNotice->ShowSteady(FormatString(str::FramesSaved, {0, m_pOwner.m_strFolder}));
 }
 
 void CViewerDlg::OnCameraList()

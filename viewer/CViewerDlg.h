@@ -23,12 +23,17 @@ class QPaintEvent;
 class QResizeEvent;
 class QShowEvent;
 class QTimer;
+
+namespace tovi {
+class ViewerNotice;
+}
 class QToolBar;
 
 namespace tovi {
 
 class CameraRecord;
 class CToviThread;
+struct SaveNotice;
 class DrawingSurface;
 
 /// The modal window that lays out the tiles, starts and stops the capture workers and carries
@@ -58,6 +63,7 @@ public:
     QToolBar* CommandBar() const { return m_pCommandBar; }
     QToolBar* ZoomBar() const { return m_pZoomBar; }
     QComboBox* CameraList() const { return m_pCameraList; }
+    ViewerNotice* Notice() const { return m_pNotice; }
     /// The part of the window the tiles are laid out in: all of it above the bottom bar.
     QRect DrawingArea() const;
 
@@ -94,6 +100,7 @@ private:
     void OnCameraList();
     void OnZoomBar();
     void OnZoomPan(int command);
+    void ShowSaveNotice(const SaveNotice& notice);
     void StartSingleView();
     void StartLayout();
 
@@ -133,6 +140,7 @@ private:
     QComboBox* m_pCameraList = nullptr;
     bool m_bZoomBarShown = false;
     bool m_bCameraListShown = false;
+    ViewerNotice* m_pNotice = nullptr;
 
     std::shared_ptr<DrawingSurface> m_pSurface;
     QTimer* m_pResizeTimer = nullptr;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include "platform/image/BilinearStretch.h"
@@ -209,6 +211,34 @@ void DrawingSurface::DrawTileText(const QRect& tile, const QString& text, bool f
         painter.drawText(tile, Qt::AlignCenter | Qt::TextSingleLine, text);
         Touch(tile, kNoWatch);
         due = AddChanged(tile);
+    }
+    if (due)
+        Notify();
+}
+
+QRect DrawingSurface::BannerRect(const QRect& tile)
+{
+    const int height = std::min(tile.height(), QFontMetrics(QFont()).height() + 6);
+    return QRect(tile.left(), tile.top() + tile.height() - height, tile.width(), height);
+}
+
+void DrawingSurface::DrawBanner(const QRect& tile, const QString& text)
+{
+    const QRect banner = BannerRect(tile);
+    bool due = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_bDetached || m_image.isNull())
+            return;
+        m_steps.fetch_add(1, std::memory_order_relaxed);
+        QPainter painter(&m_image);
+        painter.setClipRect(tile);
+        painter.fillRect(banner, QColor(40, 40, 40));
+        painter.setPen(Qt::white);
+        painter.drawText(banner.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            painter.fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, banner.width() - 12)));
+        Touch(banner, kNoWatch);
+        due = AddChanged(banner);
     }
     if (due)
         Notify();

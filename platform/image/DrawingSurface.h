@@ -67,6 +67,11 @@ public:
     /// White text centred both ways on one line in the default font, nothing behind the letters,
     /// inside the tile only; the tile is filled black first when asked.
     void DrawTileText(const QRect& tile, const QString& text, bool fillFirst);
+    /// A dark strip across the tile's bottom edge with one line of white text: what a tile says
+    /// about its camera without hiding its picture.
+    void DrawBanner(const QRect& tile, const QString& text);
+    /// Where DrawBanner draws in that tile.
+    static QRect BannerRect(const QRect& tile);
     /// Smooth stretch of a part of a picture into destination, drawn only where destination meets
     /// clip (the tile) and the surface. The source is in the picture's own pixels and may have
     /// fractional edges (a decoder-scaled picture); a source of the destination's size is copied

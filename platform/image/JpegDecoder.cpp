@@ -128,21 +128,44 @@ JpegScale ChooseJpegScale(QSize picture, QSize cover)
     return best;
 }
 
-std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSize cover)
+namespace {
+
+// The picture's size from its header, when the data begin as a JPEG of an accepted size.
+std::optional<QSize> HeaderSize(void* handle, std::span<const std::uint8_t> data)
 {
     if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8)
         return std::nullopt;
-    TjHandle handle(tjInitDecompress());
-    if (!handle)
-        return std::nullopt;
-    const auto size = static_cast<unsigned long>(data.size());
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     // A warning here (stray bytes before a marker) still gives the header; the decode decides.
-    if (tjDecompressHeader3(handle.get(), data.data(), size, &width, &height, &subsampling, &colorspace) != 0
-        && tjGetErrorCode(handle.get()) != TJERR_WARNING)
+    if (tjDecompressHeader3(handle, data.data(), static_cast<unsigned long>(data.size()), &width, &height,
+            &subsampling, &colorspace)
+            != 0
+        && tjGetErrorCode(handle) != TJERR_WARNING)
         return std::nullopt;
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels)
         return std::nullopt;
+    return QSize(width, height);
+}
+
+} // namespace
+
+bool LooksLikeJpeg(std::span<const std::uint8_t> data)
+{
+    TjHandle handle(tjInitDecompress());
+    return handle && HeaderSize(handle.get(), data).has_value();
+}
+
+std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSize cover)
+{
+    TjHandle handle(tjInitDecompress());
+    if (!handle)
+        return std::nullopt;
+    const std::optional<QSize> header = HeaderSize(handle.get(), data);
+    if (!header)
+        return std::nullopt;
+    const auto size = static_cast<unsigned long>(data.size());
+    const int width = header->width();
+    const int height = header->height();
 
     const JpegScale scale = ChooseJpegScale(QSize(width, height), cover);
     const long long outW = Scaled(width, scale);

@@ -24,6 +24,9 @@ struct DecodedPicture {
 /// or a decode needing over 256 MiB). A picture the decoder reads to its last line is given
 /// even when the decoder warns about it; one whose data ends before that is not.
 std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSize cover);
+/// The data begin as a JPEG whose header gives a picture of a size the decoder accepts (no
+/// decode: an error page or an empty body is told from a picture at no cost).
+bool LooksLikeJpeg(std::span<const std::uint8_t> data);
 /// Reads the file (bounded to 64 MiB), then as DecodeJpeg.
 std::optional<DecodedPicture> DecodeJpegFile(const std::string& path, QSize cover);
 

@@ -329,5 +329,77 @@ Access denied!</translation>
         <source>ошибка ввода-вывода</source>
         <translation>input/output error</translation>
     </message>
+    <message>
+        <source>Параметры просмотра</source>
+        <translation>View options</translation>
+    </message>
+    <message>
+        <source>Переподключаться к камере</source>
+        <translation>Reconnect to the camera</translation>
+    </message>
+    <message>
+        <source>Не чаще %d кадров в секунду</source>
+        <translation>At most %d frames per second</translation>
+    </message>
+    <message>
+        <source>Частота кадров не ограничена</source>
+        <translation>Frame rate not limited</translation>
+    </message>
+    <message>
+        <source>Показывать возраст кадра</source>
+        <translation>Show the frame's age</translation>
+    </message>
+    <message>
+        <source>Нет связи %s</source>
+        <translation>No connection %s</translation>
+    </message>
+    <message>
+        <source>Кадр %s назад</source>
+        <translation>Frame %s ago</translation>
+    </message>
+    <message>
+        <source>HTTP %d: %s</source>
+        <translation>HTTP %d: %s</translation>
+    </message>
+    <message>
+        <source>HTTP %d</source>
+        <translation>HTTP %d</translation>
+    </message>
+    <message>
+        <source>неверный пользователь или пароль</source>
+        <translation>wrong user or password</translation>
+    </message>
+    <message>
+        <source>нет такого ресурса на камере</source>
+        <translation>no such resource on the camera</translation>
+    </message>
+    <message>
+        <source>ошибка камеры</source>
+        <translation>camera error</translation>
+    </message>
+    <message>
+        <source>ответ камеры — не JPEG</source>
+        <translation>the camera's answer is not a JPEG</translation>
+    </message>
+    <message>
+        <source>слишком много перенаправлений</source>
+        <translation>too many redirects</translation>
+    </message>
+    <message>
+        <source>передача прервана</source>
+        <translation>transfer broken off</translation>
+    </message>
+    <message>
+        <source>Кадр сохранён: %s</source>
+        <translation>Frame saved: %s</translation>
+    </message>
+    <message>
+        <source>Кадр не сохранён: камера ещё не прислала кадр</source>
+        <translation>Frame not saved: the camera has not sent a frame yet</translation>
+    </message>
+    <message>
+        <source>Сохранено кадров: %d в %s</source>
+        <translation>Frames saved: %d in %s</translation>
+    </message>
 </context>
 </TS>

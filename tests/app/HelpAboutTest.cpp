@@ -113,16 +113,18 @@ TEST_F(AboutTest, ShowsTheProgramTextAndUnderlinedLinks)
     EXPECT_FALSE(Static(kBitmapProductLogo)->pixmap().isNull());
 }
 
-TEST_F(AboutTest, OnlyTheTwoLinksOpenTheirTargetsAndTheDialogStaysOpen)
+TEST_F(AboutTest, OnlyTheTwoLinksAndTheFolderLineOpenTheirTargetsAndTheDialogStaysOpen)
 {
     about.show();
     about.SetDataFolder(QStringLiteral("/home/user/.local/share/tovi/"));
-    for (const int id : {kCtlAboutText, kBitmapMakerLogo, kBitmapProductLogo, kCtlAboutFolder, kCtlTitle})
+    for (const int id : {kCtlAboutText, kBitmapMakerLogo, kBitmapProductLogo, kCtlTitle})
         Tap(*Static(id));
     EXPECT_TRUE(opened.empty());
     Tap(*Static(kCtlAboutEmail));
     Tap(*Static(kCtlAboutWeb));
-    ASSERT_EQ(opened.size(), 2u);
+    Tap(*Static(kCtlAboutFolder)); // where saved frames go
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2], QUrl::fromLocalFile(QStringLiteral("/home/user/.local/share/tovi/")));
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("mailto:") + LoadString(str::AboutEmail)));
     EXPECT_EQ(opened[1], QUrl(LoadString(str::AboutWeb)));
     EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));

@@ -120,6 +120,8 @@ protected:
         m_env.httpLimits.connectTimeout = 2000ms;
         m_env.httpLimits.stallTime = 2s;
         m_env.httpLimits.bodyCap = std::size_t{4} << 20;
+        // Answers that are no pictures pause the next request; these tests need no real pauses.
+        m_env.backOffUnit = 10ms;
         m_previousHandler = SetMessageHandler([this](const ShownMessage& message) {
             m_shown.push_back(message);
             return IDOK;
@@ -267,7 +269,7 @@ TEST_F(CaptureTest, PictureWithoutAStatusLineIsDrawnAndAnErrorPageIsNot)
     EXPECT_TRUE(ShowsText(m_surface->Copy(), QRect(240, 0, 240, 320))) << "the loading text is still there";
 }
 
-TEST_F(CaptureTest, FailedRequestShowsTheErrorTextEndsTheWorkerAndSavesTheEmptyFile)
+TEST_F(CaptureTest, FailedRequestShowsTheErrorTextEndsTheWorkerAndSavesNoEmptyFile)
 {
     std::uint16_t closedPort = 0;
     {
@@ -286,9 +288,9 @@ TEST_F(CaptureTest, FailedRequestShowsTheErrorTextEndsTheWorkerAndSavesTheEmptyF
     EXPECT_EQ(At(20, 160), kBlack);
     // Red for the cycle, covered by the black fill, green for the one empty read, red at the end.
     EXPECT_EQ(marks.Colours(), (std::vector<QColor>{kRed, kBlack, kGreen, kRed}));
-    EXPECT_EQ(NamesIn(m_dir / "program"), std::vector<std::string>{"Gate_14-5-9-123_2007113.jpg"});
-    EXPECT_EQ(fs::file_size(m_dir / "program" / "Gate_14-5-9-123_2007113.jpg"), 0u);
-    EXPECT_FALSE(worker->m_bSaveNext);
+    // An empty body is no frame: nothing is saved and the snapshot stays asked for.
+    EXPECT_EQ(NamesIn(m_dir / "program"), std::vector<std::string>{});
+    EXPECT_TRUE(worker->m_bSaveNext);
 }
 
 TEST_F(CaptureTest, BadAddressShowsOneMessageOwnedByTheViewerAndTouchesNoFile)

@@ -140,6 +140,44 @@ TEST_F(CaptureTsanTest, ViewerSteersThreeWorkersWhileTheyDrawAndSave)
     EXPECT_FALSE(test::NamesIn(m_dir / "program").empty());
 }
 
+TEST_F(CaptureTsanTest, FailingCamerasDrawBannersWaitAndStopWhileTheViewerSteers)
+{
+    std::uint16_t closedPort = 0;
+    {
+        TestCameraServer gone;
+        closedPort = gone.Port();
+    }
+    m_camera.Serve("/401.jpg", ScriptedAnswer::Status(401, "no"));
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    CaptureEnvironment env = m_env;
+    env.view = ViewSettings{true, 50, true};
+    env.backOffUnit = 5ms;
+    std::atomic<int> notices{0};
+    const std::string urls[] = {"http://127.0.0.1:" + std::to_string(closedPort) + "/snap.jpg",
+        m_camera.Url("/401.jpg"), m_camera.Url("/snap.jpg")};
+    std::vector<std::shared_ptr<CToviThread>> workers;
+    for (int i = 0; i < 3; ++i) {
+        auto worker = CToviThread::Create(
+            nullptr, m_surface, QString::fromStdString(urls[i]), {}, {}, i + 2, kTiles[i], env);
+        worker->SetSaveCallback([&notices](const SaveNotice&) { ++notices; });
+        EXPECT_TRUE(worker->Start());
+        workers.push_back(worker);
+    }
+    for (int step = 0; step < 200; ++step) {
+        CToviThread& worker = *workers[static_cast<std::size_t>(step) % 3];
+        worker.SetCapture(QStringLiteral("Cam%1").arg(step % 3), m_program);
+        worker.m_bSaveNext = step % 5 == 0;
+        (void)m_surface->TakeChanged();
+        std::this_thread::sleep_for(1ms);
+    }
+    for (const auto& worker : workers)
+        worker->m_bStop = true;
+    for (const auto& worker : workers)
+        EXPECT_TRUE(WaitPlain([&] { return worker->IsEnded(); }));
+    m_surface->Detach();
+    EXPECT_GT(notices.load(), 0);
+}
+
 TEST_F(CaptureTsanTest, WorkersOutliveTheirOwnersReferencesAndTheViewer)
 {
     m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));

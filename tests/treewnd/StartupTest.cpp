@@ -271,9 +271,10 @@ TEST_F(TreeWindowTest, BottomBarHoldsBothMenusThenTheFourButtons)
         const char* text;
         std::vector<std::pair<int, const char*>> entries; // command and text; 0 for a separator
     };
-    const std::vector<MenuCase> menus{{str::FileMenu, "&Файл",
-                                          {{kCmdSettings, "Настройки"}, {0, ""}, {kCmdHelp, "Помощь"},
-                                              {kCmdAbout, "О программе..."}, {0, ""}, {kCmdExit, "Выход"}}},
+    const std::vector<MenuCase> menus{
+        {str::FileMenu, "&Файл",
+            {{kCmdSettings, "Настройки"}, {kCmdViewSettings, "Параметры просмотра"}, {0, ""},
+                {kCmdHelp, "Помощь"}, {kCmdAbout, "О программе..."}, {0, ""}, {kCmdExit, "Выход"}}},
         {str::CameraMenu, "&Камера",
             {{kCmdAddGroup, "Добавить группу камер"}, {kCmdAddCamera, "Добавить камеру"},
                 {kCmdEdit, "Редактировать"}, {kCmdDelete, "Удалить"}}}};

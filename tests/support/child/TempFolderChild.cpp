@@ -37,6 +37,8 @@ int Capture(const QString& folder, char** argv)
     int foreign = 0;
     std::shared_ptr<tovi::CToviThread> worker;
     tovi::CaptureEnvironment env;
+    // Its bodies are no pictures: the pause after each must not slow the run down.
+    env.backOffUnit = std::chrono::milliseconds(1);
     env.cycleDone = [&] {
         QFile picture(file);
         const bool own = picture.open(QIODevice::ReadOnly) && picture.readAll() == expected;

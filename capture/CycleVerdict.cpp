@@ -1,0 +1,65 @@
+#include "capture/CycleVerdict.h"
+
+#include "platform/ui/StringTable.h"
+#include "res/Numbers.h"
+
+namespace tovi {
+
+namespace {
+
+CycleVerdict Fault(const QString& reason)
+{
+    return CycleVerdict{CycleVerdict::Kind::Fault, reason};
+}
+
+// The usual statuses get a Russian reason, the rest their number.
+QString StatusText(long status)
+{
+    const int code = static_cast<int>(status);
+    int reason = 0;
+    if (status == 401 || status == 403)
+        reason = str::BadLogin;
+    else if (status == 404)
+        reason = str::NoSuchResource;
+    else if (status >= 500 && status <= 599)
+        reason = str::CameraError;
+    if (reason == 0)
+        return FormatString(str::HttpStatus, {code});
+    return FormatString(str::HttpStatusText, {code, LoadString(reason)});
+}
+
+} // namespace
+
+CycleVerdict JudgeCycle(const HttpResponse& response, bool bodyIsPicture, bool reconnect)
+{
+    if (bodyIsPicture)
+        return {};
+    if (response.failure == HttpFailure::RedirectLoop)
+        return Fault(LoadString(str::RedirectLoop));
+    if (response.outcome == HttpOutcome::NoResponse)
+        return CycleVerdict{CycleVerdict::Kind::NoConnection, {}};
+    if (response.status >= 300)
+        return Fault(StatusText(response.status));
+    // The answer began but did not end: a lost connection, not a wrong answer.
+    if (response.failure == HttpFailure::TimedOut || response.failure == HttpFailure::Other) {
+        if (reconnect)
+            return CycleVerdict{CycleVerdict::Kind::NoConnection, {}};
+        return Fault(LoadString(str::TransferBroken));
+    }
+    return Fault(LoadString(str::NotJpeg));
+}
+
+QString ElapsedText(std::chrono::milliseconds elapsed)
+{
+    const long long total = std::max<long long>(0, elapsed.count() / 1000);
+    const long long hours = total / 3600;
+    const long long minutes = total / 60 % 60;
+    const long long seconds = total % 60;
+    const QString tail = QString::number(seconds).rightJustified(2, QLatin1Char('0'));
+    if (hours > 0)
+        return QString::number(hours) + QLatin1Char(':')
+            + QString::number(minutes).rightJustified(2, QLatin1Char('0')) + QLatin1Char(':') + tail;
+    return QString::number(minutes) + QLatin1Char(':') + tail;
+}
+
+} // namespace tovi

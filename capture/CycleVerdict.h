@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+
+#include <QString>
+
+#include "platform/net/HttpClient.h"
+
+namespace tovi {
+
+/// What one download brought, as the tile tells it.
+struct CycleVerdict {
+    enum class Kind {
+        Picture,      ///< the body is a picture
+        Fault,        ///< the camera answered with something that is not a picture
+        NoConnection, ///< no answer, a broken transfer or the download limit (reconnect on)
+    };
+    Kind kind = Kind::Picture;
+    QString reason; ///< one line for the tile's banner (faults)
+};
+
+/// Judges a download: whether its body decoded as a picture and what came back. With
+/// reconnect off a broken transfer is a fault like any other answer that is not a picture.
+CycleVerdict JudgeCycle(const HttpResponse& response, bool bodyIsPicture, bool reconnect);
+
+/// "0:42", "12:05", "1:02:03".
+QString ElapsedText(std::chrono::milliseconds elapsed);
+
+} // namespace tovi

@@ -1,0 +1,153 @@
+#include "capture/TileCondition.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/net/HttpClient.h"
+
+namespace tovi {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = TileCondition::Clock;
+
+struct CycleCase {
+    const char* name;
+    HttpResponse response;
+    bool picture;
+    bool reconnect;
+    CycleVerdict::Kind kind;
+    QString reason;
+};
+
+HttpResponse Answer(long status, HttpFailure failure = HttpFailure::None)
+{
+    return HttpResponse{HttpOutcome::Response, status, "text/html", failure};
+}
+
+class JudgeCycleTest : public ::testing::TestWithParam<CycleCase> { };
+
+TEST_P(JudgeCycleTest, GivesTheKindAndTheBannersReason)
+{
+    const CycleCase& c = GetParam();
+    const CycleVerdict verdict = JudgeCycle(c.response, c.picture, c.reconnect);
+    EXPECT_EQ(verdict.kind, c.kind);
+    EXPECT_EQ(verdict.reason, c.reason);
+}
+
+using Kind = CycleVerdict::Kind;
+INSTANTIATE_TEST_SUITE_P(Answers, JudgeCycleTest,
+    ::testing::Values(CycleCase{"Picture", Answer(200), true, false, Kind::Picture, {}},
+        CycleCase{"Unauthorised", Answer(401), false, false, Kind::Fault,
+            QStringLiteral("HTTP 401: неверный пользователь или пароль")},
+        CycleCase{"Forbidden", Answer(403), false, true, Kind::Fault,
+            QStringLiteral("HTTP 403: неверный пользователь или пароль")},
+        CycleCase{"NotFound", Answer(404), false, false, Kind::Fault,
+            QStringLiteral("HTTP 404: нет такого ресурса на камере")},
+        CycleCase{
+            "ServerError", Answer(500), false, false, Kind::Fault, QStringLiteral("HTTP 500: ошибка камеры")},
+        CycleCase{
+            "Unavailable", Answer(503), false, false, Kind::Fault, QStringLiteral("HTTP 503: ошибка камеры")},
+        CycleCase{"OtherStatus", Answer(418), false, false, Kind::Fault, QStringLiteral("HTTP 418")},
+        CycleCase{
+            "NotJpeg", Answer(200), false, false, Kind::Fault, QStringLiteral("ответ камеры — не JPEG")},
+        CycleCase{"RedirectLoop", Answer(302, HttpFailure::RedirectLoop), false, false, Kind::Fault,
+            QStringLiteral("слишком много перенаправлений")},
+        CycleCase{"BrokenReconnectOff", Answer(200, HttpFailure::Other), false, false, Kind::Fault,
+            QStringLiteral("передача прервана")},
+        CycleCase{
+            "BrokenReconnectOn", Answer(200, HttpFailure::TimedOut), false, true, Kind::NoConnection, {}},
+        CycleCase{"NoAnswer", HttpResponse{}, false, true, Kind::NoConnection, {}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ElapsedText, MinutesAndSecondsThenHours)
+{
+    EXPECT_EQ(ElapsedText(0ms), QStringLiteral("0:00"));
+    EXPECT_EQ(ElapsedText(42999ms), QStringLiteral("0:42"));
+    EXPECT_EQ(ElapsedText(725s), QStringLiteral("12:05"));
+    EXPECT_EQ(ElapsedText(3723s), QStringLiteral("1:02:03"));
+}
+
+class TileConditionTest : public ::testing::Test {
+protected:
+    TileCondition Make(ViewSettings settings)
+    {
+        return TileCondition(settings, m_start, [] { return 0.5; });
+    }
+    static TempFile::Digest DigestOf(std::uint8_t seed)
+    {
+        TempFile::Digest digest{};
+        digest[0] = seed;
+        return digest;
+    }
+    const Clock::time_point m_start = Clock::time_point() + 1000s;
+    const CycleVerdict m_picture{};
+    const CycleVerdict m_lost{CycleVerdict::Kind::NoConnection, {}};
+};
+
+TEST_F(TileConditionTest, LostCameraShowsTheTimeSinceTheLastPictureAndBacksOffUntilAPictureComes)
+{
+    TileCondition tile = Make(ViewSettings{true, 0, false});
+    tile.OnCycle(m_picture, DigestOf(1), 100, m_start + 3s);
+    EXPECT_FALSE(tile.IsRetrying());
+    tile.OnCycle(m_lost, DigestOf(1), 0, m_start + 4s);
+    EXPECT_EQ(tile.Pause(), 1000ms);
+    EXPECT_EQ(tile.Banner(m_start + 45s), QStringLiteral("Нет связи 0:42"));
+    tile.OnCycle(m_lost, DigestOf(1), 0, m_start + 50s);
+    EXPECT_EQ(tile.Pause(), 2000ms);
+    tile.OnCycle(m_picture, DigestOf(2), 100, m_start + 60s);
+    EXPECT_FALSE(tile.IsRetrying());
+    EXPECT_EQ(tile.Banner(m_start + 61s), QString());
+    tile.OnCycle(m_lost, DigestOf(2), 0, m_start + 62s);
+    EXPECT_EQ(tile.Pause(), 1000ms) << "the first picture starts the back-off again";
+}
+
+TEST_F(TileConditionTest, WithoutAnyPictureTheTimeCountsFromTheStart)
+{
+    TileCondition tile = Make(ViewSettings{true, 0, false});
+    tile.OnCycle(m_lost, {}, 0, m_start + 1s);
+    EXPECT_EQ(tile.Banner(m_start + 12s), QStringLiteral("Нет связи 0:12"));
+}
+
+TEST_F(TileConditionTest, FaultShowsItsReasonAndPausesEvenWithTheSettingsOff)
+{
+    TileCondition tile = Make(ViewSettings{});
+    const CycleVerdict fault{
+        CycleVerdict::Kind::Fault, QStringLiteral("HTTP 401: неверный пользователь или пароль")};
+    tile.OnCycle(fault, {}, 10, m_start);
+    EXPECT_EQ(tile.Banner(m_start + 1s), fault.reason);
+    EXPECT_EQ(tile.Pause(), 1000ms);
+    for (int i = 0; i < 6; ++i)
+        tile.OnCycle(fault, {}, 10, m_start);
+    EXPECT_EQ(tile.Pause(), 30000ms);
+}
+
+TEST_F(TileConditionTest, AgeShowsAfterTenIntervalsOrFiveSecondsAndSameBytesCountAsStale)
+{
+    TileCondition tile = Make(ViewSettings{false, 0, true});
+    // A picture a second: stale after 10 s.
+    for (int i = 0; i <= 4; ++i)
+        tile.OnCycle(
+            m_picture, DigestOf(static_cast<std::uint8_t>(i)), 100, m_start + std::chrono::seconds(i));
+    EXPECT_EQ(tile.StaleAfter(), 10000ms);
+    EXPECT_EQ(tile.Banner(m_start + 14s), QString());
+    EXPECT_EQ(tile.Banner(m_start + 16s), QStringLiteral("Кадр 0:12 назад"));
+    // A fresh picture clears it.
+    tile.OnCycle(m_picture, DigestOf(9), 100, m_start + 16s);
+    EXPECT_EQ(tile.Banner(m_start + 16s), QString());
+    // The same bytes every 100 ms: the picture does not get younger.
+    TileCondition same = Make(ViewSettings{false, 0, true});
+    for (int i = 0; i <= 70; ++i)
+        same.OnCycle(m_picture, DigestOf(7), 100, m_start + std::chrono::milliseconds(100 * i));
+    EXPECT_EQ(same.StaleAfter(), 5000ms) << "never under 5 s";
+    EXPECT_EQ(same.Banner(m_start + 7s), QStringLiteral("Кадр 0:07 назад"));
+}
+
+TEST_F(TileConditionTest, AgeOffShowsNothingForAStalePicture)
+{
+    TileCondition tile = Make(ViewSettings{});
+    tile.OnCycle(m_picture, DigestOf(1), 100, m_start);
+    EXPECT_EQ(tile.Banner(m_start + 600s), QString());
+}
+
+} // namespace
+} // namespace tovi
