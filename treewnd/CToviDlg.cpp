@@ -529,17 +529,23 @@ void CToviDlg::OnView()
     const std::u16string text = selected ? selected->text(0).toStdU16String() : std::u16string();
     if (const std::int32_t index = LastCameraNamed(m_cameras, text); index >= 0)
         m_nCurrentCamera = index;
+    OpenViewer();
+}
+
+void CToviDlg::LookUpLayoutCameras()
+{
     const std::array<std::u16string, 3> layoutNames{
         m_settings.TopLeftCamera(), m_settings.TopRightCamera(), m_settings.BottomCamera()};
     for (std::size_t i = 0; i < layoutNames.size(); ++i) {
         if (const std::int32_t index = LastCameraNamedIgnoringCase(m_cameras, layoutNames[i]); index >= 0)
             m_nLayoutCameras[i] = index;
     }
-    OpenViewer();
 }
 
 void CToviDlg::OpenViewer()
 {
+    // However the viewer is opened, its 2+1 shows the cameras the settings name.
+    LookUpLayoutCameras();
     // An index left over from deleted records, or an empty table, has no camera to show.
     if (m_nCurrentCamera < 0 || m_nCurrentCamera >= m_cameras.Count())
         return;

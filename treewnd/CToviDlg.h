@@ -103,6 +103,7 @@ private:
     void AddToolButton(QBoxLayout* bar, int command);
     QTreeWidgetItem* SelectedItem() const;
     bool IsGroupItem(const QTreeWidgetItem* item) const;
+    void LookUpLayoutCameras();
     void OpenViewer();
     void CloseTopModal();
     QRect AvailableArea() const;

@@ -28,7 +28,8 @@ TEST(CommandLineTest, OptionsAreReadAndMistakesRefused)
     for (const Case& c : cases) {
         CommandLine line;
         QString message;
-        EXPECT_EQ(ParseCommandLine(c.arguments, line, message), c.accepted) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(ParseCommandLine(c.arguments, line, message), c.accepted)
+            << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(message.isEmpty(), c.accepted) << message.toStdString();
         EXPECT_EQ(line.bShowHelp, c.help);
         EXPECT_EQ(line.bShowVersion, c.version);
@@ -56,8 +57,10 @@ TEST(CommandLineTest, TheProgramAnswersHelpAndVersionAndRefusesAnUnknownOption)
         process.start(program, {QString::fromLatin1(c.argument)});
         ASSERT_TRUE(process.waitForFinished(10000)) << c.argument;
         EXPECT_EQ(process.exitCode(), c.exitCode) << c.argument;
-        const QString output = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
-        EXPECT_TRUE(output.contains(QString::fromLatin1(c.output))) << c.argument << ": " << output.toStdString();
+        const QString output
+            = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
+        EXPECT_TRUE(output.contains(QString::fromLatin1(c.output)))
+            << c.argument << ": " << output.toStdString();
     }
 }
 

@@ -462,7 +462,7 @@ TEST_P(WidePictureTest, NeverPaintsOutsideItsTile)
     const QRect tile = GetParam();
     const QSize size(1280, 400);
     const QRect fit = DestinationOf(tile, size);
-    ASSERT_FALSE(tile.contains(fit)) << "the fit overruns the tile";
+    ASSERT_TRUE(tile.adjusted(9, 9, -9, -9).contains(fit)) << "the whole picture fits inside its tile";
     m_camera.Serve("/wide.jpg", ScriptedAnswer::Ok(JpegOf(size, kSky)));
     auto worker = StartWorker(m_camera.Url("/wide.jpg"), 2, tile);
     ASSERT_TRUE(m_camera.WaitForRequests(3, 10s));
@@ -478,7 +478,8 @@ TEST_P(WidePictureTest, NeverPaintsOutsideItsTile)
     }
 }
 
-// The top tiles of the 2+1 layout on the 480 x 640 surface: each fit reaches into the other.
+// The top tiles of the 2+1 layout on the 480 x 640 surface: filling their height would reach into
+// each other, so the picture fills their width instead.
 INSTANTIATE_TEST_SUITE_P(
     TwoPlusOne, WidePictureTest, ::testing::Values(QRect(0, 0, 240, 213), QRect(240, 0, 240, 213)));
 
