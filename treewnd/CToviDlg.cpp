@@ -1,6 +1,7 @@
 #include "treewnd/CToviDlg.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QAction>
 #include <QApplication>
@@ -74,11 +75,11 @@ CToviDlg::CToviDlg(TreeWindowEnvironment env, QWidget* parent)
     // user in can still end the run without writing anything.
     if (m_env.handleSignals) {
         m_pSignals = new SignalPipe(this);
-        connect(m_pSignals, &SignalPipe::Received, this, [this](int) { RequestEnd(); });
+        connect(m_pSignals, &SignalPipe::Received, this, &CToviDlg::OnSignal);
     }
     // Closing the window ends the run even while a dialog above it keeps Qt from passing the
-    // request on (the viewer's closing wait, say).
-    new BlockedCloseWatch(*this, [this] { RequestEnd(); });
+    // request on (the viewer's closing wait, say); an open editor is brought forward instead.
+    new BlockedCloseWatch(*this, [this] { RequestEnd(EndSource::Window); });
 }
 
 CToviDlg::~CToviDlg()
@@ -163,20 +164,45 @@ void CToviDlg::RefuseLogin(bool showMessage)
         ShowMessageBox(nullptr, LoadString(str::WrongPassword), MB_ICONHAND);
 }
 
+QStringList CToviDlg::WriteStore()
+{
+    TreeWidgetOutline outline(*m_tree);
+    QStringList failures;
+    if (const std::error_code error = WriteCameraFile(ToPath(m_strCameraFile), m_cameras))
+        failures.append(WriteFailedText(m_strCameraFile, error));
+    if (const std::error_code error = WriteOutline(ToPath(m_strOutlineFile), outline))
+        failures.append(WriteFailedText(m_strOutlineFile, error));
+    return failures;
+}
+
+bool CToviDlg::SaveEdits()
+{
+    if (m_state != State::Running)
+        return false;
+    // A crash or a power cut later loses nothing the user has confirmed.
+    const QStringList failures = WriteStore();
+    if (!failures.isEmpty())
+        ShowMessageBox(this, failures.join(QLatin1Char('\n')), MB_ICONHAND);
+    return failures.isEmpty();
+}
+
 void CToviDlg::DestroyWindow()
 {
     if (m_state == State::Running && !m_bWritten) {
         m_bWritten = true;
-        TreeWidgetOutline outline(*m_tree);
         // A file that cannot be replaced keeps its old content; the user learns what was not
-        // saved before the program ends.
-        QStringList failures;
-        if (const std::error_code error = WriteCameraFile(ToPath(m_strCameraFile), m_cameras))
-            failures.append(WriteFailedText(m_strCameraFile, error));
-        if (const std::error_code error = WriteOutline(ToPath(m_strOutlineFile), outline))
-            failures.append(WriteFailedText(m_strOutlineFile, error));
-        if (!failures.isEmpty())
-            ShowMessageBox(this, failures.join(QLatin1Char('\n')), MB_ICONHAND);
+        // saved before the program ends. Nobody may be there to answer a box after a signal or
+        // at the session's end, and the end must not wait: the log gets it instead.
+        const QStringList failures = WriteStore();
+        if (!failures.isEmpty()) {
+            if (m_bEndRequested && m_endSource == EndSource::Unattended) {
+                for (const QString& failure : failures)
+                    std::fprintf(stderr, "tovi: %s\n", failure.toLocal8Bit().constData());
+                std::fflush(stderr);
+            } else {
+                ShowMessageBox(this, failures.join(QLatin1Char('\n')), MB_ICONHAND);
+            }
+        }
     }
     if (m_state != State::Constructed)
         m_state = State::Destroyed;
@@ -235,12 +261,30 @@ void CToviDlg::FitToScreen()
     move(placed.topLeft());
 }
 
-void CToviDlg::RequestEnd()
+void CToviDlg::RequestEnd(EndSource source)
 {
     if (m_bEndRequested)
         return;
     m_bEndRequested = true;
+    m_endSource = source;
     CloseTopModal();
+}
+
+void CToviDlg::OnSignal(int signalNumber)
+{
+    if (!m_bSignalled || !m_bEndRequested) {
+        m_bSignalled = true;
+        // An end a person asked for first still gives way to the signal's: no box then.
+        m_endSource = EndSource::Unattended;
+        RequestEnd(EndSource::Unattended);
+        return;
+    }
+    if (m_bWritten || m_state == State::Destroyed || m_state == State::Refused)
+        return; // the run is over already
+    if (m_env.endAtOnce)
+        m_env.endAtOnce(signalNumber);
+    else
+        SignalPipe::EndProcess(signalNumber);
 }
 
 void CToviDlg::CloseTopModal()
@@ -450,6 +494,7 @@ void CToviDlg::OnAddGroup()
     else
         m_tree->addTopLevelItem(item);
     m_cameras.Append(CameraRecord::Group(name.toStdU16String()));
+    SaveEdits();
 }
 
 void CToviDlg::OnAddCamera()
@@ -466,6 +511,7 @@ void CToviDlg::OnAddCamera()
     else
         m_tree->addTopLevelItem(item);
     m_cameras.Append(camera);
+    SaveEdits();
 }
 
 void CToviDlg::OnEdit()
@@ -486,6 +532,7 @@ void CToviDlg::OnEdit()
             return;
         m_cameras.Replace(index, CameraRecord::Group(dialog.Name().toStdU16String()));
         selected->setText(0, dialog.Name());
+        SaveEdits();
         return;
     }
     CCameraDlg dialog(this, m_cameras, true, ToPath(m_strShareFolder));
@@ -495,6 +542,7 @@ void CToviDlg::OnEdit()
     const CameraRecord camera = dialog.Camera();
     m_cameras.Replace(index, camera);
     selected->setText(0, ToQString(camera.Name()));
+    SaveEdits();
 }
 
 void CToviDlg::OnDelete()
@@ -510,6 +558,7 @@ void CToviDlg::OnDelete()
             m_cameras.RemoveAt(i);
     }
     delete selected; // with every item below it
+    SaveEdits();
 }
 
 void CToviDlg::OnDblClk()

@@ -48,10 +48,19 @@ public:
     /// The shutdown: writes the camera file and then the outline, once, if start-up got past
     /// the login gate. Called when the run ends; later calls do nothing.
     void DestroyWindow();
-    /// Ends the run like "Выход" from outside (signals, the end of the desktop session): every
-    /// dialog open above the tree window is closed first. Before the login gate has let the user
-    /// in, the start-up is refused silently instead and nothing is written.
-    void RequestEnd();
+    /// Who asked for an end: a person at the window, or nobody who could answer a box (a
+    /// signal, the end of the desktop session, the application quitting).
+    enum class EndSource { Window, Unattended };
+    /// Ends the run like "Выход" from outside: every dialog open above the tree window is closed
+    /// first. Before the login gate has let the user in, the start-up is refused silently instead
+    /// and nothing is written. An unattended end reports a failed write on standard error.
+    void RequestEnd(EndSource source = EndSource::Unattended);
+    /// SIGTERM or SIGINT: the first ends the run unattended; another while that end still waits
+    /// (a viewer finishing its downloads, say) ends the process at once.
+    void OnSignal(int signalNumber);
+    /// Writes the camera file and then the outline, as at the end of the run, after a confirmed
+    /// edit; a failure is shown. True when both were written.
+    bool SaveEdits();
 
     /// Gives every tree item the icon and weight of the records of its name (the last record
     /// decides the icon; any group makes it bold). One pass over each through a name index.
@@ -95,6 +104,8 @@ private:
     enum class State { Constructed, Starting, Running, Refused, Destroyed };
 
     void ChooseFolders();
+    /// Writes both files; the reports of those that failed.
+    QStringList WriteStore();
     bool LoginGate();
     void RefuseLogin(bool showMessage);
     void BuildBar();
@@ -128,6 +139,8 @@ private:
     State m_state = State::Constructed;
     bool m_bWritten = false;
     bool m_bEndRequested = false;
+    bool m_bSignalled = false;
+    EndSource m_endSource = EndSource::Window;
     QPointer<QWidget> m_pClosing; // the dialog an end request is closing
 };
 

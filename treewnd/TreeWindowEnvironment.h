@@ -31,6 +31,8 @@ struct TreeWindowEnvironment {
     std::function<QRect()> availableArea;
     /// SIGTERM and SIGINT end the run like "Выход" (off for tests that raise no signals).
     bool handleSignals = true;
+    /// A second signal while the first one's end still waits; empty: SignalPipe::EndProcess.
+    std::function<void(int signalNumber)> endAtOnce;
     ViewerEnvironment viewer{};
 };
 
