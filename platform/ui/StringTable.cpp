@@ -1,5 +1,6 @@
 #include "platform/ui/StringTable.h"
 
+#include "platform/system/Utf16Text.h"
 #include "res/StringTable.h"
 
 namespace tovi {
@@ -7,6 +8,11 @@ namespace tovi {
 QString LoadString(int id)
 {
     return StringById(id);
+}
+
+FormatArg::FormatArg(const char16_t* text)
+    : m_text(ToQString(std::u16string_view(text)))
+{
 }
 
 QString FormatText(const QString& format, std::initializer_list<FormatArg> args)
