@@ -114,7 +114,8 @@ bool CToviDlg::OnInitDialog()
     m_nCurrentCamera = 0;
     m_nLayoutCameras = {0, 0, 0};
 
-    const bool settingsRead = ReadSettingsFile(ToPath(m_strSettingsFile), m_settings);
+    const bool settingsRead
+        = ReadSettingsFile(ToPath(m_strSettingsSource + QLatin1String(SettingsFileName)), m_settings);
     if (settingsRead && m_settings.UsePassword() == 1 && !LoginGate())
         return false;
     // A signal still waiting in the pipe came before the user was let in.
@@ -132,8 +133,8 @@ bool CToviDlg::OnInitDialog()
     m_tree->clear();
     TreeWidgetOutline outline(*m_tree);
     m_tree->setUpdatesEnabled(false);
-    ReadOutline(ToPath(m_strOutlineFile), outline);
-    ReadCameraFile(ToPath(m_strCameraFile), m_cameras);
+    ReadOutline(ToPath(m_strStoreSource + QLatin1String(OutlineFileName)), outline);
+    ReadCameraFile(ToPath(m_strStoreSource + QLatin1String(CameraFileName)), m_cameras);
     LinkItems();
     m_tree->setUpdatesEnabled(true);
     m_tree->setFocus();
@@ -439,12 +440,17 @@ void CToviDlg::ChooseFolders()
     if (!m_env.folder.isEmpty()) {
         m_strFolder = m_env.folder;
         m_strShareFolder = m_env.shareFolder.isEmpty() ? m_env.folder : m_env.shareFolder;
+        m_strStoreSource = m_strSettingsSource = m_strFolder;
         return;
     }
     const QString exe = m_env.executableFolder.isEmpty() ? ExecutableFolder() : m_env.executableFolder;
-    const ProgramFolders folders = ChooseProgramFolders(exe, EnvironmentFolderInputs());
+    FolderInputs inputs = EnvironmentFolderInputs();
+    inputs.writable = m_env.folderWritable;
+    const ProgramFolders folders = ChooseProgramFolders(exe, inputs);
     m_strFolder = folders.data;
     m_strShareFolder = folders.resources;
+    m_strStoreSource = folders.storeSource;
+    m_strSettingsSource = folders.settingsSource;
 }
 
 void CToviDlg::OnHelp()

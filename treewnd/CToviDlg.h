@@ -85,6 +85,9 @@ public:
     const QString& SettingsFile() const { return m_strSettingsFile; }
     const QString& OutlineFile() const { return m_strOutlineFile; }
     const QString& CameraFile() const { return m_strCameraFile; }
+    /// The folder start-up read the camera file and the outline from (Folder(), or the
+    /// executable's beside an installed copy whose data folder did not hold them yet).
+    const QString& StoreSource() const { return m_strStoreSource; }
     const CameraTable& Cameras() const { return m_cameras; }
     std::int32_t CurrentCamera() const { return m_nCurrentCamera; }
     const std::array<std::int32_t, 3>& LayoutCameras() const { return m_nLayoutCameras; }
@@ -127,6 +130,8 @@ private:
     QString m_strSettingsFile;
     QString m_strOutlineFile;
     QString m_strCameraFile;
+    QString m_strStoreSource;    // where start-up reads the camera file and the outline
+    QString m_strSettingsSource; // and the settings file
     CameraTable m_cameras;
     std::int32_t m_nCurrentCamera = 0;
     std::array<std::int32_t, 3> m_nLayoutCameras{0, 0, 0};
