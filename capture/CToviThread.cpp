@@ -18,6 +18,8 @@
 #include "platform/system/TempFolder.h"
 #include "platform/system/Utf16Text.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
+#include "res/Numbers.h"
 
 namespace tovi {
 
@@ -178,7 +180,11 @@ void CToviThread::CaptureLoop()
     if (!m_szTempPath.isEmpty())
         m_strTempFile = TempFileName(m_szTempPath, m_nTile);
     m_http = std::make_unique<HttpClient>(m_env.httpLimits);
-    DrawTileText(QStringLiteral("Загрузка..."), false);
+    // No picture can ever come: the tile says why instead of loading for ever.
+    if (m_strTempFile.isEmpty())
+        DrawTileText(LoadString(str::NoTempFolder), true);
+    else
+        DrawTileText(QStringLiteral("Загрузка..."), false);
     m_nZoom = 0;
     m_nPanX = 0;
     m_nPanY = 0;

@@ -127,5 +127,6 @@ inline constexpr int FolderInPlace = 32904; // "на месте файла на�
 inline constexpr int QuotaExceeded = 32905; // "превышена дисковая квота"
 inline constexpr int FileTooLarge = 32906;  // "превышен допустимый размер файла"
 inline constexpr int InputOutputError = 32907; // "ошибка ввода-вывода"
+inline constexpr int NoTempFolder = 32910; // "Не удалось создать временную папку"
 
 } // namespace tovi::str

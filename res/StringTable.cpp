@@ -52,6 +52,7 @@ constexpr std::array kTable{
     Entry{str::QuotaExceeded, u"превышена дисковая квота"},
     Entry{str::FileTooLarge, u"превышен допустимый размер файла"},
     Entry{str::InputOutputError, u"ошибка ввода-вывода"},
+    Entry{str::NoTempFolder, u"Не удалось создать временную папку"},
 };
 
 static_assert(

@@ -16,9 +16,12 @@
 
 #include "capture/FrameFit.h"
 #include "capture/WorkerOwner.h"
+#include "platform/image/DrawingSurface.h"
 #include "platform/net/HttpClient.h"
 #include "platform/system/TempFolder.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
+#include "res/Numbers.h"
 #include "tests/capture/CaptureTestKit.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/TestCameraServer.h"
@@ -522,6 +525,25 @@ TEST_P(NoTempFileTest, DownloadIsLostButTheWorkerGoesOn)
     EXPECT_TRUE(NamesIn(m_dir / "program").empty());
     EXPECT_EQ(NamesIn(m_dir.Path()), (std::vector<std::string>{"program", "tmp"}));
     EXPECT_EQ(NamesIn(m_dir / "tmp").size(), noFolder ? 0u : 1u);
+}
+
+TEST_F(CaptureTest, WithoutAPrivateFolderTheTileSaysSoInsteadOfLoading)
+{
+    m_env.tempFolder = [] { return std::optional<QString>(); };
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(2, 10s));
+    ASSERT_TRUE(Stop(worker));
+    DrawingSurface expected(m_surface->Size());
+    expected.DrawTileText(kWhole, LoadString(str::NoTempFolder), true);
+    const QImage shown = m_surface->Copy();
+    const QImage wanted = expected.Copy();
+    const QRect mark(kWhole.left(), kWhole.top(), 12, 12); // the status mark's corner
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (!mark.contains(x, y)) {
+                ASSERT_EQ(shown.pixel(x, y), wanted.pixel(x, y)) << "at " << x << "," << y;
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, NoTempFileTest, ::testing::Values(false, true), [](const auto& param) {
