@@ -53,6 +53,17 @@ constexpr std::array kTable{
     Entry{str::FileTooLarge, u"превышен допустимый размер файла"},
     Entry{str::InputOutputError, u"ошибка ввода-вывода"},
     Entry{str::NoTempFolder, u"Не удалось создать временную папку"},
+    Entry{str::SingleViewTip, u"Одна камера"},
+    Entry{str::Layout21Tip, u"Три камеры (2+1)"},
+    Entry{str::CameraListTip, u"Выбрать камеру"},
+    Entry{str::ZoomBarTip, u"Увеличение и сдвиг"},
+    Entry{str::ZoomInTip, u"Увеличить"},
+    Entry{str::ZoomOutTip, u"Уменьшить"},
+    Entry{str::PanLeftTip, u"Сдвинуть влево"},
+    Entry{str::PanUpTip, u"Сдвинуть вверх"},
+    Entry{str::PanRightTip, u"Сдвинуть вправо"},
+    Entry{str::PanDownTip, u"Сдвинуть вниз"},
+    Entry{str::OpenDataFolderTip, u"Открыть папку с данными"},
 };
 
 static_assert(
