@@ -40,6 +40,7 @@ CAboutDlg::CAboutDlg(QWidget* owner, UrlOpener opener)
     // has few spaces, so it wraps anywhere; a longer one scrolls. A tap opens the folder.
     m_pFolder = Place(new QPlainTextEdit, kCtlAboutFolder, QRect(52, 82, 95, 19));
     m_pFolder->setReadOnly(true);
+    m_pFolder->setCursorWidth(0); // read, not typed in
     m_pFolder->setFrameShape(QFrame::NoFrame);
     m_pFolder->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_pFolder->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
