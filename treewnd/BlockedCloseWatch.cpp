@@ -12,7 +12,10 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "dialogs/CDialogFrame.h"
+#include "dialogs/CCameraDlg.h"
+#include "dialogs/CGroupDlg.h"
+#include "dialogs/CPasswordDlg.h"
+#include "dialogs/CSettingsDlg.h"
 
 namespace tovi {
 
