@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 
 #include "dialogs/CSoftKeyBar.h"
 #include "platform/ui/StringTable.h"
@@ -36,13 +37,23 @@ CAboutDlg::CAboutDlg(QWidget* owner, UrlOpener opener)
     m_pWeb = Place(new QLabel(QStringLiteral("HTTP")), kCtlAboutWeb, QRect(52, 63, 95, 8));
     m_pWeb->setAlignment(Qt::AlignCenter);
     Picture(kBitmapProductLogo, Place(new QLabel, kBitmapProductLogo, QRect(3, 20, 43, 39)));
-    // Below the links, beside the maker's logo: where this run keeps its files.
-    m_pFolder = Place(new QLabel, kCtlAboutFolder, QRect(52, 85, 95, 8));
-    m_pFolder->setAlignment(Qt::AlignCenter);
-    m_pFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Below the links, beside the maker's logo: where this run keeps its files, whole. A path
+    // has few spaces, so it wraps anywhere; a longer one scrolls. A tap opens the folder.
+    m_pFolder = Place(new QPlainTextEdit, kCtlAboutFolder, QRect(52, 82, 95, 19));
+    m_pFolder->setReadOnly(true);
+    m_pFolder->setCursorWidth(0); // read, not typed in
+    m_pFolder->setFrameShape(QFrame::NoFrame);
+    m_pFolder->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_pFolder->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pFolder->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_pFolder->viewport()->setAutoFillBackground(false);
+    m_pFolder->setBackgroundVisible(false);
+    m_pFolder->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    m_pFolder->viewport()->setCursor(Qt::PointingHandCursor);
+    m_pFolder->setToolTip(LoadString(str::OpenDataFolderTip));
+    m_pFolder->viewport()->installEventFilter(this);
     m_pTitle = AddTitle(QCoreApplication::translate("CAboutDlg", "О программе..."));
-    // The folder line opens the folder: where snapshots and saved frames go.
-    for (QLabel* link : {m_pEmail, m_pWeb, m_pFolder}) {
+    for (QLabel* link : {m_pEmail, m_pWeb}) {
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
     }
@@ -53,27 +64,10 @@ CAboutDlg::~CAboutDlg() = default;
 void CAboutDlg::SetDataFolder(const QString& folder)
 {
     m_strDataFolder = folder;
-    m_pFolder->setToolTip(folder);
-    ShowDataFolder();
-}
-
-void CAboutDlg::ShowDataFolder()
-{
-    if (!m_pFolder)
-        return;
-    if (m_strDataFolder.isEmpty()) {
+    if (folder.isEmpty())
         m_pFolder->clear();
-        return;
-    }
-    // A long path loses its middle rather than its end, which names the folder.
-    const QString text = QCoreApplication::translate("CAboutDlg", "Данные: ") + m_strDataFolder;
-    m_pFolder->setText(m_pFolder->fontMetrics().elidedText(text, Qt::ElideMiddle, m_pFolder->width()));
-}
-
-void CAboutDlg::resizeEvent(QResizeEvent* event)
-{
-    CDialogFrame::resizeEvent(event);
-    ShowDataFolder();
+    else
+        m_pFolder->setPlainText(QCoreApplication::translate("CAboutDlg", "Данные: ") + folder);
 }
 
 QString CAboutDlg::EmailTarget()
@@ -101,15 +95,22 @@ bool CAboutDlg::OnInitDialog()
 
 bool CAboutDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_pFolder->viewport()) {
+        // A tap opens the folder; a drag that selected some of the path only selects.
+        if (event->type() == QEvent::MouseButtonRelease && !m_strDataFolder.isEmpty()) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && !m_pFolder->textCursor().hasSelection()
+                && m_pFolder->viewport()->rect().contains(mouse->position().toPoint()))
+                OpenUrl(QUrl::fromLocalFile(m_strDataFolder));
+        }
+        return CDialogFrame::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         auto* label = static_cast<QLabel*>(watched);
         // A tap is a release over the link, as a button would take it.
         if (mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint())) {
-            if (watched == m_pFolder)
-                OpenUrl(QUrl::fromLocalFile(m_strDataFolder));
-            else
-                Open(watched == m_pEmail ? EmailTarget() : WebTarget());
+            Open(watched == m_pEmail ? EmailTarget() : WebTarget());
             return true;
         }
     }

@@ -9,6 +9,7 @@
 #include "dialogs/CDialogFrame.h"
 
 class QLabel;
+class QPlainTextEdit;
 
 namespace tovi {
 
@@ -24,7 +25,8 @@ public:
     explicit CAboutDlg(QWidget* owner, UrlOpener opener = {});
     ~CAboutDlg() override;
 
-    /// Shows where this run keeps its data files (the choice made at start-up).
+    /// Shows where this run keeps its data files (the choice made at start-up), whole and
+    /// selectable; a tap opens the folder through the opener.
     void SetDataFolder(const QString& folder);
     QString DataFolder() const { return m_strDataFolder; }
 
@@ -34,19 +36,17 @@ public:
 protected:
     bool OnInitDialog() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Open(const QString& target);
     void OpenUrl(const QUrl& url);
-    void ShowDataFolder();
 
     UrlOpener m_opener;
     QLabel* m_pTitle = nullptr;
     QLabel* m_pText = nullptr;
     QLabel* m_pEmail = nullptr;
     QLabel* m_pWeb = nullptr;
-    QLabel* m_pFolder = nullptr;
+    QPlainTextEdit* m_pFolder = nullptr;
     QString m_strDataFolder;
     QFont m_underlinedFont;
 };

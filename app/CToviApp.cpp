@@ -53,7 +53,8 @@ bool CToviApp::InitInstance()
     // The end of the desktop session ends the run like "Выход", so the files are written.
     const auto sessionEnd = connect(qApp, &QGuiApplication::commitDataRequest, &dialog,
         [&dialog](QSessionManager&) { dialog.RequestEnd(); });
-    const auto quitting = connect(qApp, &QCoreApplication::aboutToQuit, &dialog, &CToviDlg::RequestEnd);
+    const auto quitting
+        = connect(qApp, &QCoreApplication::aboutToQuit, &dialog, [&dialog] { dialog.RequestEnd(); });
     dialog.DoModal();
     disconnect(sessionEnd);
     disconnect(quitting);

@@ -22,6 +22,8 @@
 #include "platform/system/TempFolder.h"
 #include "platform/system/Utf16Text.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
+#include "res/Numbers.h"
 
 namespace tovi {
 
@@ -188,7 +190,11 @@ void CToviThread::CaptureLoop()
         m_strTempFile = TempFileName(m_szTempPath, m_nTile);
     m_http = std::make_unique<HttpClient>(m_env.httpLimits);
     m_condition.emplace(m_view, SteadyClock::now(), m_env.random, m_env.backOffUnit);
-    DrawTileText(QCoreApplication::translate("CToviThread", "Загрузка..."), false);
+    // No picture can ever come: the tile says why instead of loading for ever.
+    if (m_strTempFile.isEmpty())
+        DrawTileText(LoadString(str::NoTempFolder), true);
+    else
+        DrawTileText(QCoreApplication::translate("CToviThread", "Загрузка..."), false);
     m_nZoom = 0;
     m_nPanX = 0;
     m_nPanY = 0;
@@ -236,7 +242,10 @@ void CToviThread::JudgeFrame(bool picture)
     if (verdict.kind == CycleVerdict::Kind::NoConnection && !m_view.reconnect)
         return;
     m_condition->OnCycle(verdict, m_file.Result(), m_file.Size(), m_cycleEnd);
-    ShowBanner(m_cycleEnd);
+    // Without a private folder the tile keeps saying so: the camera is not at fault, though
+    // the pause after a cycle without a picture still spares it.
+    if (!m_strTempFile.isEmpty())
+        ShowBanner(m_cycleEnd);
 }
 
 void CToviThread::ShowBanner(SteadyClock::time_point now)

@@ -30,21 +30,39 @@ FrameFit FitFrameRaw(const QRect& tile, QSize picture, int zoom, int panX, int p
     int y = top;
     int w = width;
     int h = height;
-    // The way is chosen by the tile's own shape, not by comparing aspect ratios.
-    if (height < width) {
-        const float a = static_cast<float>(height) / r;
-        w = static_cast<int>(a);
-        x = left + width / 2 - static_cast<int>(a * 0.5f);
+    // The way the tile's shape suggests is kept wherever it fits the whole picture, so such
+    // pictures land exactly where they always did; a picture relatively wider (or taller) than
+    // the tile takes the other way instead of spilling over the tile's edges.
+    const float across = static_cast<float>(height) / r;
+    const float down = static_cast<float>(width) * r;
+    bool fillHeight = height < width;
+    // Compared before truncation (a truncated side exceeds the tile's once it reaches one more).
+    if (fillHeight && across >= static_cast<float>(width) + 1.0f)
+        fillHeight = false;
+    else if (!fillHeight && down >= static_cast<float>(height) + 1.0f)
+        fillHeight = true;
+    if (fillHeight) {
+        w = static_cast<int>(across);
+        x = left + width / 2 - static_cast<int>(across * 0.5f);
     } else {
-        const float a = static_cast<float>(width) * r;
-        h = static_cast<int>(a);
-        y = top + height / 2 - static_cast<int>(a * 0.5f);
+        h = static_cast<int>(down);
+        y = top + height / 2 - static_cast<int>(down * 0.5f);
     }
     FrameFit fit;
     fit.destination = QRect(x + kInset, y + kInset, w - 2 * kInset, h - 2 * kInset);
+    // The zoom and the pan count rows; across they count in the picture's proportion, so the
+    // crop keeps the picture's shape and zooming only enlarges.
+    const std::int64_t bw = picture.width();
+    const std::int64_t bh = picture.height();
+    const auto columns = [&](std::int64_t rows) {
+        const std::int64_t scaled = rows * bw;
+        return scaled >= 0 ? (scaled + bh / 2) / bh : -((-scaled + bh / 2) / bh);
+    };
     const std::int64_t z = zoom;
-    fit.source = QRect(
-        Clamp(z - panX), Clamp(z - panY), Clamp(picture.width() - 2 * z), Clamp(picture.height() - 2 * z));
+    const std::int64_t sourceLeft = columns(z - panX);
+    const std::int64_t sourceRight = bw - columns(z + panX);
+    fit.source
+        = QRect(Clamp(sourceLeft), Clamp(z - panY), Clamp(sourceRight - sourceLeft), Clamp(bh - 2 * z));
     return fit;
 }
 

@@ -14,8 +14,10 @@ struct FrameFit {
 };
 
 /// The unclipped fit: the picture fills the tile's height when the tile is wider than high,
-/// else its width, centred, with a 9-pixel band left on every side; the source is the picture
-/// less `zoom` pixels on each edge, shifted by the pan. Single precision and truncation.
+/// else its width, centred, with a 9-pixel band left on every side; when that way would not
+/// hold the whole picture, the other way is taken. The source is the picture less `zoom` rows
+/// at the top and bottom and as many columns in the picture's proportion at each side,
+/// shifted by the pan (panX also in proportion). Single precision and truncation for the fit.
 FrameFit FitFrameRaw(const QRect& tile, QSize picture, int zoom, int panX, int panY);
 
 /// FitFrameRaw with the source clipped to the picture and the destination cut down to match,

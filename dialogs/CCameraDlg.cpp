@@ -11,6 +11,7 @@
 #include "dialogs/CTemplateDlg.h"
 #include "dialogs/DataExchange.h"
 #include "dialogs/DuplicateCheck.h"
+#include "platform/system/Utf16Text.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRun.h"
 #include "res/StringTable.h"
@@ -70,11 +71,11 @@ CCameraDlg::~CCameraDlg()
 
 void CCameraDlg::SetCamera(const CameraRecord& record)
 {
-    m_strName = QString::fromStdU16String(record.Name());
-    m_strAddress = QString::fromStdU16String(record.Address());
-    m_strJpegPath = QString::fromStdU16String(record.JpegPath());
-    m_strUser = QString::fromStdU16String(record.User());
-    m_strPassword = QString::fromStdU16String(record.Password());
+    m_strName = ToQString(record.Name());
+    m_strAddress = ToQString(record.Address());
+    m_strJpegPath = ToQString(record.JpegPath());
+    m_strUser = ToQString(record.User());
+    m_strPassword = ToQString(record.Password());
 }
 
 CameraRecord CCameraDlg::Camera() const

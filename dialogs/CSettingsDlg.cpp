@@ -7,6 +7,7 @@
 #include "dialogs/CPasswordDlg.h"
 #include "dialogs/CSoftKeyBar.h"
 #include "dialogs/SortedList.h"
+#include "platform/system/Utf16Text.h"
 #include "platform/ui/ErrorText.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRun.h"
@@ -101,7 +102,7 @@ bool CSettingsDlg::OnInitDialog()
 
 void CSettingsDlg::SelectSaved(QComboBox& list, const std::u16string& saved)
 {
-    const qsizetype found = FindPrefixFromSecond(Entries(list), QString::fromStdU16String(saved));
+    const qsizetype found = FindPrefixFromSecond(Entries(list), ToQString(saved));
     if (found >= 0)
         list.setCurrentIndex(static_cast<int>(found));
 }
@@ -132,7 +133,7 @@ void CSettingsDlg::OnOK()
     m_settings.SetTopRightCamera(Selected(*m_pTopRightList));
     m_settings.SetBottomCamera(Selected(*m_pBottomList));
     if (const std::error_code error = WriteSettingsFile(m_settingsFile, m_settings)) {
-        const QString file = QString::fromStdU16String(m_settingsFile.u16string());
+        const QString file = ToQString(m_settingsFile.u16string());
         ShowMessageBox(this, WriteFailedText(file, error), MB_ICONHAND);
         return;
     }

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "dialogs/CSoftKeyBar.h"
+#include "platform/system/Utf16Text.h"
 #include "platform/ui/MessageBox.h"
 #include "store/StoreFiles.h"
 
@@ -110,10 +111,10 @@ void CTemplateDlg::FillList()
     m_pList->clear();
     for (const TemplateEntry& entry : ReadTemplateFile(m_folder)) {
         auto* item = new QTreeWidgetItem(m_pList);
-        const QString model = QString::fromStdU16String(entry.model);
+        const QString model = ToQString(entry.model);
         item->setData(0, kModelRole, model);
         item->setText(0, model);
-        item->setText(1, QString::fromStdU16String(entry.jpegPath));
+        item->setText(1, ToQString(entry.jpegPath));
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
     m_pList->clearSelection();

@@ -133,6 +133,20 @@ inline constexpr int FolderInPlace = 32904; // "на месте файла на�
 inline constexpr int QuotaExceeded = 32905; // "превышена дисковая квота"
 inline constexpr int FileTooLarge = 32906;  // "превышен допустимый размер файла"
 inline constexpr int InputOutputError = 32907; // "ошибка ввода-вывода"
+inline constexpr int NoTempFolder = 32910; // "Не удалось создать временную папку"
+
+// Tooltips of the viewer's buttons the table above does not name, and the about dialog's folder.
+inline constexpr int SingleViewTip = 32911;     // "Одна камера"
+inline constexpr int Layout21Tip = 32912;       // "Три камеры (2+1)"
+inline constexpr int CameraListTip = 32913;     // "Выбрать камеру"
+inline constexpr int ZoomBarTip = 32914;        // "Увеличение и сдвиг"
+inline constexpr int ZoomInTip = 32915;         // "Увеличить"
+inline constexpr int ZoomOutTip = 32916;        // "Уменьшить"
+inline constexpr int PanLeftTip = 32917;        // "Сдвинуть влево"
+inline constexpr int PanUpTip = 32918;          // "Сдвинуть вверх"
+inline constexpr int PanRightTip = 32919;       // "Сдвинуть вправо"
+inline constexpr int PanDownTip = 32920;        // "Сдвинуть вниз"
+inline constexpr int OpenDataFolderTip = 32921; // "Открыть папку с данными"
 
 // The viewer's settings, the tile's banners and the save notices.
 inline constexpr int ViewSettings = 32960;   // "Параметры просмотра"

@@ -1,14 +1,21 @@
 #include "treewnd/BlockedCloseWatch.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QWidget>
 #include <QWindow>
+
+#include "dialogs/CCameraDlg.h"
+#include "dialogs/CGroupDlg.h"
+#include "dialogs/CPasswordDlg.h"
+#include "dialogs/CSettingsDlg.h"
 
 namespace tovi {
 
@@ -66,9 +73,27 @@ bool BlockedCloseWatch::nativeEventFilter(const QByteArray& eventType, void* mes
         || client->window != static_cast<xcb_window_t>(m_window.internalWinId()) || !IsBlocked())
         return false;
     // Not from inside the platform's event handling: ending closes windows.
-    QMetaObject::invokeMethod(
-        this, [this] { m_onRequest(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &BlockedCloseWatch::Answer, Qt::QueuedConnection);
     return true;
+}
+
+void BlockedCloseWatch::Answer()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool editing = std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window->isVisible() && qobject_cast<const CDialogFrame*>(window);
+    });
+    if (!editing) {
+        m_onRequest();
+        emit Answered(true);
+        return;
+    }
+    // The top one may be a box the editor asked, or the template picker above the camera editor.
+    if (QWidget* top = QApplication::activeModalWidget()) {
+        top->raise();
+        top->activateWindow();
+    }
+    emit Answered(false);
 }
 
 } // namespace tovi

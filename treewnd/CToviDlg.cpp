@@ -1,6 +1,7 @@
 #include "treewnd/CToviDlg.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QAction>
 #include <QApplication>
@@ -77,11 +78,11 @@ CToviDlg::CToviDlg(TreeWindowEnvironment env, QWidget* parent)
     // user in can still end the run without writing anything.
     if (m_env.handleSignals) {
         m_pSignals = new SignalPipe(this);
-        connect(m_pSignals, &SignalPipe::Received, this, [this](int) { RequestEnd(); });
+        connect(m_pSignals, &SignalPipe::Received, this, &CToviDlg::OnSignal);
     }
     // Closing the window ends the run even while a dialog above it keeps Qt from passing the
-    // request on (the viewer's closing wait, say).
-    new BlockedCloseWatch(*this, [this] { RequestEnd(); });
+    // request on (the viewer's closing wait, say); an open editor is brought forward instead.
+    new BlockedCloseWatch(*this, [this] { RequestEnd(EndSource::Window); });
 }
 
 CToviDlg::~CToviDlg()
@@ -117,7 +118,8 @@ bool CToviDlg::OnInitDialog()
     m_nCurrentCamera = 0;
     m_nLayoutCameras = {0, 0, 0};
 
-    const bool settingsRead = ReadSettingsFile(ToPath(m_strSettingsFile), m_settings);
+    const bool settingsRead
+        = ReadSettingsFile(ToPath(m_strSettingsSource + QLatin1String(SettingsFileName)), m_settings);
     if (settingsRead && m_settings.UsePassword() == 1 && !LoginGate())
         return false;
     // A signal still waiting in the pipe came before the user was let in.
@@ -135,8 +137,8 @@ bool CToviDlg::OnInitDialog()
     m_tree->clear();
     TreeWidgetOutline outline(*m_tree);
     m_tree->setUpdatesEnabled(false);
-    ReadOutline(ToPath(m_strOutlineFile), outline);
-    ReadCameraFile(ToPath(m_strCameraFile), m_cameras);
+    ReadOutline(ToPath(m_strStoreSource + QLatin1String(OutlineFileName)), outline);
+    ReadCameraFile(ToPath(m_strStoreSource + QLatin1String(CameraFileName)), m_cameras);
     LinkItems();
     m_tree->setUpdatesEnabled(true);
     m_tree->setFocus();
@@ -167,21 +169,46 @@ void CToviDlg::RefuseLogin(bool showMessage)
         ShowMessageBox(nullptr, LoadString(str::WrongPassword), MB_ICONHAND);
 }
 
+QStringList CToviDlg::WriteStore()
+{
+    TreeWidgetOutline outline(*m_tree);
+    QStringList failures;
+    if (const std::error_code error = WriteCameraFile(ToPath(m_strCameraFile), m_cameras))
+        failures.append(WriteFailedText(m_strCameraFile, error));
+    if (const std::error_code error = WriteOutline(ToPath(m_strOutlineFile), outline))
+        failures.append(WriteFailedText(m_strOutlineFile, error));
+    return failures;
+}
+
+bool CToviDlg::SaveEdits()
+{
+    if (m_state != State::Running)
+        return false;
+    // A crash or a power cut later loses nothing the user has confirmed.
+    const QStringList failures = WriteStore();
+    if (!failures.isEmpty())
+        ShowMessageBox(this, failures.join(QLatin1Char('\n')), MB_ICONHAND);
+    return failures.isEmpty();
+}
+
 void CToviDlg::DestroyWindow()
 {
     if (m_state == State::Running && !m_bWritten) {
         m_bWritten = true;
         RememberGeometry();
-        TreeWidgetOutline outline(*m_tree);
         // A file that cannot be replaced keeps its old content; the user learns what was not
-        // saved before the program ends.
-        QStringList failures;
-        if (const std::error_code error = WriteCameraFile(ToPath(m_strCameraFile), m_cameras))
-            failures.append(WriteFailedText(m_strCameraFile, error));
-        if (const std::error_code error = WriteOutline(ToPath(m_strOutlineFile), outline))
-            failures.append(WriteFailedText(m_strOutlineFile, error));
-        if (!failures.isEmpty())
-            ShowMessageBox(this, failures.join(QLatin1Char('\n')), MB_ICONHAND);
+        // saved before the program ends. Nobody may be there to answer a box after a signal or
+        // at the session's end, and the end must not wait: the log gets it instead.
+        const QStringList failures = WriteStore();
+        if (!failures.isEmpty()) {
+            if (m_bEndRequested && m_endSource == EndSource::Unattended) {
+                for (const QString& failure : failures)
+                    std::fprintf(stderr, "tovi: %s\n", failure.toLocal8Bit().constData());
+                std::fflush(stderr);
+            } else {
+                ShowMessageBox(this, failures.join(QLatin1Char('\n')), MB_ICONHAND);
+            }
+        }
     }
     if (m_state != State::Constructed)
         m_state = State::Destroyed;
@@ -272,12 +299,30 @@ void CToviDlg::RememberGeometry()
     }
 }
 
-void CToviDlg::RequestEnd()
+void CToviDlg::RequestEnd(EndSource source)
 {
     if (m_bEndRequested)
         return;
     m_bEndRequested = true;
+    m_endSource = source;
     CloseTopModal();
+}
+
+void CToviDlg::OnSignal(int signalNumber)
+{
+    if (!m_bSignalled || !m_bEndRequested) {
+        m_bSignalled = true;
+        // An end a person asked for first still gives way to the signal's: no box then.
+        m_endSource = EndSource::Unattended;
+        RequestEnd(EndSource::Unattended);
+        return;
+    }
+    if (m_bWritten || m_state == State::Destroyed || m_state == State::Refused)
+        return; // the run is over already
+    if (m_env.endAtOnce)
+        m_env.endAtOnce(signalNumber);
+    else
+        SignalPipe::EndProcess(signalNumber);
 }
 
 void CToviDlg::CloseTopModal()
@@ -463,12 +508,17 @@ void CToviDlg::ChooseFolders()
     if (!m_env.folder.isEmpty()) {
         m_strFolder = m_env.folder;
         m_strShareFolder = m_env.shareFolder.isEmpty() ? m_env.folder : m_env.shareFolder;
+        m_strStoreSource = m_strSettingsSource = m_strFolder;
         return;
     }
     const QString exe = m_env.executableFolder.isEmpty() ? ExecutableFolder() : m_env.executableFolder;
-    const ProgramFolders folders = ChooseProgramFolders(exe, EnvironmentFolderInputs());
+    FolderInputs inputs = EnvironmentFolderInputs();
+    inputs.writable = m_env.folderWritable;
+    const ProgramFolders folders = ChooseProgramFolders(exe, inputs);
     m_strFolder = folders.data;
     m_strShareFolder = folders.resources;
+    m_strStoreSource = folders.storeSource;
+    m_strSettingsSource = folders.settingsSource;
 }
 
 void CToviDlg::OnHelp()
@@ -518,6 +568,7 @@ void CToviDlg::OnAddGroup()
     else
         m_tree->addTopLevelItem(item);
     m_cameras.Append(CameraRecord::Group(name.toStdU16String()));
+    SaveEdits();
 }
 
 void CToviDlg::OnAddCamera()
@@ -534,6 +585,7 @@ void CToviDlg::OnAddCamera()
     else
         m_tree->addTopLevelItem(item);
     m_cameras.Append(camera);
+    SaveEdits();
 }
 
 void CToviDlg::OnEdit()
@@ -554,6 +606,7 @@ void CToviDlg::OnEdit()
             return;
         m_cameras.Replace(index, CameraRecord::Group(dialog.Name().toStdU16String()));
         selected->setText(0, dialog.Name());
+        SaveEdits();
         return;
     }
     CCameraDlg dialog(this, m_cameras, true, ToPath(m_strShareFolder));
@@ -563,6 +616,7 @@ void CToviDlg::OnEdit()
     const CameraRecord camera = dialog.Camera();
     m_cameras.Replace(index, camera);
     selected->setText(0, ToQString(camera.Name()));
+    SaveEdits();
 }
 
 void CToviDlg::OnDelete()
@@ -578,6 +632,7 @@ void CToviDlg::OnDelete()
             m_cameras.RemoveAt(i);
     }
     delete selected; // with every item below it
+    SaveEdits();
 }
 
 void CToviDlg::OnDblClk()
@@ -597,17 +652,23 @@ void CToviDlg::OnView()
     const std::u16string text = selected ? selected->text(0).toStdU16String() : std::u16string();
     if (const std::int32_t index = LastCameraNamed(m_cameras, text); index >= 0)
         m_nCurrentCamera = index;
+    OpenViewer();
+}
+
+void CToviDlg::LookUpLayoutCameras()
+{
     const std::array<std::u16string, 3> layoutNames{
         m_settings.TopLeftCamera(), m_settings.TopRightCamera(), m_settings.BottomCamera()};
     for (std::size_t i = 0; i < layoutNames.size(); ++i) {
         if (const std::int32_t index = LastCameraNamedIgnoringCase(m_cameras, layoutNames[i]); index >= 0)
             m_nLayoutCameras[i] = index;
     }
-    OpenViewer();
 }
 
 void CToviDlg::OpenViewer()
 {
+    // However the viewer is opened, its 2+1 shows the cameras the settings name.
+    LookUpLayoutCameras();
     // An index left over from deleted records, or an empty table, has no camera to show.
     if (m_nCurrentCamera < 0 || m_nCurrentCamera >= m_cameras.Count())
         return;

@@ -49,10 +49,19 @@ public:
     /// The shutdown: writes the camera file and then the outline, once, if start-up got past
     /// the login gate. Called when the run ends; later calls do nothing.
     void DestroyWindow();
-    /// Ends the run like "Выход" from outside (signals, the end of the desktop session): every
-    /// dialog open above the tree window is closed first. Before the login gate has let the user
-    /// in, the start-up is refused silently instead and nothing is written.
-    void RequestEnd();
+    /// Who asked for an end: a person at the window, or nobody who could answer a box (a
+    /// signal, the end of the desktop session, the application quitting).
+    enum class EndSource { Window, Unattended };
+    /// Ends the run like "Выход" from outside: every dialog open above the tree window is closed
+    /// first. Before the login gate has let the user in, the start-up is refused silently instead
+    /// and nothing is written. An unattended end reports a failed write on standard error.
+    void RequestEnd(EndSource source = EndSource::Unattended);
+    /// SIGTERM or SIGINT: the first ends the run unattended; another while that end still waits
+    /// (a viewer finishing its downloads, say) ends the process at once.
+    void OnSignal(int signalNumber);
+    /// Writes the camera file and then the outline, as at the end of the run, after a confirmed
+    /// edit; a failure is shown. True when both were written.
+    bool SaveEdits();
 
     /// Gives every tree item the icon and weight of the records of its name (the last record
     /// decides the icon; any group makes it bold). One pass over each through a name index.
@@ -77,6 +86,9 @@ public:
     const QString& SettingsFile() const { return m_strSettingsFile; }
     const QString& OutlineFile() const { return m_strOutlineFile; }
     const QString& CameraFile() const { return m_strCameraFile; }
+    /// The folder start-up read the camera file and the outline from (Folder(), or the
+    /// executable's beside an installed copy whose data folder did not hold them yet).
+    const QString& StoreSource() const { return m_strStoreSource; }
     const CameraTable& Cameras() const { return m_cameras; }
     std::int32_t CurrentCamera() const { return m_nCurrentCamera; }
     const std::array<std::int32_t, 3>& LayoutCameras() const { return m_nLayoutCameras; }
@@ -96,6 +108,8 @@ private:
     enum class State { Constructed, Starting, Running, Refused, Destroyed };
 
     void ChooseFolders();
+    /// Writes both files; the reports of those that failed.
+    QStringList WriteStore();
     bool LoginGate();
     void RefuseLogin(bool showMessage);
     void BuildBar();
@@ -106,6 +120,7 @@ private:
     void AddToolButton(QBoxLayout* bar, int command);
     QTreeWidgetItem* SelectedItem() const;
     bool IsGroupItem(const QTreeWidgetItem* item) const;
+    void LookUpLayoutCameras();
     void OpenViewer();
     void CloseTopModal();
     QRect AvailableArea() const;
@@ -123,6 +138,8 @@ private:
     QString m_strSettingsFile;
     QString m_strOutlineFile;
     QString m_strCameraFile;
+    QString m_strStoreSource;    // where start-up reads the camera file and the outline
+    QString m_strSettingsSource; // and the settings file
     CameraTable m_cameras;
     std::int32_t m_nCurrentCamera = 0;
     std::array<std::int32_t, 3> m_nLayoutCameras{0, 0, 0};
@@ -135,6 +152,8 @@ private:
     State m_state = State::Constructed;
     bool m_bWritten = false;
     bool m_bEndRequested = false;
+    bool m_bSignalled = false;
+    EndSource m_endSource = EndSource::Window;
     QPointer<QWidget> m_pClosing; // the dialog an end request is closing
 };
 

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "store/StoreFiles.h"
+
 namespace tovi {
 
 namespace {
@@ -66,16 +68,26 @@ QString ExecutableFolder()
 
 FolderInputs EnvironmentFolderInputs()
 {
-    return {qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("HOME")};
+    return {qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("HOME"), {}};
 }
 
 ProgramFolders ChooseProgramFolders(const QString& executableFolder, const FolderInputs& inputs)
 {
     const QString exe = WithSlash(executableFolder);
     const QString share = InstalledShareFolder(exe);
-    if (share.isEmpty() && IsWritableFolder(exe))
-        return {exe, exe, false};
-    return {UserDataFolder(inputs), share.isEmpty() ? exe : share, true};
+    const bool writable = inputs.writable ? inputs.writable(exe) : IsWritableFolder(exe);
+    if (share.isEmpty() && writable)
+        return {exe, exe, false, exe, exe};
+    ProgramFolders folders{UserDataFolder(inputs), share.isEmpty() ? exe : share, true, {}, {}};
+    const auto holds = [](const QString& folder, const char* name) {
+        return QFileInfo(folder + QLatin1String(name)).isFile();
+    };
+    const bool dataHasStore = holds(folders.data, CameraFileName) || holds(folders.data, OutlineFileName);
+    const bool exeHasStore = holds(exe, CameraFileName) || holds(exe, OutlineFileName);
+    folders.storeSource = !dataHasStore && exeHasStore ? exe : folders.data;
+    folders.settingsSource
+        = !holds(folders.data, SettingsFileName) && holds(exe, SettingsFileName) ? exe : folders.data;
+    return folders;
 }
 
 } // namespace tovi

@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
@@ -66,6 +69,17 @@ SignalPipe::~SignalPipe()
     delete m_pNotifier;
     ::close(m_nWriteFd);
     ::close(m_nReadFd);
+}
+
+void SignalPipe::EndProcess(int signalNumber)
+{
+    std::signal(signalNumber, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(signalNumber);
+    std::_Exit(128 + signalNumber);
 }
 
 void SignalPipe::DrainNow()

@@ -27,6 +27,9 @@ public:
     /// Emits Received for every signal that has arrived and is not yet handled, at once.
     void DrainNow();
 
+    /// Ends the process now, as the signal's default action would have: nothing more is written.
+    [[noreturn]] static void EndProcess(int signalNumber);
+
 signals:
     /// Emitted on the UI thread once per signal received.
     void Received(int signalNumber);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "platform/system/Utf16Text.h"
 #include "treewnd/CameraTreeWidget.h"
 
 namespace tovi {
@@ -66,8 +67,7 @@ std::u16string TreeWidgetOutline::Text(Item item) const
 OutlineTree::Item TreeWidgetOutline::Insert(
     std::u16string_view text, int image, int /*selectedImage*/, Item parent)
 {
-    QTreeWidgetItem* item
-        = m_tree.NewItem(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())), image);
+    QTreeWidgetItem* item = m_tree.NewItem(ToQString(text), image);
     if (parent == 0)
         m_tree.addTopLevelItem(item);
     else

@@ -21,6 +21,8 @@ struct TreeWindowEnvironment {
     QString shareFolder;
     /// The executable's folder the choice starts from; empty: the directory of /proc/self/exe.
     QString executableFolder;
+    /// Whether the executable's folder can be written; empty: access(2).
+    std::function<bool(const QString& folder)> folderWritable;
     /// Start-up's splash, owned by the tree window; empty: no splash.
     std::function<void(QWidget* owner)> showSplash;
     /// Commands kCmdHelp (help, with the folder of Help.html) and kCmdAbout (about, with the data
@@ -34,6 +36,8 @@ struct TreeWindowEnvironment {
     QString language;
     /// SIGTERM and SIGINT end the run like "Выход" (off for tests that raise no signals).
     bool handleSignals = true;
+    /// A second signal while the first one's end still waits; empty: SignalPipe::EndProcess.
+    std::function<void(int signalNumber)> endAtOnce;
     ViewerEnvironment viewer{};
 };
 

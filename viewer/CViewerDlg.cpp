@@ -32,6 +32,7 @@
 #include "res/Pictures.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
+#include "viewer/ViewerCommandNames.h"
 #include "viewer/ViewerLayout.h"
 #include "viewer/ViewerNotice.h"
 #include "viewer/ZoomPan.h"
@@ -89,28 +90,13 @@ QString RecordName(const CameraRecord& record)
     return ToQString(record.Name());
 }
 
-QString ButtonName(int command)
-{
-    // The string table names four of the bottom bar's buttons; save-every under a number of its own.
-    switch (command) {
-    case kCmdContinue:
-    case kCmdPause:
-    case kCmdSnapshot:
-        return LoadString(command);
-    case kCmdSaveEvery:
-        return LoadString(str::SaveSequence);
-    default:
-        return {};
-    }
-}
-
 void AddButtons(QToolBar* bar, int toolbar, bool checkable, const std::function<void(int)>& run)
 {
     for (int command : ToolbarButtons(toolbar)) {
         QAction* action = bar->addAction(ToolbarIcon(command), QString());
         action->setObjectName(QString::number(command));
         action->setCheckable(checkable);
-        const QString name = ButtonName(command);
+        const QString name = ViewerCommandName(command);
         if (!name.isEmpty())
             action->setToolTip(name);
         if (QWidget* button = bar->widgetForAction(action))

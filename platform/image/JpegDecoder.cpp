@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,10 +55,19 @@ bool IsProgressive(std::span<const std::uint8_t> data)
 // through the file (markers, then each scan's entropy data up to the next marker) never comes to
 // the end-of-image marker. Decided on the bytes, not on the decoder's messages, since it reports
 // only its first warning and fills a missing end in with grey, black or a blurred early pass.
-bool IsCutShort(std::span<const std::uint8_t> data)
+// With clean, the road is also copied there without the stray bytes between segments, so that a
+// decode of the copy reports the first warning that is not about those.
+bool IsCutShort(std::span<const std::uint8_t> data, std::vector<std::uint8_t>* clean = nullptr)
 {
     std::size_t i = 2;
     const std::size_t n = data.size();
+    const auto copy = [&](std::size_t from, std::size_t to) {
+        if (clean)
+            clean->insert(clean->end(), data.begin() + static_cast<std::ptrdiff_t>(from),
+                data.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    if (clean)
+        clean->assign(data.begin(), data.begin() + 2);
     while (true) {
         // Stray bytes before a marker and fill bytes are skipped, as the decoder does.
         while (i < n && data[i] != 0xFF)
@@ -66,11 +76,16 @@ bool IsCutShort(std::span<const std::uint8_t> data)
             ++i;
         if (i >= n)
             return true;
+        const std::size_t start = i - 1;
         const std::uint8_t marker = data[i++];
-        if (marker == 0xD9)
+        if (marker == 0xD9) {
+            copy(start, i);
             return false;
-        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01 || marker == 0x00)
+        }
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01 || marker == 0x00) {
+            copy(start, i);
             continue;
+        }
         if (i + 2 > n)
             return true;
         const std::size_t length = static_cast<std::size_t>(data[i]) << 8 | data[i + 1];
@@ -79,29 +94,49 @@ bool IsCutShort(std::span<const std::uint8_t> data)
         i += length;
         if (i > n)
             return true;
-        if (marker != 0xDA)
-            continue;
-        // Entropy data: FF 00 is a stuffed byte and FF D0..D7 a restart marker; anything else
-        // after FF ends the scan.
-        while (i + 1 < n
-            && !(data[i] == 0xFF && data[i + 1] != 0x00 && (data[i + 1] < 0xD0 || data[i + 1] > 0xD7)))
-            ++i;
-        if (i + 1 >= n)
-            return true;
+        if (marker == 0xDA) {
+            // Entropy data: FF 00 is a stuffed byte and FF D0..D7 a restart marker; anything
+            // else after FF ends the scan.
+            while (i + 1 < n
+                && !(data[i] == 0xFF && data[i + 1] != 0x00 && (data[i + 1] < 0xD0 || data[i + 1] > 0xD7)))
+                ++i;
+            if (i + 1 >= n)
+                return true;
+        }
+        copy(start, i);
     }
+}
+
+// The decoder's first warning says that a scan met a marker or the end of the file before its
+// last line; the rest of the picture would be filled in.
+bool IsEndOfDataWarning(const char* text)
+{
+    return text
+        && (std::strstr(text, "Premature end of JPEG file")
+            || std::strstr(text, "premature end of data segment"));
 }
 
 // A failed decode that still gave every line of the picture: the decoder only warned (about
 // stray bytes, odd scan parameters, a restart-marker glitch and the like), and not about having
-// run out of data.
-bool IsHarmlessWarning(void* handle, std::span<const std::uint8_t> data)
+// run out of data, whatever the file ends with.
+bool IsHarmlessWarning(void* handle, std::span<const std::uint8_t> data,
+    const std::function<int(void*, std::span<const std::uint8_t>)>& decode)
 {
-    if (tjGetErrorCode(handle) != TJERR_WARNING)
+    if (tjGetErrorCode(handle) != TJERR_WARNING || IsEndOfDataWarning(tjGetErrorStr2(handle)))
         return false;
-    const char* text = tjGetErrorStr2(handle);
-    if (text && std::strstr(text, "Premature end of JPEG file"))
+    std::vector<std::uint8_t> clean;
+    if (IsCutShort(data, &clean))
         return false;
-    return !IsCutShort(data);
+    // Only the first warning is told: when stray bytes between segments gave it, the copy
+    // without them tells whether a scan also stopped early.
+    if (clean.size() == data.size())
+        return true;
+    TjHandle again(tjInitDecompress());
+    if (!again)
+        return false;
+    if (decode(again.get(), clean) == 0)
+        return true;
+    return tjGetErrorCode(again.get()) == TJERR_WARNING && !IsEndOfDataWarning(tjGetErrorStr2(again.get()));
 }
 
 } // namespace
@@ -163,7 +198,6 @@ std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSi
     const std::optional<QSize> header = HeaderSize(handle.get(), data);
     if (!header)
         return std::nullopt;
-    const auto size = static_cast<unsigned long>(data.size());
     const int width = header->width();
     const int height = header->height();
 
@@ -183,11 +217,12 @@ std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSi
     // IDCT and chroma upsampling cost a little accuracy that a live picture never shows, and
     // save about a sixth of a full-size decode.
     const int pixelFormat = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
-    if (tjDecompress2(handle.get(), data.data(), size, image.bits(), static_cast<int>(outW),
-            static_cast<int>(image.bytesPerLine()), static_cast<int>(outH), pixelFormat,
-            TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE)
-            != 0
-        && !IsHarmlessWarning(handle.get(), data))
+    const auto decode = [&](void* decoder, std::span<const std::uint8_t> bytes) {
+        return tjDecompress2(decoder, bytes.data(), static_cast<unsigned long>(bytes.size()), image.bits(),
+            static_cast<int>(outW), static_cast<int>(image.bytesPerLine()), static_cast<int>(outH),
+            pixelFormat, TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE);
+    };
+    if (decode(handle.get(), data) != 0 && !IsHarmlessWarning(handle.get(), data, decode))
         return std::nullopt;
     return DecodedPicture{std::move(image), width, height};
 }

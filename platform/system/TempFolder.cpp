@@ -184,15 +184,29 @@ public:
             return std::nullopt;
         }
         if (m_strPath.isEmpty()) {
-            const std::optional<QString> base = PrivateTempBase();
+            std::optional<QString> base = PrivateTempBase();
+            bool ownBase = false;
+            if (base) {
+                RemoveStaleTempFolders(*base);
+            } else {
+                // Someone else's link, folder or file holds the shared name: a fresh folder of
+                // our own instead, gone with the run.
+                base = MakeFreshPrivateFolder(QDir::tempPath());
+                ownBase = base.has_value();
+            }
             if (!base)
                 return std::nullopt;
-            RemoveStaleTempFolders(*base);
             const std::optional<QString> made = MakeRunFolder(*base, m_nLock);
-            if (!made)
+            if (!made) {
+                const int error = errno;
+                if (ownBase)
+                    rmdir(QFile::encodeName(*base).constData());
+                errno = error;
                 return std::nullopt;
+            }
             m_strBase = *base;
             m_strPath = *made;
+            m_bOwnsBase = ownBase;
         }
         return m_strPath;
     }
@@ -209,6 +223,8 @@ public:
             RemoveFolder(base, QFile::encodeName(name).constData());
             close(base);
         }
+        if (m_bOwnsBase)
+            rmdir(QFile::encodeName(m_strBase).constData());
         close(m_nLock);
         m_nLock = -1;
         m_strPath.clear();
@@ -220,6 +236,7 @@ private:
     QString m_strPath;
     int m_nLock = -1;
     bool m_bRemoved = false;
+    bool m_bOwnsBase = false; // a fresh base made because the shared one was refused
 };
 
 RunFolder& TheRunFolder()
@@ -299,6 +316,23 @@ std::optional<QString> MakePrivateFolder(const QString& parent, const QString& n
     if (!IsPrivateFolder(path))
         return std::nullopt;
     return folder + QLatin1Char('/');
+}
+
+std::optional<QString> MakeFreshPrivateFolder(const QString& parent)
+{
+    QByteArray pattern = QFile::encodeName(parent);
+    if (!pattern.endsWith('/'))
+        pattern += '/';
+    pattern += "tovi-" + QByteArray::number(geteuid()) + "-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return std::nullopt;
+    if (!IsPrivateFolder(pattern)) {
+        const int error = errno;
+        rmdir(pattern.constData());
+        errno = error;
+        return std::nullopt;
+    }
+    return QFile::decodeName(pattern) + QLatin1Char('/');
 }
 
 std::optional<QString> PrivateTempBase()

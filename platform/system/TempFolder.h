@@ -26,14 +26,20 @@ std::optional<QString> PrivateTempBase();
 
 /// The running program's own temporary folder for its tiles' files, ending in "/": a folder
 /// named by the process id and a random part inside PrivateTempBase, 0700, holding a lock file
-/// that the program keeps locked for its life. nullopt (errno set) when it cannot be made, and
-/// once the owner has removed it.
+/// that the program keeps locked for its life. When PrivateTempBase is refused (another user's
+/// link or folder in its place), inside a MakeFreshPrivateFolder of the temp directory instead,
+/// removed with it. nullopt (errno set) when it cannot be made, and once the owner has removed it.
 std::optional<QString> PrivateTempFolder();
 
 /// Removes the folders in base (a PrivateTempBase) of programs that no longer run: a folder
 /// whose lock can be taken, or one still being made whose process has gone. A running
 /// program's folder is never touched.
 void RemoveStaleTempFolders(const QString& base);
+
+/// A new folder of a random name (mkdtemp, "tovi-<uid>-XXXXXX") inside parent, 0700, ending in
+/// "/"; where the running program keeps its folder when PrivateTempBase is refused. nullopt
+/// (errno set) when none can be made.
+std::optional<QString> MakeFreshPrivateFolder(const QString& parent);
 
 /// The same check and creation as PrivateTempBase for one folder `name` inside `parent`.
 std::optional<QString> MakePrivateFolder(const QString& parent, const QString& name);

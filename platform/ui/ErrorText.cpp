@@ -1,6 +1,10 @@
 #include "platform/ui/ErrorText.h"
 
+#include <atomic>
 #include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <locale.h>
 
 #include "platform/ui/StringTable.h"
 #include "res/StringTable.h"
@@ -33,6 +37,27 @@ int ReasonId(int error)
     }
 }
 
+// The C library's Russian messages, in UTF-8; null where the system has no Russian locale.
+// Looked for again after a miss (a failure is rare, and the locale may be installed meanwhile);
+// once found it is kept for the run.
+locale_t RussianMessages()
+{
+    static std::atomic<locale_t> found{locale_t(nullptr)};
+    if (const locale_t known = found.load())
+        return known;
+    for (const char* name : {"ru_RU.UTF-8", "ru_RU.utf8", "ru_UA.UTF-8", "ru_BY.UTF-8", "ru_KZ.UTF-8"}) {
+        // The character type too: with the C one the messages come transliterated into ASCII.
+        if (const locale_t made = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, name, locale_t(nullptr))) {
+            locale_t expected = nullptr;
+            if (found.compare_exchange_strong(expected, made))
+                return made;
+            freelocale(made);
+            return expected;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QString SystemErrorText(std::error_code error)
@@ -41,6 +66,10 @@ QString SystemErrorText(std::error_code error)
         = error.category() == std::generic_category() || error.category() == std::system_category();
     if (const int id = posix ? ReasonId(error.value()) : 0)
         return LoadString(id);
+    if (posix) {
+        if (const locale_t russian = RussianMessages())
+            return QString::fromUtf8(strerror_l(error.value(), russian));
+    }
     return QString::fromStdString(error.message());
 }
 

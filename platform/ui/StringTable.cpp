@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "platform/system/Utf16Text.h"
 #include "res/StringTable.h"
 
 namespace tovi {
@@ -11,6 +12,11 @@ QString LoadString(int id)
     // The table holds the Russian source texts; the language in use translates them.
     const QString text = StringById(id);
     return text.isEmpty() ? text : QCoreApplication::translate("StringTable", text.toUtf8().constData());
+}
+
+FormatArg::FormatArg(const char16_t* text)
+    : m_text(ToQString(std::u16string_view(text)))
+{
 }
 
 QString FormatText(const QString& format, std::initializer_list<FormatArg> args)

@@ -13,11 +13,8 @@ public:
     FormatArg(const QString& text)
         : m_text(text)
     {
-    } // NOLINT: implicit by design
-    FormatArg(const char16_t* text)
-        : m_text(QString::fromUtf16(text))
-    {
-    } // NOLINT
+    }                                // NOLINT: implicit by design
+    FormatArg(const char16_t* text); // NOLINT
     template <std::integral T>
     FormatArg(T number)
         : m_text(QString::number(number))

@@ -347,7 +347,7 @@ Access denied!</translation>
     </message>
     <message>
         <source>Показывать возраст кадра</source>
-        <translation>Show the frame's age</translation>
+        <translation>Show the frame&apos;s age</translation>
     </message>
     <message>
         <source>Нет связи %s</source>
@@ -379,7 +379,7 @@ Access denied!</translation>
     </message>
     <message>
         <source>ответ камеры — не JPEG</source>
-        <translation>the camera's answer is not a JPEG</translation>
+        <translation>the camera&apos;s answer is not a JPEG</translation>
     </message>
     <message>
         <source>слишком много перенаправлений</source>
@@ -400,6 +400,54 @@ Access denied!</translation>
     <message>
         <source>Сохранено кадров: %d в %s</source>
         <translation>Frames saved: %d in %s</translation>
+    </message>
+    <message>
+        <source>Не удалось создать временную папку</source>
+        <translation>Could not create the temporary folder</translation>
+    </message>
+    <message>
+        <source>Одна камера</source>
+        <translation>One camera</translation>
+    </message>
+    <message>
+        <source>Три камеры (2+1)</source>
+        <translation>Three cameras (2+1)</translation>
+    </message>
+    <message>
+        <source>Выбрать камеру</source>
+        <translation>Choose a camera</translation>
+    </message>
+    <message>
+        <source>Увеличение и сдвиг</source>
+        <translation>Zoom and pan</translation>
+    </message>
+    <message>
+        <source>Увеличить</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>Уменьшить</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>Сдвинуть влево</source>
+        <translation>Pan left</translation>
+    </message>
+    <message>
+        <source>Сдвинуть вверх</source>
+        <translation>Pan up</translation>
+    </message>
+    <message>
+        <source>Сдвинуть вправо</source>
+        <translation>Pan right</translation>
+    </message>
+    <message>
+        <source>Сдвинуть вниз</source>
+        <translation>Pan down</translation>
+    </message>
+    <message>
+        <source>Открыть папку с данными</source>
+        <translation>Open the data folder</translation>
     </message>
 </context>
 </TS>

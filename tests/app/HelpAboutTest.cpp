@@ -4,7 +4,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +97,7 @@ protected:
     CAboutDlg about{nullptr, [this](const QUrl& url) { opened.push_back(url); }};
 
     QLabel* Static(int id) { return FindControl<QLabel>(about, id); }
+    QPlainTextEdit* Folder() { return FindControl<QPlainTextEdit>(about, kCtlAboutFolder); }
 };
 
 TEST_F(AboutTest, ShowsTheProgramTextAndUnderlinedLinks)
@@ -113,27 +118,28 @@ TEST_F(AboutTest, ShowsTheProgramTextAndUnderlinedLinks)
     EXPECT_FALSE(Static(kBitmapProductLogo)->pixmap().isNull());
 }
 
-TEST_F(AboutTest, OnlyTheTwoLinksAndTheFolderLineOpenTheirTargetsAndTheDialogStaysOpen)
+TEST_F(AboutTest, TheTwoLinksAndTheFolderOpenTheirTargetsAndTheDialogStaysOpen)
 {
     about.show();
-    about.SetDataFolder(QStringLiteral("/home/user/.local/share/tovi/"));
+    const QString folder = QStringLiteral("/home/user/.local/share/tovi/");
+    about.SetDataFolder(folder);
     for (const int id : {kCtlAboutText, kBitmapMakerLogo, kBitmapProductLogo, kCtlTitle})
         Tap(*Static(id));
     EXPECT_TRUE(opened.empty());
     Tap(*Static(kCtlAboutEmail));
     Tap(*Static(kCtlAboutWeb));
-    Tap(*Static(kCtlAboutFolder)); // where saved frames go
+    Tap(*Folder()->viewport());
     ASSERT_EQ(opened.size(), 3u);
-    EXPECT_EQ(opened[2], QUrl::fromLocalFile(QStringLiteral("/home/user/.local/share/tovi/")));
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("mailto:") + LoadString(str::AboutEmail)));
     EXPECT_EQ(opened[1], QUrl(LoadString(str::AboutWeb)));
     EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(opened[2], QUrl::fromLocalFile(folder)) << "the data folder opens on a tap";
     EXPECT_TRUE(about.isVisible());
     EXPECT_TRUE(PressButton(about, QString::number(str::Close)));
     EXPECT_FALSE(about.isVisible());
 }
 
-TEST_F(AboutTest, ShowsTheDataFolderOfThisRunKeepingTheEndOfALongPath)
+TEST_F(AboutTest, ShowsTheWholeDataFolderWrappedAndSelectable)
 {
     about.resize(480, 640);
     about.show();
@@ -142,16 +148,36 @@ TEST_F(AboutTest, ShowsTheDataFolderOfThisRunKeepingTheEndOfALongPath)
         = QStringLiteral("/home/") + QString(300, QLatin1Char('x')) + QStringLiteral("/share/tovi/");
     for (const QString& folder : {shortPath, longPath}) {
         about.SetDataFolder(folder);
-        QLabel* label = Static(kCtlAboutFolder);
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->toolTip(), folder);
-        EXPECT_TRUE(label->text().startsWith(QStringLiteral("Данные: "))) << label->text().toStdString();
-        EXPECT_TRUE(label->text().endsWith(QStringLiteral("/share/tovi/"))) << label->text().toStdString();
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+        QPlainTextEdit* shown = Folder();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->toPlainText(), QStringLiteral("Данные: ") + folder) << "in full";
+        EXPECT_TRUE(shown->isReadOnly());
+        EXPECT_TRUE(shown->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QTextCursor all = shown->textCursor();
+        all.select(QTextCursor::Document);
+        EXPECT_EQ(all.selectedText(), QStringLiteral("Данные: ") + folder) << "what is copied is the path";
     }
-    EXPECT_NE(Static(kCtlAboutFolder)->text(), QStringLiteral("Данные: ") + longPath)
-        << "a long path is shortened";
+    const QTextLayout* layout = Folder()->document()->firstBlock().layout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_GT(layout->lineCount(), 1) << "a long path is wrapped, not cut";
+    for (int i = 0; i < layout->lineCount(); ++i)
+        EXPECT_LE(layout->lineAt(i).naturalTextWidth(), Folder()->viewport()->width() + 1) << i;
     EXPECT_EQ(about.DataFolder(), longPath);
+
+    // Selecting part of the path with a drag opens nothing.
+    QWidget* viewport = Folder()->viewport();
+    const QPointF from(2, 4);
+    const QPointF to(viewport->width() - 2, 4);
+    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(
+        QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    for (QMouseEvent* event : {&press, &move, &release})
+        QApplication::sendEvent(viewport, event);
+    EXPECT_TRUE(Folder()->textCursor().hasSelection());
+    EXPECT_TRUE(opened.empty());
 }
 
 } // namespace

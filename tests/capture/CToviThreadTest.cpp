@@ -16,10 +16,13 @@
 
 #include "capture/FrameFit.h"
 #include "capture/WorkerOwner.h"
+#include "platform/image/DrawingSurface.h"
 #include "platform/image/JpegDecoder.h"
 #include "platform/net/HttpClient.h"
 #include "platform/system/TempFolder.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
+#include "res/Numbers.h"
 #include "tests/capture/CaptureTestKit.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/PathText.h"
@@ -462,7 +465,7 @@ TEST_P(WidePictureTest, NeverPaintsOutsideItsTile)
     const QRect tile = GetParam();
     const QSize size(1280, 400);
     const QRect fit = DestinationOf(tile, size);
-    ASSERT_FALSE(tile.contains(fit)) << "the fit overruns the tile";
+    ASSERT_TRUE(tile.adjusted(9, 9, -9, -9).contains(fit)) << "the whole picture fits inside its tile";
     m_camera.Serve("/wide.jpg", ScriptedAnswer::Ok(JpegOf(size, kSky)));
     auto worker = StartWorker(m_camera.Url("/wide.jpg"), 2, tile);
     ASSERT_TRUE(m_camera.WaitForRequests(3, 10s));
@@ -478,7 +481,8 @@ TEST_P(WidePictureTest, NeverPaintsOutsideItsTile)
     }
 }
 
-// The top tiles of the 2+1 layout on the 480 x 640 surface: each fit reaches into the other.
+// The top tiles of the 2+1 layout on the 480 x 640 surface: filling their height would reach into
+// each other, so the picture fills their width instead.
 INSTANTIATE_TEST_SUITE_P(
     TwoPlusOne, WidePictureTest, ::testing::Values(QRect(0, 0, 240, 213), QRect(240, 0, 240, 213)));
 
@@ -521,6 +525,25 @@ TEST_P(NoTempFileTest, DownloadIsLostButTheWorkerGoesOn)
     EXPECT_TRUE(NamesIn(m_dir / "program").empty());
     EXPECT_EQ(NamesIn(m_dir.Path()), (std::vector<std::string>{"program", "tmp"}));
     EXPECT_EQ(NamesIn(m_dir / "tmp").size(), noFolder ? 0u : 1u);
+}
+
+TEST_F(CaptureTest, WithoutAPrivateFolderTheTileSaysSoInsteadOfLoading)
+{
+    m_env.tempFolder = [] { return std::optional<QString>(); };
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    auto worker = StartWorker(m_camera.Url("/snap.jpg"));
+    ASSERT_TRUE(m_camera.WaitForRequests(2, 10s));
+    ASSERT_TRUE(Stop(worker));
+    DrawingSurface expected(m_surface->Size());
+    expected.DrawTileText(kWhole, LoadString(str::NoTempFolder), true);
+    const QImage shown = m_surface->Copy();
+    const QImage wanted = expected.Copy();
+    const QRect mark(kWhole.left(), kWhole.top(), 12, 12); // the status mark's corner
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (!mark.contains(x, y)) {
+                ASSERT_EQ(shown.pixel(x, y), wanted.pixel(x, y)) << "at " << x << "," << y;
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, NoTempFileTest, ::testing::Values(false, true), [](const auto& param) {

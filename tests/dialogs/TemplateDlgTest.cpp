@@ -76,6 +76,20 @@ TEST_F(TemplateDlgTest, ThreeRecordsInFileOrderWithHeadersAndWidths)
     });
 }
 
+TEST_F(TemplateDlgTest, AModelAndPathStartingWithTheMarkKeepIt)
+{
+    test::WriteTemplates(m_folder.Path(), {{u"\uFEFFМодель", u"\uFEFFp.jpg"}});
+    CTemplateDlg picker(nullptr, m_folder.Path());
+    Run(picker, [](QDialog& d, QTreeWidget& list) {
+        ASSERT_EQ(list.topLevelItemCount(), 1);
+        EXPECT_EQ(list.topLevelItem(0)->text(0), QStringLiteral("\uFEFFМодель"));
+        EXPECT_EQ(list.topLevelItem(0)->text(1), QStringLiteral("\uFEFFp.jpg"));
+        TapRow(list, 0);
+        test::PressSoftKey(d, str::Ok);
+    });
+    EXPECT_EQ(picker.ChosenPath(), QStringLiteral("\uFEFFp.jpg"));
+}
+
 struct MarkCase {
     const char* label;
     std::vector<std::pair<int, Qt::KeyboardModifiers>> taps;

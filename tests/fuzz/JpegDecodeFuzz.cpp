@@ -1,10 +1,13 @@
 // The picture path of a frame: decode within the size bounds, fit into the tile with zoom and pan,
 // decode again at the scale the fit needs, and stretch a source that never leaves the picture
 // into the tile.
-// Input: tile width and height (0..511), zoom, pan x, pan y (16-bit each), then the file.
+// Input: the file as it is; the tile's width and height (0..511), zoom, pan x and pan y (16-bit
+// each) come from a hash of it, so a seed file reaches the decoder whole and a change anywhere
+// gives other parameters.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include <QImage>
 #include <QRect>
@@ -21,6 +24,28 @@ using namespace tovi;
 namespace {
 
 constexpr long long kMaxPixels = 100'000'000;
+
+// FNV-1a over the input, then splitmix64 steps for well-spread parameter bits.
+class InputHash final {
+public:
+    InputHash(const std::uint8_t* data, std::size_t size)
+    {
+        for (std::size_t i = 0; i < size; ++i)
+            m_state = (m_state ^ data[i]) * 0x100000001b3ULL;
+    }
+    int TakeInt16()
+    {
+        m_state += 0x9e3779b97f4a7c15ULL;
+        std::uint64_t z = m_state;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        z ^= z >> 31;
+        return static_cast<std::int16_t>(z & 0xFFFF);
+    }
+
+private:
+    std::uint64_t m_state = 0xcbf29ce484222325ULL;
+};
 
 long long Scaled(int dimension, JpegScale scale)
 {
@@ -48,13 +73,14 @@ void CheckDecoded(const DecodedPicture& picture, QSize cover)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::InputReader input(data, size);
-    const QRect tile(0, 0, input.TakeInt16() & 511, input.TakeInt16() & 511);
-    const int zoom = input.TakeInt16();
-    const int panX = input.TakeInt16();
-    const int panY = input.TakeInt16();
+    InputHash hash(data, size);
+    const std::span<const std::uint8_t> file(data, size);
+    const QRect tile(0, 0, hash.TakeInt16() & 511, hash.TakeInt16() & 511);
+    const int zoom = hash.TakeInt16();
+    const int panX = hash.TakeInt16();
+    const int panY = hash.TakeInt16();
 
-    std::optional<DecodedPicture> picture = DecodeJpeg(input.Rest(), tile.size());
+    std::optional<DecodedPicture> picture = DecodeJpeg(file, tile.size());
     if (!picture)
         return 0;
     CheckDecoded(*picture, tile.size());
@@ -70,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(needed.width() <= whole.width() && needed.height() <= whole.height(),
         "the cover size is never more than the picture");
     if (picture->image.width() < needed.width() || picture->image.height() < needed.height()) {
-        picture = DecodeJpeg(input.Rest(), needed);
+        picture = DecodeJpeg(file, needed);
         fuzz::Check(picture.has_value(), "a picture that decoded once decodes at another scale");
         CheckDecoded(*picture, needed);
     }

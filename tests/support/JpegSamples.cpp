@@ -184,6 +184,29 @@ std::vector<JpegSample> CutShortJpegs()
     // The decoder makes a whole-looking picture of the passes it got.
     samples.push_back(
         {"ProgressiveAfterItsFirstPasses", TruncatedJpeg(progressive, progressive.size() * 2 / 3), 160, 120});
+    // Cut inside the scan and then closed with an end-of-image marker: the decoder warns
+    // "premature end of data segment" and fills the rest in grey.
+    const auto closed = [](Bytes bytes) {
+        bytes.push_back(0xFF);
+        bytes.push_back(0xD9);
+        return bytes;
+    };
+    samples.push_back(
+        {"CutInsideTheScanAndClosed", closed(TruncatedJpeg(plain, plain.size() / 2)), 160, 120});
+    samples.push_back(
+        {"LastRowsMissingAndClosed", closed(TruncatedJpeg(plain, plain.size() - 60)), 160, 120});
+    {
+        // An end-of-image marker in the middle of the scan, the rest of the data after it.
+        Bytes middle = plain;
+        const std::size_t at = (ScanDataStart(plain) + plain.size()) / 2;
+        middle[at] = 0xFF;
+        middle[at + 1] = 0xD9;
+        samples.push_back({"EndMarkerInTheMiddleOfTheScan", std::move(middle), 160, 120});
+    }
+    // Stray bytes give the first warning; the scan stops early after them.
+    samples.push_back({"QuirkyCutAndClosed", closed(TruncatedJpeg(stray, stray.size() * 2 / 3)), 160, 120});
+    samples.push_back({"ProgressiveCutInsideAScanAndClosed",
+        closed(TruncatedJpeg(progressive, progressive.size() * 2 / 3)), 160, 120});
     {
         // Ends just before a restart marker, so it stops at the edge of an interval.
         const std::size_t third = FindScanMarker(restart, 0xD2);

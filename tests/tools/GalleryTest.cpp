@@ -49,6 +49,30 @@ TEST(Gallery, RendersEveryDialogWithItsCyrillicTexts)
         EXPECT_GT(colours.size(), 3) << page.name;
     }
 
+    // A 16:9 camera in a 5:4 viewer is drawn whole: its magenta edge shows at the left and the
+    // right of the picture, inside the page, with the picture between them.
+    const QImage wide(QString::fromStdString((out.Path() / "CViewerDlg_16x9_in_5x4.png").string()));
+    ASSERT_FALSE(wide.isNull());
+    EXPECT_EQ(wide.size(), QSize(500, 400));
+    const auto magenta = [&](int x, int y) {
+        const QColor c = wide.pixelColor(x, y);
+        return c.red() > 180 && c.green() < 90 && c.blue() > 180;
+    };
+    const int row = wide.height() / 3;
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < wide.width(); ++x)
+        if (magenta(x, row)) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    ASSERT_GE(first, 0) << "no edge of the picture on the page";
+    EXPECT_GT(first, 0) << "the left edge is cut off";
+    EXPECT_LT(last, wide.width() - 1) << "the right edge is cut off";
+    EXPECT_GT(last - first, wide.width() / 2) << "both edges, the picture between them";
+    EXPECT_FALSE(magenta((first + last) / 2, row));
+
     // The font the dialogs draw with has glyphs for Russian, so no text shows as boxes.
     const QFontMetrics metrics(QApplication::font());
     for (const QChar c : QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя"))

@@ -13,10 +13,12 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "dialogs/CCameraDlg.h"
 #include "platform/image/DrawingSurface.h"
 #include "tests/support/ChildHalf.h"
 #include "tests/support/XvfbServer.h"
 #include "tests/treewnd/TreeWindowFixture.h"
+#include "treewnd/BlockedCloseWatch.h"
 #include "viewer/CViewerDlg.h"
 
 namespace tovi::test {
@@ -145,6 +147,68 @@ TEST_F(CloseOnX, TheFirstRequestToTheTreeWindowEndsTheRun)
         SCOPED_TRACE(delayMs);
         EXPECT_TRUE(EndsTheRun(From::ViewerGone, delayMs)) << "asked after the viewer has gone";
     }
+}
+
+// Run by the test below inside its own X server.
+TEST_F(CloseOnX, ARequestWhileAnEditorIsOpenBringsItForwardAndLosesNothing)
+{
+    TOVI_CHILD_HALF();
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    CToviDlg window(Env());
+    CloseRequester requester;
+    ASSERT_TRUE(requester.Connected());
+    auto* watch = window.findChild<BlockedCloseWatch*>();
+    ASSERT_NE(watch, nullptr);
+    std::vector<bool> answers;
+    QPointer<CCameraDlg> editor;
+    bool typedKept = false;
+    QObject::connect(watch, &BlockedCloseWatch::Answered, &window, [&](bool endsRun) {
+        answers.push_back(endsRun);
+        typedKept = editor && editor->isVisible()
+            && FindControl<QLineEdit>(*editor, kCtlName)->text() == QStringLiteral("Новая");
+        if (editor) {
+            Type(*editor, kCtlAddress, QStringLiteral("10.0.0.9:8080"));
+            Type(*editor, kCtlJpegPath, QStringLiteral("snap.jpg"));
+            PressOk(*editor);
+        }
+        QTimer::singleShot(0, &window, [&] { window.RunCommand(kCmdExit); });
+    });
+    QTimer forcedEnd;
+    forcedEnd.setSingleShot(true);
+    QObject::connect(&forcedEnd, &QTimer::timeout, &window, [&] { window.RequestEnd(); });
+    QTimer::singleShot(0, &window, [&] { window.RunCommand(kCmdAddCamera); });
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* open = qobject_cast<CCameraDlg*>(QApplication::activeModalWidget());
+        if (!open || !open->windowHandle() || !open->windowHandle()->isExposed())
+            return;
+        user.stop();
+        editor = open;
+        Type(*open, kCtlName, QStringLiteral("Новая"));
+        requester.RequestClose(window);
+        forcedEnd.start(10 * kWaitMs);
+    });
+    user.start();
+
+    window.DoModal();
+    EXPECT_EQ(answers, (std::vector<bool>{false})) << "the request kept the run";
+    EXPECT_TRUE(typedKept) << "the editor and what was typed in it stayed";
+    EXPECT_EQ(window.Cameras().FindFirst(u"Новая"), 2) << "added after the two records of the fixture";
+    CameraTable saved;
+    ReadCameraFile(dir / CameraFileName, saved);
+    EXPECT_GE(saved.FindFirst(u"Новая"), 0);
+}
+
+TEST(CloseRequest, LeavesAnOpenEditorAndWhatWasTypedInIt)
+{
+    ASSERT_TRUE(XvfbServer::Available()) << "scripts/setup installs xvfb";
+    XvfbServer server;
+    ASSERT_TRUE(server.Running());
+    std::string output;
+    EXPECT_TRUE(RunChildHalf(
+        "CloseOnX.ARequestWhileAnEditorIsOpenBringsItForwardAndLosesNothing", server.Environment(), output))
+        << output;
 }
 
 TEST(CloseRequest, ReachesTheTreeWindowAroundAViewerSession)

@@ -1,4 +1,7 @@
 // The four commands of the "&Камера" menu with scripted editors.
+#include <cctype>
+#include <filesystem>
+
 #include <QAction>
 #include <QCheckBox>
 
@@ -10,6 +13,8 @@
 
 namespace tovi::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Tree: group G holding camera C1, camera C2 at the top level; records in that order.
 class EditingTest : public TreeWindowTest {
@@ -266,6 +271,63 @@ TEST_F(EditingTest, EditingNeverTouchesTheLayoutNames)
     window->OnDelete();
     EXPECT_EQ(window->Settings().TopLeftCamera(), u"C2");
 }
+
+struct SaveCase {
+    const char* what;
+    int command;
+    const char* selected;
+    bool bConfirmed;
+};
+
+class SaveAfterEditTest : public EditingTest, public ::testing::WithParamInterface<SaveCase> { };
+
+// The files are taken away after the start: only a write of this run can bring them back.
+TEST_P(SaveAfterEditTest, AConfirmedEditIsOnDiskAtOnceAsTheEndWouldWriteIt)
+{
+    const SaveCase& c = GetParam();
+    fs::remove(dir / CameraFileName);
+    fs::remove(dir / OutlineFileName);
+    Select(*window, Item(*window, QString::fromUtf8(c.selected)));
+    ScopedMessages yes(c.bConfirmed ? IDYES : IDNO);
+    ModalHandler answer;
+    if (!c.bConfirmed)
+        answer = [](QDialog& dialog) { PressCancel(dialog); };
+    else if (c.command == kCmdAddGroup || (c.command == kCmdEdit && std::string(c.selected) == "G"))
+        answer = GroupAnswer(QStringLiteral("Новая"), true);
+    else
+        answer = CameraAnswer({QStringLiteral("Новая"), QStringLiteral("10.0.0.9:8080"),
+            QStringLiteral("snap.jpg"), QStringLiteral("u"), QStringLiteral("p")});
+    {
+        ScopedModalHandler modal(answer);
+        window->RunCommand(c.command);
+    }
+    ASSERT_EQ(Exists(CameraFileName), c.bConfirmed) << c.what;
+    ASSERT_EQ(Exists(OutlineFileName), c.bConfirmed) << c.what;
+    if (!c.bConfirmed)
+        return;
+    const auto cameras = Bytes(CameraFileName);
+    const auto outline = Bytes(OutlineFileName);
+    EXPECT_TRUE(yes.shown.size() <= 1u) << "no failure box";
+    window->DestroyWindow();
+    EXPECT_EQ(Bytes(CameraFileName), cameras) << c.what;
+    EXPECT_EQ(Bytes(OutlineFileName), outline) << c.what;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SaveAfterEditTest,
+    ::testing::Values(SaveCase{"add group", kCmdAddGroup, "G", true},
+        SaveCase{"add camera", kCmdAddCamera, "G", true}, SaveCase{"edit camera", kCmdEdit, "G/C1", true},
+        SaveCase{"rename group", kCmdEdit, "G", true}, SaveCase{"delete", kCmdDelete, "C2", true},
+        SaveCase{"add cancelled", kCmdAddCamera, "C2", false},
+        SaveCase{"edit cancelled", kCmdEdit, "C2", false},
+        SaveCase{"delete refused", kCmdDelete, "G", false}),
+    [](const auto& param) {
+        std::string name;
+        for (const char ch : std::string(param.param.what))
+            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
 
 } // namespace
 } // namespace tovi::test

@@ -1,6 +1,9 @@
 // Ending the program while the viewer is open: the tree window's real modal run, a real viewer
 // on a loopback camera, and SIGTERM through the tree window's signal pipe.
 #include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -11,6 +14,7 @@
 #include "tests/support/UiEvents.h"
 #include "tests/support/WaitFor.h"
 #include "tests/treewnd/TreeWindowFixture.h"
+#include "treewnd/SignalPipe.h"
 #include "viewer/CViewerDlg.h"
 
 namespace tovi::test {
@@ -91,6 +95,86 @@ TEST_F(EndingTest, SigtermDuringABurstOfTapsEndsTheRunRightAfterTheWaitWithTheFi
     EXPECT_EQ(Bytes(CameraFileName), m_cameraBytes);
     EXPECT_EQ(Bytes(OutlineFileName), m_outlineBytes);
     EXPECT_FALSE(Exists(SettingsFileName));
+}
+
+TEST_F(EndingTest, ASecondSignalWhileTheFirstOnesEndStillWaitsEndsAtOnce)
+{
+    TreeWindowEnvironment env = Env();
+    env.handleSignals = true;
+    env.viewer.stopWaitMs = kWaitMs;
+    std::vector<int> endedAtOnce;
+    bool writtenBefore = true;
+    CToviDlg* windowPointer = nullptr;
+    env.endAtOnce = [&](int number) {
+        endedAtOnce.push_back(number);
+        writtenBefore = windowPointer->HasWritten();
+    };
+    CToviDlg window(env);
+    windowPointer = &window;
+    OpenCameraSoon(window);
+    QTimer user;
+    user.setInterval(20);
+    bool signalled = false;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        CViewerDlg* viewer = OpenViewer();
+        if (signalled || !viewer || m_server.RequestCount() == 0)
+            return;
+        signalled = true;
+        user.stop();
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        ASSERT_EQ(std::raise(SIGINT), 0);
+    });
+    user.start();
+    window.DoModal();
+    ASSERT_TRUE(signalled) << "the viewer never asked its camera";
+    EXPECT_EQ(endedAtOnce, (std::vector<int>{SIGINT}))
+        << "the first signal ends the run, the second the process";
+    EXPECT_FALSE(writtenBefore) << "the second signal did not wait for the first one's end";
+}
+
+TEST_F(EndingTest, AnUnattendedEndWithAFailedWriteShowsNoBoxAndTellsStandardError)
+{
+    auto window = Start();
+    ASSERT_TRUE(window);
+    std::filesystem::remove(dir / CameraFileName);
+    std::filesystem::create_directory(dir / CameraFileName);
+    ScopedMessages boxes;
+    testing::internal::CaptureStderr();
+    window->OnSignal(SIGTERM);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(window->HasWritten());
+    EXPECT_TRUE(boxes.shown.empty()) << "nobody is there to answer a box";
+    EXPECT_NE(QString::fromLocal8Bit(logged).indexOf(QStringLiteral("Не удалось записать файл")), -1)
+        << logged;
+    EXPECT_EQ(Bytes(OutlineFileName), m_outlineBytes) << "the other file is still written";
+}
+
+TEST_F(EndingTest, TheUsersExitStillShowsTheBoxForAFailedWrite)
+{
+    auto window = Start();
+    ASSERT_TRUE(window);
+    std::filesystem::remove(dir / CameraFileName);
+    std::filesystem::create_directory(dir / CameraFileName);
+    ScopedMessages boxes;
+    window->RunCommand(kCmdExit);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.indexOf(QStringLiteral("Не удалось записать файл")), -1);
+}
+
+TEST(SignalEnd, EndProcessEndsByTheSignalItself)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct sigaction ignore { };
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGTERM, &ignore, nullptr); // even a caught or ignored signal's
+        SignalPipe::EndProcess(SIGTERM);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 } // namespace

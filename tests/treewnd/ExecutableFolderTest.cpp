@@ -206,5 +206,73 @@ TEST_F(TreeWindowTest, PortableProgramKeepsItsFilesBesideTheExecutable)
     EXPECT_FALSE(fs::exists(dir / "data"));
 }
 
+struct BesideCase {
+    const char* name;
+    const char* exeFolder; // below the temporary folder
+    bool bWritable;        // what the writability check answers
+};
+
+class FilesBesideAnInstalledCopyTest : public TreeWindowTest,
+                                       public ::testing::WithParamInterface<BesideCase> {
+protected:
+    TreeWindowEnvironment InstalledEnv() const
+    {
+        TreeWindowEnvironment env = Env();
+        env.folder.clear();
+        env.executableFolder = Q(dir / GetParam().exeFolder);
+        const bool writable = GetParam().bWritable;
+        env.folderWritable = [writable](const QString&) { return writable; };
+        return env;
+    }
+};
+
+TEST_P(FilesBesideAnInstalledCopyTest, AreReadWhileTheDataFolderHasNoneAndNeverWritten)
+{
+    Touch(dir / "usr/share/tovi/Tovi.PAT");
+    const fs::path exe = dir / GetParam().exeFolder;
+    fs::create_directories(exe);
+    CameraTable table;
+    table.Append(CameraRecord::Group(u"Офис"));
+    table.Append(Cam(u"Вход"));
+    ASSERT_FALSE(WriteCameraFile(exe / CameraFileName, table));
+    WriteBytes(exe / OutlineFileName, Utf16Bytes(u"Офис\r\n\tВход\r\n"));
+    SettingsRecord settings;
+    settings.SetTopLeftCamera(u"Вход");
+    ASSERT_FALSE(WriteSettingsFile(exe / SettingsFileName, settings));
+    const auto installation = Listing(dir / "usr");
+    const auto cameraBytes = ReadBytes(exe / CameraFileName);
+    ScopedDataHome dataHome(dir / "data");
+    {
+        auto window = Start(InstalledEnv());
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->Folder(), Q(dir / "data/tovi"));
+        EXPECT_EQ(window->StoreSource(), Q(exe));
+        ASSERT_NE(Item(*window, QStringLiteral("Офис/Вход")), nullptr)
+            << "the tree shows the files beside it";
+        EXPECT_TRUE(CameraTreeWidget::IsBold(Item(*window, QStringLiteral("Офис"))));
+        EXPECT_EQ(window->Cameras().Count(), 2);
+        EXPECT_EQ(window->Settings().TopLeftCamera(), u"Вход");
+        window->findChild<QAction*>(QString::number(kCmdExit))->trigger();
+    }
+    EXPECT_EQ(Listing(dir / "usr"), installation) << "the originals stay untouched";
+    EXPECT_EQ(ReadBytes(dir / "data/tovi" / CameraFileName), cameraBytes) << "written to the data folder";
+    EXPECT_EQ(ReadBytes(dir / "data/tovi" / OutlineFileName), ReadBytes(exe / OutlineFileName));
+
+    // From now on the data folder's own files are read; the settings file still comes from beside
+    // the executable until the settings dialog has written one.
+    WriteBytes(dir / "data/tovi" / OutlineFileName, Utf16Bytes(u"Вход\r\n"));
+    auto again = Start(InstalledEnv());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->StoreSource(), Q(dir / "data/tovi"));
+    EXPECT_NE(Item(*again, QStringLiteral("Вход")), nullptr);
+    EXPECT_EQ(Item(*again, QStringLiteral("Офис")), nullptr);
+    EXPECT_EQ(again->Settings().TopLeftCamera(), u"Вход");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, FilesBesideAnInstalledCopyTest,
+    ::testing::Values(BesideCase{"InstalledBinFolder", "usr/bin", true},
+        BesideCase{"ReadOnlyFolder", "usr/readonly", false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 } // namespace
 } // namespace tovi::test

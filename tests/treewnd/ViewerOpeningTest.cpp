@@ -1,7 +1,10 @@
 // Which camera the viewer opens on: the double tap and the view command.
+#include <set>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -61,8 +64,8 @@ TEST_F(ViewerOpeningTest, DoubleTapOpensOnTheFirstCameraOfTheItemsName)
         window->OnDblClk();
         ASSERT_EQ(openings.size(), 1u) << path << ": only the text counts, not the item's icon";
         EXPECT_EQ(openings[0].current, 1) << path;
-        EXPECT_EQ(openings[0].layout, (std::array<std::int32_t, 3>{0, 0, 0}))
-            << "the double tap leaves the layout";
+        EXPECT_EQ(openings[0].layout, (std::array<std::int32_t, 3>{2, 0, 3}))
+            << "the double tap also looks the layout up from the settings";
     }
 }
 
@@ -208,6 +211,48 @@ TEST_F(TreeWindowTest, DoubleTappedCameraIsTheOneTheViewerFetches)
     window->OnDblClk();
     ASSERT_TRUE(fetched);
     EXPECT_EQ(server.Requests().front().target, "/yard.jpg");
+}
+
+TEST_F(TreeWindowTest, TwoPlusOneOpenedByADoubleTapShowsTheCamerasOfTheSettings)
+{
+    TestCameraServer server;
+    std::vector<std::uint8_t> jpeg = EncodeTestJpeg(64, 48);
+    server.SetHandler(
+        [&](const RecordedRequest&) { return ScriptedAnswer::Ok(std::string(jpeg.begin(), jpeg.end())); });
+    const std::u16string address = QString::fromStdString(server.Address()).toStdU16String();
+    WriteCameras({CameraRecord::Camera(u"Первая", address, u"first.jpg", u"", u""),
+        CameraRecord::Camera(u"Вход", address, u"entrance.jpg", u"", u""),
+        CameraRecord::Camera(u"Двор", address, u"yard.jpg", u"", u""),
+        CameraRecord::Camera(u"Склад", address, u"store.jpg", u"", u"")});
+    WriteOutlineText(u"Первая\r\nВход\r\nДвор\r\nСклад\r\n");
+    SettingsRecord settings;
+    settings.SetTopLeftCamera(u"Вход");
+    settings.SetTopRightCamera(u"Двор");
+    settings.SetBottomCamera(u"Склад");
+    WriteSettings(settings);
+    auto window = Start();
+    ASSERT_TRUE(window);
+    std::set<std::string> targets;
+    ScopedModalHandler modal([&](QDialog& dialog) {
+        auto* viewer = qobject_cast<CViewerDlg*>(&dialog);
+        ASSERT_NE(viewer, nullptr);
+        auto* layout = viewer->CommandBar()->findChild<QToolButton*>(QString::number(kCmdLayout21));
+        ASSERT_NE(layout, nullptr);
+        Tap(*layout);
+        WaitFor([&] {
+            targets.clear();
+            for (const RecordedRequest& request : server.Requests())
+                targets.insert(request.target);
+            return targets.count("/entrance.jpg") && targets.count("/yard.jpg")
+                && targets.count("/store.jpg");
+        });
+    });
+    Select(*window, Item(*window, QStringLiteral("Первая")));
+    window->OnDblClk();
+    EXPECT_TRUE(targets.count("/entrance.jpg")) << "top left";
+    EXPECT_TRUE(targets.count("/yard.jpg")) << "top right";
+    EXPECT_TRUE(targets.count("/store.jpg")) << "bottom";
+    EXPECT_EQ(window->LayoutCameras(), (std::array<std::int32_t, 3>{1, 2, 3}));
 }
 
 TEST_F(TreeWindowTest, EmptyTableNeverOpensTheViewer)

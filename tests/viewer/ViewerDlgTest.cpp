@@ -1,12 +1,18 @@
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
+#include <QAction>
+#include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QDir>
+#include <QHelpEvent>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolTip>
 
 #include "platform/ui/StringTable.h"
 #include "platform/ui/WorkerPrompt.h"
@@ -96,6 +102,34 @@ TEST_F(ViewerTest, StartUpStartsTheSingleViewOnTheCurrentCamera)
     ASSERT_EQ(viewer->CameraList()->count(), 3);
     EXPECT_EQ(viewer->CameraList()->itemText(2), QStringLiteral("C3"));
     EXPECT_EQ(viewer->CameraList()->currentIndex(), 0);
+}
+
+TEST_F(ViewerTest, EveryButtonOfBothBarsNamesItsCommandInItsTooltip)
+{
+    auto viewer = Open();
+    const std::vector<std::pair<int, const char16_t*>> expected{{kCmdContinue, u"Продолжить"},
+        {kCmdPause, u"Пауза"}, {kCmdSingleView, u"Одна камера"}, {kCmdLayout21, u"Три камеры (2+1)"},
+        {kCmdSnapshot, u"Снять кадр"}, {kCmdSaveEvery, u"Сохранить последовательность кадров"},
+        {kCmdCameraList, u"Выбрать камеру"}, {kCmdZoomBar, u"Увеличение и сдвиг"}, {kCmdZoomIn, u"Увеличить"},
+        {kCmdZoomOut, u"Уменьшить"}, {kCmdPanLeft, u"Сдвинуть влево"}, {kCmdPanUp, u"Сдвинуть вверх"},
+        {kCmdPanRight, u"Сдвинуть вправо"}, {kCmdPanDown, u"Сдвинуть вниз"}};
+    std::size_t seen = 0;
+    for (QToolBar* bar : {viewer->CommandBar(), viewer->ZoomBar()})
+        for (QAction* action : bar->actions()) {
+            const int command = action->objectName().toInt();
+            const auto found = std::find_if(
+                expected.begin(), expected.end(), [&](const auto& entry) { return entry.first == command; });
+            ASSERT_NE(found, expected.end()) << command;
+            EXPECT_EQ(action->toolTip(), QString::fromUtf16(found->second)) << command;
+            QWidget* button = bar->widgetForAction(action);
+            ASSERT_NE(button, nullptr);
+            QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(button, &help);
+            EXPECT_EQ(QToolTip::text(), QString::fromUtf16(found->second)) << command << ": shown on a hover";
+            QToolTip::hideText();
+            ++seen;
+        }
+    EXPECT_EQ(seen, expected.size());
 }
 
 TEST_F(ViewerTest, ButtonStatesAfterEachStart)

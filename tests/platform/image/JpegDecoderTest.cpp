@@ -198,5 +198,24 @@ TEST(JpegDecoderTest, DecodesAFileAndRefusesMissingOrOversizedFiles)
     EXPECT_FALSE(DecodeJpegFile((dir / "big.jpg").string(), QSize()).has_value());
 }
 
+// The decode fuzz target's seeds are whole files, read as they are: the cut-short ones among them
+// are refused, the sound and quirky ones drawn.
+TEST(JpegDecoderTest, TheFuzzSeedsAreWholeFilesTheDecoderJudgesAsTheirNamesSay)
+{
+    const std::filesystem::path seeds
+        = std::filesystem::path(__FILE__).parent_path() / "../../fuzz/JpegDecode";
+    ASSERT_TRUE(std::filesystem::is_directory(seeds)) << seeds;
+    const std::vector<std::pair<std::string, bool>> expected{{"baseline-420", true}, {"gray-1x1", true},
+        {"progressive-444", true}, {"wide-422-small-tile", true}, {"stray-bytes-before-a-marker", true},
+        {"cut-inside-the-scan-and-closed", false}, {"end-marker-in-the-middle-of-the-scan", false},
+        {"stray-bytes-cut-and-closed", false}, {"progressive-cut-inside-a-scan-and-closed", false},
+        {"truncated", false}, {"header-only", false}, {"empty-body", false}, {"not-a-picture", false},
+        {"oversized-header", false}};
+    for (const auto& [name, drawn] : expected) {
+        ASSERT_TRUE(std::filesystem::exists(seeds / name)) << name;
+        EXPECT_EQ(DecodeJpegFile((seeds / name).string(), QSize()).has_value(), drawn) << name;
+    }
+}
+
 } // namespace
 } // namespace tovi

@@ -1,5 +1,6 @@
 #include "platform/system/TempFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -198,6 +199,53 @@ TEST(TempFolderTest, EachRunningProgramHasItsOwnLockedFolderRemovedAtItsEnd)
     EXPECT_FALSE(fs::exists(first.toStdString()));
     EXPECT_FALSE(fs::exists(second.toStdString()));
 }
+
+class TempFolderFallbackTest : public ::testing::TestWithParam<const char*> { };
+
+// Someone else made /tmp/tovi-<uid> first: the program takes a fresh folder of its own instead,
+// leaves what was planted alone, and removes its fresh folder at its end.
+TEST_P(TempFolderFallbackTest, ARefusedSharedFolderGivesAFreshPrivateOne)
+{
+    const std::string planted = GetParam();
+    TempDir temp;
+    const fs::path shared = temp / ("tovi-" + std::to_string(geteuid()));
+    if (planted == "link") {
+        fs::create_directory(temp / "elsewhere");
+        fs::permissions(temp / "elsewhere", fs::perms::owner_all);
+        fs::create_directory_symlink(temp / "elsewhere", shared);
+    } else if (planted == "open folder") {
+        fs::create_directory(shared);
+        fs::permissions(shared, fs::perms::all);
+    } else if (planted == "plain file") {
+        WriteBytes(shared, {1, 2, 3});
+    } else {
+        fs::create_directory(shared);
+        fs::permissions(shared, fs::perms::owner_all);
+        if (geteuid() != 0)
+            GTEST_SKIP() << "only root can give a folder to another owner";
+        ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+    }
+    QString folder;
+    auto child = test::StartChildProgram({}, {QStringLiteral("hold")}, folder, temp.Path());
+    ASSERT_TRUE(child);
+    const fs::path path = folder.toStdString();
+    const fs::path fresh = path.parent_path().parent_path();
+    EXPECT_EQ(fresh.parent_path(), temp.Path()) << path;
+    EXPECT_EQ(fresh.filename().string().rfind("tovi-" + std::to_string(geteuid()) + "-", 0), 0u) << path;
+    EXPECT_EQ(ModeOf(fresh) & 0777, 0700u);
+    EXPECT_EQ(ModeOf(path) & 0777, 0700u);
+    child->closeWriteChannel();
+    ASSERT_TRUE(child->waitForFinished(60000));
+    EXPECT_FALSE(fs::exists(fresh)) << "the fresh folder goes with the run";
+    EXPECT_TRUE(fs::exists(fs::symlink_status(shared))) << "what was planted stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, TempFolderFallbackTest,
+    ::testing::Values("link", "open folder", "plain file", "other owner"), [](const auto& param) {
+        std::string name = param.param;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 TEST(TempFolderTest, FoldersOfProgramsThatNoLongerRunGoAndARunningOnesStays)
 {

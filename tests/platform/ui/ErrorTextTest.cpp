@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <locale.h>
+#include <string>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -39,8 +42,18 @@ INSTANTIATE_TEST_SUITE_P(Errors, ErrorTextReason,
         ReasonCase{EDQUOT, u"превышена дисковая квота"},
         ReasonCase{EFBIG, u"превышен допустимый размер файла"}, ReasonCase{EIO, u"ошибка ввода-вывода"}));
 
-TEST(ErrorText, OtherFailuresKeepTheSystemsText)
+bool HasRussianLocale()
 {
+    const locale_t russian = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "ru_RU.UTF-8", locale_t(nullptr));
+    if (russian)
+        freelocale(russian);
+    return russian != nullptr;
+}
+
+TEST(ErrorText, OtherFailuresKeepTheSystemsTextWithoutARussianLocale)
+{
+    if (HasRussianLocale())
+        GTEST_SKIP() << "this system has a Russian locale";
     for (const int error : {ENOTDIR, ENAMETOOLONG, ELOOP, EEXIST}) {
         const std::error_code code(error, std::generic_category());
         EXPECT_EQ(SystemErrorText(code), QString::fromStdString(code.message())) << error;
@@ -73,6 +86,30 @@ TEST(ErrorText, RealFailuresGetTheirRussianReason)
     ASSERT_LT(::open(dir.Path().c_str(), O_WRONLY | O_CLOEXEC), 0);
     EXPECT_EQ(
         SystemErrorText({errno, std::generic_category()}), QStringLiteral("на месте файла находится папка"));
+}
+
+// Last in this file: once found, the Russian messages stay for the process.
+TEST(ErrorText, OtherFailuresComeFromTheCLibrarysRussianMessagesWhereTheSystemHasThem)
+{
+    test::TempDir locales;
+    if (!HasRussianLocale()) {
+        // A Russian locale of the test's own: the C library looks in LOCPATH first.
+        const std::string make
+            = "localedef -i ru_RU -f UTF-8 '" + (locales / "ru_RU.UTF-8").string() + "' 2>/dev/null";
+        if (std::system(make.c_str()) != 0 || !std::filesystem::exists(locales / "ru_RU.UTF-8"))
+            GTEST_SKIP() << "no localedef here to make a Russian locale";
+        ASSERT_EQ(::setenv("LOCPATH", locales.Path().c_str(), 1), 0);
+    }
+    const QString missing = SystemErrorText({ENOENT, std::generic_category()});
+    const QString refused = SystemErrorText({ECONNREFUSED, std::system_category()});
+    ::unsetenv("LOCPATH");
+    if (!std::filesystem::exists("/usr/share/locale/ru/LC_MESSAGES/libc.mo"))
+        GTEST_SKIP() << "the C library's Russian messages are not installed";
+    EXPECT_EQ(missing, QStringLiteral("Нет такого файла или каталога"));
+    EXPECT_EQ(refused, QStringLiteral("В соединении отказано"));
+    EXPECT_EQ(
+        SystemErrorText({EISDIR, std::generic_category()}), QStringLiteral("на месте файла находится папка"))
+        << "the mapped ones keep their own texts";
 }
 
 } // namespace

@@ -14,12 +14,18 @@
 namespace tovi::test {
 
 /// Started and past its first line (its own folder, ending in "/"); null when it did not start.
-inline std::unique_ptr<QProcess> StartChildProgram(
-    const std::filesystem::path& base, const QStringList& args, QString& folder)
+/// An empty base leaves XDG_RUNTIME_DIR unset, so the temp directory (TMPDIR) holds them.
+inline std::unique_ptr<QProcess> StartChildProgram(const std::filesystem::path& base, const QStringList& args,
+    QString& folder, const std::filesystem::path& tempDir = {})
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(base.string()));
+    if (base.empty())
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    else
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(base.string()));
+    if (!tempDir.empty())
+        env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(tempDir.string()));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -1,5 +1,6 @@
-// Gallery pages of the viewer: the single view with the zoom bar and the camera list shown, and
-// the 2+1 layout, each showing pictures from demo cameras on a loopback server.
+// Gallery pages of the viewer: the single view with the zoom bar and the camera list shown, the
+// 2+1 layout, and a 16:9 camera in a 5:4 viewer, shown whole with its magenta edge on every side
+// (CViewerDlg_16x9_in_5x4.png); each shows pictures from demo cameras on a loopback server.
 #include <array>
 #include <memory>
 #include <string>
@@ -40,16 +41,25 @@ constexpr std::array<DemoCamera, 3> kDemo{{
     {u"Парковка", QColor(30, 110, 50), QColor(190, 240, 170)},
 }};
 
-std::string DemoPicture(const DemoCamera& camera)
+const QSize kStandard(640, 480);
+
+std::string DemoPicture(const DemoCamera& camera, QSize size = kStandard)
 {
-    QImage image(640, 480, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 640, 480);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
     gradient.setColorAt(0, camera.from);
     gradient.setColorAt(1, camera.to);
     painter.fillRect(image.rect(), gradient);
     painter.setPen(QPen(Qt::white, 6));
-    painter.drawRect(60, 60, 520, 360);
+    painter.drawRect(image.rect().adjusted(60, 60, -60, -60));
+    if (size != kStandard) {
+        // The picture's own edge, so that a page shows whether all of it is drawn.
+        painter.setPen(QPen(QColor(255, 0, 255), 32));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(image.rect().adjusted(16, 16, -16, -16));
+        painter.setPen(QPen(Qt::white, 6));
+    }
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(64);
     painter.setFont(font);
@@ -87,13 +97,13 @@ bool WaitForPictures(const CViewerDlg& viewer, std::initializer_list<int> tiles)
 /// Three demo cameras behind a group, the viewer over the tree window's place.
 class Scene {
 public:
-    explicit Scene(const Context& context)
+    explicit Scene(const Context& context, QSize picture = kStandard, QRect geometry = {})
     {
         m_cameras.Append(CameraRecord::Group(u"Объект"));
         int number = 0;
         for (const DemoCamera& camera : kDemo) {
             const std::string path = "/cam" + std::to_string(++number) + ".jpg";
-            m_server.Serve(path, ScriptedAnswer::Ok(DemoPicture(camera)));
+            m_server.Serve(path, ScriptedAnswer::Ok(DemoPicture(camera, picture)));
             m_cameras.Append(
                 CameraRecord::Camera(camera.name, QString::fromStdString(m_server.Address()).toStdU16String(),
                     QString::fromStdString(path.substr(1)).toStdU16String(), u"", u""));
@@ -106,7 +116,7 @@ public:
             ViewerOwner{m_cameras, m_current, m_layout, QString::fromStdString(context.folder.string())},
             nullptr, env);
         m_viewer->setWindowState(Qt::WindowNoState);
-        m_viewer->setGeometry(context.treeWindow);
+        m_viewer->setGeometry(geometry.isEmpty() ? context.treeWindow : geometry);
         m_viewer->show();
     }
     ~Scene() { m_viewer->done(0); }
@@ -145,7 +155,18 @@ QImage RenderLayout(const Context& context)
     return Snapshot(viewer);
 }
 
+// A 1280 x 720 camera in a 500 x 400 viewer: the tile is relatively higher than the picture.
+QImage RenderWidePicture(const Context& context)
+{
+    Scene scene(context, QSize(1280, 720), QRect(context.treeWindow.topLeft(), QSize(500, 400)));
+    CViewerDlg& viewer = scene.Viewer();
+    if (!WaitForPictures(viewer, {kTileSingle}))
+        return {};
+    return Snapshot(viewer);
+}
+
 const Registrar single("CViewerDlg", RenderSingleView);
+const Registrar wide("CViewerDlg_16x9_in_5x4", RenderWidePicture);
 const Registrar layout("CViewerDlg_2plus1", RenderLayout);
 
 } // namespace
