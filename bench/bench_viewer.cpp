@@ -65,13 +65,14 @@ double ProcessCpuOf(pid_t pid)
     return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-/// CPU seconds of a process's threads, split into its main (UI) thread, the threads that kept the
-/// process's own name (std::threads: the program's capture workers) and the named ones Qt starts.
+/// CPU seconds of a process's threads: its main (UI) thread, the program's capture workers
+/// (threads named "tovi-worker") and the rest (Qt's threads: the X event reader, the network and
+/// the image-scaling pools).
 struct ThreadCpu {
     double ui = 0;
-    double unnamed = 0;
-    double named = 0;
-    double unnamedWaiting = 0; // seconds the unnamed threads were ready to run but waited for a core
+    double workers = 0;
+    double others = 0;
+    double workersWaiting = 0; // seconds the workers were ready to run but waited for a core
 };
 
 /// Seconds a thread waited on the run queue (/proc/.../schedstat, second field).
@@ -83,25 +84,37 @@ double RunQueueWait(const QString& task)
     return QString::fromUtf8(file.readAll()).section(u' ', 1, 1).toDouble() / 1e9;
 }
 
+/// CPU seconds of one thread (utime + stime of /proc/<pid>/task/<tid>/stat).
+double TaskCpu(const QString& task)
+{
+    QFile file(task + QStringLiteral("/stat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QString text = QString::fromUtf8(file.readAll());
+    const QStringList fields = text.mid(text.lastIndexOf(u')') + 2).split(u' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 ThreadCpu ThreadCpuOf(pid_t pid)
 {
     ThreadCpu cpu;
     const QString base = QStringLiteral("/proc/%1/task").arg(pid);
-    QFile commFile(QStringLiteral("/proc/%1/comm").arg(pid));
-    const QString processName
-        = commFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(commFile.readAll()).trimmed() : QString();
     for (const QString& tid : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(base + u'/' + tid + QStringLiteral("/comm"));
+        const QString task = base + u'/' + tid;
+        QFile comm(task + QStringLiteral("/comm"));
         const QString name
             = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
-        const double seconds = ProcessCpuOf(tid.toInt());
-        if (tid.toInt() == pid)
+        const double seconds = TaskCpu(task);
+        if (tid.toInt() == pid) {
             cpu.ui += seconds;
-        else if (name == processName) {
-            cpu.unnamed += seconds;
-            cpu.unnamedWaiting += RunQueueWait(base + u'/' + tid);
-        } else
-            cpu.named += seconds;
+        } else if (name == u"tovi-worker") {
+            cpu.workers += seconds;
+            cpu.workersWaiting += RunQueueWait(task);
+        } else {
+            cpu.others += seconds;
+        }
     }
     return cpu;
 }
@@ -155,15 +168,18 @@ struct ChildRun {
     double CpuMs() const { return (end.cpu - start.cpu + end.xcpu - start.xcpu) * 1000.0; }
     double XCpuMs() const { return (end.xcpu - start.xcpu) * 1000.0; }
     double UiMsPerSecond() const { return (end.threads.ui - start.threads.ui) * 1000.0 / Seconds(); }
-    double UnnamedMsPerSecond() const
+    double WorkersMsPerSecond() const
     {
-        return (end.threads.unnamed - start.threads.unnamed) * 1000.0 / Seconds();
+        return (end.threads.workers - start.threads.workers) * 1000.0 / Seconds();
     }
     double WaitingMsPerSecond() const
     {
-        return (end.threads.unnamedWaiting - start.threads.unnamedWaiting) * 1000.0 / Seconds();
+        return (end.threads.workersWaiting - start.threads.workersWaiting) * 1000.0 / Seconds();
     }
-    double NamedMsPerSecond() const { return (end.threads.named - start.threads.named) * 1000.0 / Seconds(); }
+    double OthersMsPerSecond() const
+    {
+        return (end.threads.others - start.threads.others) * 1000.0 / Seconds();
+    }
     double MsPerDownload() const { return Downloads() > 0 ? CpuMs() / Downloads() : 0; }
     double MsPerSecond() const { return CpuMs() / Seconds(); }
     double DownloadsPerSecond() const { return Downloads() / Seconds(); }
@@ -425,19 +441,17 @@ void RunCase(const Case& c, World& world)
                                 .arg(limit.scale.num)
                                 .arg(limit.scale.denom));
     const auto ui = [](const ChildRun& r) { return r.UiMsPerSecond(); };
-    const auto unnamed = [](const ChildRun& r) { return r.UnnamedMsPerSecond(); };
-    const auto named = [](const ChildRun& r) { return r.NamedMsPerSecond(); };
+    const auto workers = [](const ChildRun& r) { return r.WorkersMsPerSecond(); };
+    const auto others = [](const ChildRun& r) { return r.OthersMsPerSecond(); };
     const auto anon = [](const ChildRun& r) { return r.anonMiB; };
     const auto file = [](const ChildRun& r) { return r.fileMiB; };
     const auto waiting = [](const ChildRun& r) { return r.WaitingMsPerSecond(); };
-    std::printf("  threads %s: tovi workers ready but waiting for a core %.1f ms/s\n", qPrintable(c.Name()),
-        MedianOf(tovi, waiting));
     std::printf(
-        "  threads %s: tovi UI %.1f ms/s, workers %.1f ms/s, Qt's %.1f ms/s; plain UI %.1f ms/s, "
-        "unnamed %.1f ms/s, Qt's %.1f ms/s; resident tovi %.1f MiB private + %.1f MiB files, plain %.1f + "
-        "%.1f\n",
-        qPrintable(c.Name()), MedianOf(tovi, ui), MedianOf(tovi, unnamed), MedianOf(tovi, named),
-        MedianOf(plain, ui), MedianOf(plain, unnamed), MedianOf(plain, named), MedianOf(tovi, anon),
+        "  threads %s: tovi UI %.1f ms/s, workers %.1f ms/s (and %.1f ms/s ready but waiting for a core), "
+        "others %.1f ms/s; plain UI %.1f ms/s, others %.1f ms/s; resident tovi %.1f MiB private + %.1f MiB "
+        "files, plain %.1f + %.1f\n",
+        qPrintable(c.Name()), MedianOf(tovi, ui), MedianOf(tovi, workers), MedianOf(tovi, waiting),
+        MedianOf(tovi, others), MedianOf(plain, ui), MedianOf(plain, others), MedianOf(tovi, anon),
         MedianOf(tovi, file), MedianOf(plain, anon), MedianOf(plain, file));
     std::printf("  info %s: per tile downloads tovi %s/s plain %s/s, shown tovi %s/s plain %s/s; "
                 "X server tovi %.1f ms/s plain %.1f ms/s; CPU tovi %.1f ms/s plain %.1f ms/s; limit %s\n",

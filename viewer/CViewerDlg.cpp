@@ -413,13 +413,14 @@ void CViewerDlg::OnSurfaceChanged()
     // No more often than the screen shows frames: a camera answering in a millisecond would
     // otherwise repaint thousands of times a second what nobody can see. Until the held repaint
     // has taken the changes, the workers do not call again.
-    const qint64 intervalMs
-        = std::chrono::round<std::chrono::milliseconds>(m_pSurface->RefreshInterval()).count();
-    const qint64 since = m_lastRepaint.isValid() ? m_lastRepaint.elapsed() : intervalMs;
-    if (since >= intervalMs)
+    // In microseconds, the timer in whole milliseconds rounded down: 16.7 ms rounded up to 17 would
+    // hold a 60 Hz screen to 58.8 repaints a second, and the timer is late rather than early.
+    const qint64 intervalUs = m_pSurface->RefreshInterval().count();
+    const qint64 sinceUs = m_lastRepaint.isValid() ? m_lastRepaint.nsecsElapsed() / 1000 : intervalUs;
+    if (sinceUs >= intervalUs)
         RepaintChanged();
     else if (!m_pRepaintTimer->isActive())
-        m_pRepaintTimer->start(std::chrono::milliseconds(intervalMs - since));
+        m_pRepaintTimer->start(std::chrono::milliseconds((intervalUs - sinceUs) / 1000));
 }
 
 void CViewerDlg::RepaintChanged()
