@@ -32,9 +32,10 @@ CAboutDlg::CAboutDlg(QWidget* owner, UrlOpener opener)
     Picture(kBitmapMakerLogo, Place(new QLabel, kBitmapMakerLogo, QRect(3, 61, 43, 39)));
     m_pText = Place(new QLabel(QStringLiteral("ABOUT")), kCtlAboutText, QRect(52, 20, 95, 39));
     m_pText->setAlignment(Qt::AlignCenter);
-    m_pEmail = Place(new QLabel(QStringLiteral("EMAIL")), kCtlAboutEmail, QRect(52, 73, 95, 8));
+    m_pEmail
+        = Place(new QLabel(QStringLiteral("EMAIL")), kCtlAboutEmail, QRect(52, 73, 95, 8), Stretch::Width);
     m_pEmail->setAlignment(Qt::AlignCenter);
-    m_pWeb = Place(new QLabel(QStringLiteral("HTTP")), kCtlAboutWeb, QRect(52, 63, 95, 8));
+    m_pWeb = Place(new QLabel(QStringLiteral("HTTP")), kCtlAboutWeb, QRect(52, 63, 95, 8), Stretch::Width);
     m_pWeb->setAlignment(Qt::AlignCenter);
     Picture(kBitmapProductLogo, Place(new QLabel, kBitmapProductLogo, QRect(3, 20, 43, 39)));
     // Below the links, beside the maker's logo: where this run keeps its files, whole. A path
