@@ -229,8 +229,8 @@ bool CToviThread::DownloadSnapshot()
 
     // The body goes to the file piece by piece as it arrives, so the file is open first.
     m_file.Open(m_strTempFile);
-    const HttpRequest request{
-        split->server, split->port, split->object, m_strUser.toStdString(), m_strPassword.toStdString()};
+    const HttpRequest request{split->server, split->port, split->object, m_strUser.toStdString(),
+        m_strPassword.toStdString(), split->secure};
     const HttpResponse response = m_http->Get(request, [this](const std::uint8_t* data, std::size_t size) {
         m_dwRead = static_cast<std::uint32_t>(std::min(size, m_buffer.size()));
         std::memcpy(m_buffer.data(), data, m_dwRead);

@@ -179,7 +179,7 @@ HttpResponse HttpClient::Get(
         return {HttpOutcome::NoResponse, 0, {}, HttpFailure::Aborted};
 
     const std::string hostPort = request.server + ":" + std::to_string(request.port);
-    const std::string url = "http://" + hostPort + request.object;
+    const std::string url = (request.secure ? "https://" : "http://") + hostPort + request.object;
     const auto known = m_schemes.find(hostPort);
 
     Transfer transfer;

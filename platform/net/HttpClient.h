@@ -16,6 +16,7 @@ struct HttpRequest {
     std::string object;
     std::string user;
     std::string password;
+    bool secure = false; ///< https
 };
 
 enum class HttpOutcome { NoResponse, Response }; // NoResponse = the "send failed" case
