@@ -13,6 +13,7 @@
 #include "capture/WorkerOwner.h"
 #include "platform/image/JpegDecoder.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/MjpegParser.h"
 #include "platform/net/UrlSplit.h"
 #include "platform/system/FileRename.h"
 #include "platform/system/TempFolder.h"
@@ -231,21 +232,86 @@ bool CToviThread::DownloadSnapshot()
     m_file.Open(m_strTempFile);
     const HttpRequest request{split->server, split->port, split->object, m_strUser.toStdString(),
         m_strPassword.toStdString(), split->secure};
-    const HttpResponse response = m_http->Get(request, [this](const std::uint8_t* data, std::size_t size) {
-        m_dwRead = static_cast<std::uint32_t>(std::min(size, m_buffer.size()));
-        std::memcpy(m_buffer.data(), data, m_dwRead);
-        m_file.Write(m_buffer.data(), m_dwRead);
-        DrawStatusMark(kGreen);
-    });
-    if (response.outcome == HttpOutcome::NoResponse) {
+    bool firstPiece = true;
+    const HttpResponse response
+        = m_http->Get(request, [this, &firstPiece](const std::uint8_t* data, std::size_t size) {
+              if (firstPiece) {
+                  firstPiece = false;
+                  BeginStreamIfOne(data, size);
+              }
+              if (m_stream) {
+                  ReadStreamPiece(data, size);
+                  return;
+              }
+              m_dwRead = static_cast<std::uint32_t>(std::min(size, m_buffer.size()));
+              std::memcpy(m_buffer.data(), data, m_dwRead);
+              m_file.Write(m_buffer.data(), m_dwRead);
+              DrawStatusMark(kGreen);
+          });
+    // A stream that ends or breaks, unless stopped, is a failed request.
+    const bool streamed = m_stream != nullptr;
+    m_stream.reset();
+    m_bStreamPartWaiting = false;
+    const bool stopped
+        = response.failure == HttpFailure::Cancelled || response.failure == HttpFailure::Aborted;
+    if (response.outcome == HttpOutcome::NoResponse || (streamed && !stopped)) {
         DrawTileText(QStringLiteral("Ошибка загрузки..."), true);
         m_bStop = true;
+    }
+    if (streamed) {
+        m_file.Close();
+        return false;
     }
     // The read that finds the end of the body.
     m_dwRead = 0;
     DrawStatusMark(kGreen);
     m_file.Close();
     return true;
+}
+
+void CToviThread::BeginStreamIfOne(const std::uint8_t* data, std::size_t size)
+{
+    const std::string contentType = m_http->CurrentContentType();
+    std::optional<std::string> boundary = StreamBoundaryOf(contentType);
+    const bool usableType = QByteArray::fromStdString(contentType).trimmed().toLower().startsWith("image/");
+    if (!boundary && !usableType && size >= 2 && data[0] == '-' && data[1] == '-')
+        boundary.emplace();
+    if (!boundary)
+        return;
+    m_stream = std::make_unique<MjpegParser>(
+        *boundary, m_http->Limits().bodyCap, [this] { DrawStatusMark(kRed); },
+        [this](std::vector<std::uint8_t>& part) { TakeStreamPart(part); });
+    // Stop, pause, a layout change and close end a stream at once; it has no end of its own.
+    m_http->ContinueAsStream(&m_bStop);
+}
+
+void CToviThread::ReadStreamPiece(const std::uint8_t* data, std::size_t size)
+{
+    DrawStatusMark(kGreen);
+    m_stream->Feed(data, size);
+    // Parts that arrived while the last was decoded are passed over for the newest one.
+    if (m_bStreamPartWaiting && !m_bStop && !m_http->InputWaiting())
+        ShowStreamPart();
+}
+
+void CToviThread::TakeStreamPart(std::vector<std::uint8_t>& part)
+{
+    if (part.size() < 2 || part[0] != 0xFF || part[1] != 0xD8)
+        return;
+    m_streamPart.swap(part);
+    m_bStreamPartWaiting = true;
+}
+
+void CToviThread::ShowStreamPart()
+{
+    m_bStreamPartWaiting = false;
+    m_file.Open(m_strTempFile);
+    m_file.Write(m_streamPart.data(), m_streamPart.size());
+    m_file.Close();
+    DrawFrame();
+    SaveFrame();
+    if (m_env.cycleDone)
+        m_env.cycleDone();
 }
 
 void CToviThread::DrawStatusMark(const QColor& colour)

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,11 +32,13 @@ void InitCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-curl_socket_t OpenSocket(void*, curlsocktype, curl_sockaddr* address)
+curl_socket_t OpenSocket(void* lastSocket, curlsocktype, curl_sockaddr* address)
 {
     const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
     if (fd < 0)
         return CURL_SOCKET_BAD;
+    if (lastSocket)
+        *static_cast<int*>(lastSocket) = fd;
     std::lock_guard lock(g_socketsMutex);
     g_sockets.insert(fd);
     if (g_abort.load())
@@ -80,7 +84,11 @@ struct Transfer {
     const BodySink* sink = nullptr;
     std::size_t delivered = 0;
     std::size_t cap = 0;
+    std::size_t unsent = 0; ///< bytes of libcurl's current write not yet given to the sink
     const std::atomic<bool>* cancel = nullptr;
+    /// The whole download's end; a stream has none.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    bool timedOut = false;
     std::exception_ptr failure; // thrown by the sink; must not cross libcurl's C frames
 };
 
@@ -92,6 +100,7 @@ std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* conte
     try {
         for (std::size_t offset = 0; offset < take; offset += kPieceSize) {
             const std::size_t piece = std::min(kPieceSize, take - offset);
+            transfer->unsent = take - offset - piece;
             if (*transfer->sink)
                 (*transfer->sink)(reinterpret_cast<const std::uint8_t*>(data) + offset, piece);
         }
@@ -105,9 +114,11 @@ std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* conte
 
 int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    const auto* transfer = static_cast<const Transfer*>(context);
+    auto* transfer = static_cast<Transfer*>(context);
     const bool cancelled = transfer && transfer->cancel && transfer->cancel->load();
-    return g_abort.load() || cancelled ? 1 : 0;
+    if (transfer && transfer->deadline && std::chrono::steady_clock::now() >= *transfer->deadline)
+        transfer->timedOut = true;
+    return g_abort.load() || cancelled || (transfer && transfer->timedOut) ? 1 : 0;
 }
 
 HttpFailure FailureOf(CURLcode result, const Transfer& transfer)
@@ -116,6 +127,8 @@ HttpFailure FailureOf(CURLcode result, const Transfer& transfer)
     case CURLE_OK:
         return HttpFailure::None;
     case CURLE_ABORTED_BY_CALLBACK:
+        if (transfer.timedOut)
+            return HttpFailure::TimedOut;
         return transfer.cancel && transfer.cancel->load() ? HttpFailure::Cancelled : HttpFailure::Aborted;
     case CURLE_TOO_MANY_REDIRECTS:
         return HttpFailure::RedirectLoop;
@@ -159,6 +172,7 @@ HttpClient::HttpClient(const HttpLimits& limits)
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &m_lastSocket);
     curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
 }
 
@@ -196,12 +210,15 @@ HttpResponse HttpClient::Get(
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_limits.connectTimeout.count()));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.stallTime.count()));
     // A camera that drips just fast enough to pass the stall check would otherwise hold its
-    // tile until the cap, which at a byte a second takes years.
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_limits.totalTime.count()));
+    // tile until the cap, which at a byte a second takes years. Checked at each progress call
+    // (at least once a second), so that a body found to be a stream can lift it.
+    transfer.deadline = std::chrono::steady_clock::now() + m_limits.totalTime;
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
+    m_transfer = &transfer;
     const CURLcode result = curl_easy_perform(curl);
+    m_transfer = nullptr;
     HttpResponse response;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     const long status = response.status;
@@ -223,6 +240,37 @@ HttpResponse HttpClient::Get(
     response.outcome = result == CURLE_OK || status > 0 || transfer.delivered > 0 ? HttpOutcome::Response
                                                                                   : HttpOutcome::NoResponse;
     return response;
+}
+
+std::string HttpClient::CurrentContentType() const
+{
+    const char* contentType = nullptr;
+    if (m_transfer
+        && curl_easy_getinfo(static_cast<CURL*>(m_curl), CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK
+        && contentType)
+        return contentType;
+    return {};
+}
+
+void HttpClient::ContinueAsStream(const std::atomic<bool>* cancel)
+{
+    auto* transfer = static_cast<Transfer*>(m_transfer);
+    if (!transfer)
+        return;
+    transfer->cap = SIZE_MAX;
+    transfer->deadline.reset();
+    transfer->cancel = cancel;
+}
+
+bool HttpClient::InputWaiting() const
+{
+    const auto* transfer = static_cast<const Transfer*>(m_transfer);
+    if (!transfer)
+        return false;
+    if (transfer->unsent > 0)
+        return true;
+    int waiting = 0;
+    return m_lastSocket >= 0 && ::ioctl(m_lastSocket, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
 void HttpClient::RememberScheme(const std::string& hostPort)

@@ -66,6 +66,15 @@ public:
     HttpResponse Get(
         const HttpRequest& request, const BodySink& sink, const std::atomic<bool>* cancel = nullptr);
 
+    // Inside a sink call, about the transfer in progress:
+    /// The response's Content-Type, empty when none.
+    std::string CurrentContentType() const;
+    /// The body is an endless stream: no body cap and no overall limit (the stall limit stays);
+    /// a raised cancel flag ends it.
+    void ContinueAsStream(const std::atomic<bool>* cancel);
+    /// More of the body has already arrived than the sink has been given.
+    bool InputWaiting() const;
+
     /// Application quit: every transfer in flight in any client ends at once, later ones fail.
     static void AbortAll();
     static void ResetAbortForTests();
@@ -76,8 +85,10 @@ private:
     void RememberScheme(const std::string& hostPort);
 
     HttpLimits m_limits;
-    void* m_curl = nullptr;    // CURL*, kept: it holds the live connection and the auth state
-    void* m_headers = nullptr; // curl_slist* of the fixed request headers
+    void* m_curl = nullptr;     // CURL*, kept: it holds the live connection and the auth state
+    void* m_headers = nullptr;  // curl_slist* of the fixed request headers
+    void* m_transfer = nullptr; // the Transfer of the Get in progress
+    int m_lastSocket = -1;      // the socket libcurl opened last: the one a transfer reads
     /// host:port -> the schemes still offered to a camera that has answered Digest: Basic, which
     /// shows the password to anyone on the way, is not offered to it again.
     std::map<std::string, unsigned long> m_schemes;
