@@ -86,7 +86,8 @@ std::optional<std::string> StreamBoundaryOf(std::string_view contentType)
     const auto semicolon = contentType.find(';');
     if (!EqualNoCase(Trim(contentType.substr(0, semicolon)), "multipart/x-mixed-replace"))
         return std::nullopt;
-    std::string_view rest = semicolon == std::string_view::npos ? std::string_view{} : contentType.substr(semicolon + 1);
+    std::string_view rest
+        = semicolon == std::string_view::npos ? std::string_view{} : contentType.substr(semicolon + 1);
     while (!rest.empty()) {
         const auto end = rest.find(';');
         std::string_view parameter = Trim(rest.substr(0, end));
@@ -157,8 +158,8 @@ void MjpegParser::FeedLine(const std::uint8_t* data, std::size_t size, std::size
 MjpegParser::Line MjpegParser::Classify(std::string_view line)
 {
     line = Trim(line);
-    if (m_delimiters.empty() && line.size() > 2 && line.size() <= kBoundaryMax + 2 && line.substr(0, 2) == "--"
-        && !m_lineCut)
+    if (m_delimiters.empty() && line.size() > 2 && line.size() <= kBoundaryMax + 2
+        && line.substr(0, 2) == "--" && !m_lineCut)
         m_delimiters.emplace_back(line);
     for (const std::string& delimiter : m_delimiters) {
         if (line.substr(0, delimiter.size()) != delimiter)
@@ -314,7 +315,8 @@ std::size_t MjpegParser::FindDelimiter(std::size_t& partEnd)
     std::size_t undecided = std::string_view::npos; // a delimiter whose next byte has not come
     for (const std::string& d : m_delimiters) {
         longest = std::max(longest, d.size());
-        for (std::size_t at = bytes.find(d, m_searched); at != std::string_view::npos; at = bytes.find(d, at + 1)) {
+        for (std::size_t at = bytes.find(d, m_searched); at != std::string_view::npos;
+             at = bytes.find(d, at + 1)) {
             const bool lineStart = at == 0 ? !m_dropping : bytes[at - 1] == '\n';
             if (!lineStart)
                 continue;

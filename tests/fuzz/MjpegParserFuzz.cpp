@@ -23,7 +23,8 @@ struct Result {
 Result Parse(const std::string& boundary, const std::uint8_t* data, std::size_t size, std::size_t piece)
 {
     Result result;
-    MjpegParser parser(boundary, kCap, [&] { ++result.begun; },
+    MjpegParser parser(
+        boundary, kCap, [&] { ++result.begun; },
         [&](std::vector<std::uint8_t>& part) { result.parts.push_back(part); });
     for (std::size_t at = 0; at < size; at += piece)
         parser.Feed(data + at, std::min(piece, size - at));
@@ -48,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Result whole = Parse(boundary, data + at, size - at, size);
     const Result pieces = Parse(boundary, data + at, size - at, piece);
     const Result bytes = Parse(boundary, data + at, size - at, 1);
-    fuzz::Check(whole.parts == pieces.parts && whole.parts == bytes.parts, "the pieces do not change the parts");
-    fuzz::Check(whole.dropped == pieces.dropped && whole.dropped == bytes.dropped, "the pieces do not change the drops");
+    fuzz::Check(
+        whole.parts == pieces.parts && whole.parts == bytes.parts, "the pieces do not change the parts");
+    fuzz::Check(whole.dropped == pieces.dropped && whole.dropped == bytes.dropped,
+        "the pieces do not change the drops");
     for (const auto& part : whole.parts)
         fuzz::Check(part.size() <= kCap, "no part is over the cap");
     fuzz::Check(whole.begun >= whole.parts.size() + whole.dropped, "every part was begun");

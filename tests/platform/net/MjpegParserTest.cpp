@@ -14,7 +14,8 @@ std::string Jpeg(const std::string& inside)
     return "\xFF\xD8" + inside + "\xFF\xD9";
 }
 
-std::string Part(const std::string& boundaryLine, const std::string& body, bool withLength, const char* eol = "\r\n")
+std::string Part(
+    const std::string& boundaryLine, const std::string& body, bool withLength, const char* eol = "\r\n")
 {
     std::string out = boundaryLine + eol + "Content-Type: image/jpeg" + eol;
     if (withLength)
@@ -38,32 +39,46 @@ const std::string kBig = Jpeg(std::string(5000, 'b'));
 std::vector<StreamCase> Cases()
 {
     return {
-        {"standard, with lengths", "frame", Part("--frame", kA, true) + Part("--frame", kC, true) + "--frame--\r\n", {kA, kC}},
-        {"without lengths: the next boundary ends a part", "frame", Part("--frame", kA, false) + Part("--frame", kC, false) + "--frame\r\n", {kA, kC}},
-        {"boundary declared with its dashes", "--frame", Part("--frame", kA, false) + Part("--frame", kC, true) + "--frame\r\n", {kA, kC}},
-        {"declared with dashes, lines with two more", "--frame", Part("----frame", kA, false) + "----frame\r\n", {kA}},
-        {"boundary quoted in the header (unquoted by StreamBoundaryOf)", "frame", Part("--frame", kA, true), {kA}},
-        {"boundary not declared: the first line tells it", "", Part("--myb", kA, false) + Part("--myb", kC, false) + "--myb\r\n", {kA, kC}},
+        {"standard, with lengths", "frame",
+            Part("--frame", kA, true) + Part("--frame", kC, true) + "--frame--\r\n", {kA, kC}},
+        {"without lengths: the next boundary ends a part", "frame",
+            Part("--frame", kA, false) + Part("--frame", kC, false) + "--frame\r\n", {kA, kC}},
+        {"boundary declared with its dashes", "--frame",
+            Part("--frame", kA, false) + Part("--frame", kC, true) + "--frame\r\n", {kA, kC}},
+        {"declared with dashes, lines with two more", "--frame",
+            Part("----frame", kA, false) + "----frame\r\n", {kA}},
+        {"boundary quoted in the header (unquoted by StreamBoundaryOf)", "frame", Part("--frame", kA, true),
+            {kA}},
+        {"boundary not declared: the first line tells it", "",
+            Part("--myb", kA, false) + Part("--myb", kC, false) + "--myb\r\n", {kA, kC}},
         {"no boundary before the first part", "frame",
-            "Content-Type: image/jpeg\r\n\r\n" + kA + "\r\n" + Part("--frame", kC, false) + "--frame\r\n", {kA, kC}},
-        {"no boundary and no headers before the first part", "frame", kA + "\r\n--frame\r\n\r\n" + kC + "\r\n--frame\r\n", {kA, kC}},
-        {"bare LF", "frame", Part("--frame", kA, false, "\n") + Part("--frame", kC, true, "\n") + "--frame\n", {kA, kC}},
+            "Content-Type: image/jpeg\r\n\r\n" + kA + "\r\n" + Part("--frame", kC, false) + "--frame\r\n",
+            {kA, kC}},
+        {"no boundary and no headers before the first part", "frame",
+            kA + "\r\n--frame\r\n\r\n" + kC + "\r\n--frame\r\n", {kA, kC}},
+        {"bare LF", "frame", Part("--frame", kA, false, "\n") + Part("--frame", kC, true, "\n") + "--frame\n",
+            {kA, kC}},
         {"blank lines between parts", "frame",
-            Part("--frame", kA, true) + "\r\n\r\n\n" + Part("--frame", kC, true) + "\r\n\r\n--frame\r\n", {kA, kC}},
-        {"a part without headers", "frame", "--frame\r\n" + kA + "\r\n--frame\r\n\r\n" + kC + "\r\n--frame\r\n", {kA, kC}},
+            Part("--frame", kA, true) + "\r\n\r\n\n" + Part("--frame", kC, true) + "\r\n\r\n--frame\r\n",
+            {kA, kC}},
+        {"a part without headers", "frame",
+            "--frame\r\n" + kA + "\r\n--frame\r\n\r\n" + kC + "\r\n--frame\r\n", {kA, kC}},
         {"boundary text inside the picture counts only at a line start", "frame",
             Part("--frame", kB, false) + Part("--frame", kA, false) + "--frame\r\n", {kB, kA}},
         {"a length that is trusted over a boundary inside the picture", "frame",
             Part("--frame", Jpeg("x\r\n--frame\r\ny"), true) + "--frame\r\n", {Jpeg("x\r\n--frame\r\ny")}},
         {"a part that is not a picture is handed on like any other", "frame",
-            Part("--frame", "<html>busy</html>", false) + Part("--frame", kA, false) + "--frame\r\n", {"<html>busy</html>", kA}},
+            Part("--frame", "<html>busy</html>", false) + Part("--frame", kA, false) + "--frame\r\n",
+            {"<html>busy</html>", kA}},
         {"a part over the cap with a length is dropped", "frame",
             Part("--frame", kBig, true) + Part("--frame", kA, true) + "--frame\r\n", {kA}, 1},
         {"a part over the cap without a length is dropped, then the next boundary found", "frame",
             Part("--frame", kBig, false) + Part("--frame", kA, false) + "--frame\r\n", {kA}, 1},
         {"whitespace after the boundary", "frame", "--frame  \r\n\r\n" + kA + "\r\n--frame \r\n", {kA}},
-        {"what follows the closing boundary is ignored", "frame", Part("--frame", kA, true) + "--frame--\r\n" + Part("--frame", kC, true), {kA}},
-        {"an empty part", "frame", "--frame\r\nContent-Length: 0\r\n\r\n\r\n" + Part("--frame", kA, true), {"", kA}},
+        {"what follows the closing boundary is ignored", "frame",
+            Part("--frame", kA, true) + "--frame--\r\n" + Part("--frame", kC, true), {kA}},
+        {"an empty part", "frame", "--frame\r\nContent-Length: 0\r\n\r\n\r\n" + Part("--frame", kA, true),
+            {"", kA}},
     };
 }
 
@@ -77,7 +92,8 @@ TEST_P(MjpegParserTest, EveryDeviationGivesThePartsAlone)
     for (const StreamCase& c : Cases()) {
         std::vector<std::string> parts;
         std::size_t begun = 0;
-        MjpegParser parser(c.declared, 4096, [&] { ++begun; },
+        MjpegParser parser(
+            c.declared, 4096, [&] { ++begun; },
             [&](std::vector<std::uint8_t>& part) { parts.emplace_back(part.begin(), part.end()); });
         const auto* data = reinterpret_cast<const std::uint8_t*>(c.body.data());
         for (std::size_t at = 0; at < c.body.size(); at += piece)
@@ -88,7 +104,8 @@ TEST_P(MjpegParserTest, EveryDeviationGivesThePartsAlone)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pieces, MjpegParserTest, ::testing::Values(std::size_t{1}, std::size_t{7}, std::size_t{1} << 20));
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, MjpegParserTest, ::testing::Values(std::size_t{1}, std::size_t{7}, std::size_t{1} << 20));
 
 TEST(StreamBoundaryTest, ReadsTheParameterQuotedOrNotAndOnlyForStreams)
 {
