@@ -16,9 +16,12 @@
 #include "platform/net/MjpegParser.h"
 #include "platform/net/UrlSplit.h"
 #include "platform/system/FileRename.h"
+#include "platform/system/PinnedKeys.h"
 #include "platform/system/TempFolder.h"
 #include "platform/system/Utf16Text.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
+#include "res/Numbers.h"
 
 namespace tovi {
 
@@ -83,6 +86,24 @@ std::optional<std::vector<std::uint8_t>> ReadPictureFile(const QString& name)
     }
     close(fd);
     return bytes;
+}
+
+int CertificateText(TlsProblem problem)
+{
+    switch (problem) {
+    case TlsProblem::KeyChanged:
+        return str::CertificateChanged;
+    case TlsProblem::Expired:
+        return str::CertificateExpired;
+    case TlsProblem::OtherName:
+        return str::CertificateOtherName;
+    case TlsProblem::UnknownAuthority:
+        return str::CertificateUnknownAuthority;
+    case TlsProblem::None:
+    case TlsProblem::Other:
+        break;
+    }
+    return str::CertificateOther;
 }
 
 } // namespace
@@ -178,7 +199,15 @@ void CToviThread::CaptureLoop()
     // nothing is written anywhere else.
     if (!m_szTempPath.isEmpty())
         m_strTempFile = TempFileName(m_szTempPath, m_nTile);
-    m_http = std::make_unique<HttpClient>(m_env.httpLimits);
+    TlsTrust trust;
+    trust.caFile = m_env.tlsAuthorityFile;
+    trust.pinned = [](const std::string& hostPort) {
+        return PinnedKey(QString::fromStdString(hostPort)).toStdString();
+    };
+    trust.pin = [](const std::string& hostPort, const std::string& key) {
+        PinKey(QString::fromStdString(hostPort), QString::fromStdString(key));
+    };
+    m_http = std::make_unique<HttpClient>(m_env.httpLimits, std::move(trust));
     DrawTileText(QStringLiteral("Загрузка..."), false);
     m_nZoom = 0;
     m_nPanX = 0;
@@ -248,6 +277,14 @@ bool CToviThread::DownloadSnapshot()
               m_file.Write(m_buffer.data(), m_dwRead);
               DrawStatusMark(kGreen);
           });
+    // A refused certificate is not retried: nothing was sent, and nothing will be.
+    if (response.failure == HttpFailure::Certificate) {
+        DrawTileText(LoadString(CertificateText(response.tls)), true);
+        m_bStop = true;
+        m_stream.reset();
+        m_file.Close();
+        return false;
+    }
     // A stream that ends or breaks, unless stopped, is a failed request.
     const bool streamed = m_stream != nullptr;
     m_stream.reset();

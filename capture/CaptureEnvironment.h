@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <QString>
 
@@ -23,6 +24,8 @@ struct CaptureEnvironment {
     std::shared_ptr<WorkerPrompt> prompt;
     /// Time-outs and the body cap of every download (tests shorten them).
     HttpLimits httpLimits;
+    /// Tests: the authority file TLS certificates are checked against (real: the system's store).
+    std::string tlsAuthorityFile;
     /// Tests: the thread cannot be created.
     bool failThreadCreation = false;
     /// Tests and benchmarks: called on the worker's thread after every cycle.

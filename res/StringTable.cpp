@@ -52,6 +52,14 @@ constexpr std::array kTable{
     Entry{str::QuotaExceeded, u"превышена дисковая квота"},
     Entry{str::FileTooLarge, u"превышен допустимый размер файла"},
     Entry{str::InputOutputError, u"ошибка ввода-вывода"},
+    Entry{str::CertificateChanged, u"Сертификат камеры изменился"},
+    Entry{str::CertificateExpired, u"Срок действия сертификата камеры истёк"},
+    Entry{str::CertificateOtherName, u"Сертификат камеры выдан на другое имя"},
+    Entry{str::CertificateUnknownAuthority, u"Сертификат камеры выдан неизвестным центром"},
+    Entry{str::CertificateOther, u"Не удалось установить защищённое соединение"},
+    Entry{str::PinnedKeyLabel, u"Ключ сертификата"},
+    Entry{str::PinnedKeyForget, u"Забыть"},
+    Entry{str::PinnedKeyNone, u"не запомнен"},
 };
 
 static_assert(

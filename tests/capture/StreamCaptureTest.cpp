@@ -1,10 +1,8 @@
 // The worker against MJPEG streams: the test camera playing each way cameras depart from the
 // standard form, and ffmpeg's own MJPEG muxer.
-#include "capture/CToviThread.h"
-
 #include <atomic>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "capture/CToviThread.h"
 #include "capture/WorkerOwner.h"
 #include "platform/net/HttpClient.h"
 #include "platform/system/TempFolder.h"
@@ -41,7 +40,8 @@ class StreamFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto temp = MakePrivateFolder(QString::fromStdString(m_dir.Path().string()), QStringLiteral("tmp"));
+        const auto temp
+            = MakePrivateFolder(QString::fromStdString(m_dir.Path().string()), QStringLiteral("tmp"));
         ASSERT_TRUE(temp);
         m_env.tempFolder = [folder = *temp] { return std::optional<QString>(folder); };
         m_env.clock = [this] {
@@ -82,13 +82,15 @@ protected:
     bool FileIsAJpeg() const
     {
         const std::string file = ReadText(m_dir / "tmp" / "1Temp.~pg");
-        return file.size() >= 4 && file.substr(0, 2) == "\xFF\xD8" && file.substr(file.size() - 2) == "\xFF\xD9";
+        return file.size() >= 4 && file.substr(0, 2) == "\xFF\xD8"
+            && file.substr(file.size() - 2) == "\xFF\xD9";
     }
 
     bool ShowsOneOfTheColours() const
     {
         const QColor centre = m_surface->Copy().pixelColor(kWhole.center());
-        return std::any_of(std::begin(kColours), std::end(kColours), [&](const QColor& c) { return Near(centre, c); });
+        return std::any_of(
+            std::begin(kColours), std::end(kColours), [&](const QColor& c) { return Near(centre, c); });
     }
 
     test::TempDir m_dir;
@@ -157,19 +159,23 @@ TEST_F(StreamFixture, FfmpegsMjpegStreamIsShownFrameByFrame)
         return probe.Port();
     }();
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/stream";
-    const pid_t ffmpeg = test::SpawnLogged("/usr/bin/ffmpeg", {"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-f",
-        "lavfi", "-i", "testsrc=size=320x240:rate=10", "-f", "mpjpeg", "-listen", "1", url}, {},
-        (m_dir / "ffmpeg.log").string());
+    const pid_t ffmpeg = test::SpawnLogged("/usr/bin/ffmpeg",
+        {"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
+            "testsrc=size=320x240:rate=10", "-f", "mpjpeg", "-listen", "1", url},
+        {}, (m_dir / "ffmpeg.log").string());
     ASSERT_GT(ffmpeg, 0);
     // ffmpeg listens a moment after it starts; a worker that came too early fails and is retried.
     std::shared_ptr<CToviThread> worker;
-    ASSERT_TRUE(WaitFor([&] {
-        if (!worker || worker->IsEnded()) {
-            m_cycles = 0;
-            worker = StartWorker(url);
-        }
-        return m_cycles >= 5 && !worker->IsEnded() && FileIsAJpeg();
-    }, 30s)) << "frames: " << m_cycles;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (!worker || worker->IsEnded()) {
+                m_cycles = 0;
+                worker = StartWorker(url);
+            }
+            return m_cycles >= 5 && !worker->IsEnded() && FileIsAJpeg();
+        },
+        30s))
+        << "frames: " << m_cycles;
     EXPECT_GT(qGray(m_surface->Copy().pixel(kWhole.center())) + qGray(m_surface->Copy().pixel(100, 200)), 0);
     worker->m_bStop = true;
     ASSERT_TRUE(WaitFor([&] { return worker->IsEnded(); }, 10s));
