@@ -1,8 +1,6 @@
 // The worker against nginx over TLS, with certificates made by openssl here: trusted through a
 // test authority, self-signed and for another name (trusted on first use by pinning the key),
 // from an authority nobody trusts, and a key that differs from the pinned one (refused).
-#include "capture/CToviThread.h"
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -15,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "capture/CToviThread.h"
 #include "capture/WorkerOwner.h"
 #include "platform/net/HttpClient.h"
 #include "platform/system/PinnedKeys.h"
@@ -51,20 +50,25 @@ bool Openssl(const fs::path& dir, std::vector<std::string> args)
 }
 
 // A key and its certificate, signed by the authority in dir (or by itself without one).
-bool MakeCertificate(const fs::path& dir, const std::string& name, const std::string& altName, bool selfSigned)
+bool MakeCertificate(
+    const fs::path& dir, const std::string& name, const std::string& altName, bool selfSigned)
 {
     const std::string key = (dir / (name + ".key")).string();
     const std::string pem = (dir / (name + ".pem")).string();
     const std::string ext = (dir / (name + ".ext")).string();
     std::ofstream(ext) << "subjectAltName=" << altName << "\n";
     if (selfSigned)
-        return Openssl(dir, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-            "-keyout", key, "-out", pem, "-days", "2", "-subj", "/CN=" + name, "-addext", "subjectAltName=" + altName});
+        return Openssl(dir,
+            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                key, "-out", pem, "-days", "2", "-subj", "/CN=" + name, "-addext",
+                "subjectAltName=" + altName});
     const std::string csr = (dir / (name + ".csr")).string();
-    return Openssl(dir, {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-               key, "-out", csr, "-subj", "/CN=" + name})
-        && Openssl(dir, {"x509", "-req", "-in", csr, "-CA", (dir / "ca.pem").string(), "-CAkey",
-            (dir / "ca.key").string(), "-CAcreateserial", "-out", pem, "-days", "2", "-extfile", ext});
+    return Openssl(dir,
+               {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key,
+                   "-out", csr, "-subj", "/CN=" + name})
+        && Openssl(dir,
+            {"x509", "-req", "-in", csr, "-CA", (dir / "ca.pem").string(), "-CAkey",
+                (dir / "ca.key").string(), "-CAcreateserial", "-out", pem, "-days", "2", "-extfile", ext});
 }
 
 class TlsCaptureTest : public ::testing::Test {
@@ -73,7 +77,8 @@ protected:
     {
         if (!test::NginxFixture::Available())
             GTEST_SKIP() << "nginx is not installed";
-        const auto temp = MakePrivateFolder(QString::fromStdString(m_dir.Path().string()), QStringLiteral("tmp"));
+        const auto temp
+            = MakePrivateFolder(QString::fromStdString(m_dir.Path().string()), QStringLiteral("tmp"));
         ASSERT_TRUE(temp);
         m_env.tempFolder = [folder = *temp] { return std::optional<QString>(folder); };
         m_env.httpLimits.connectTimeout = 5000ms;
@@ -86,9 +91,10 @@ protected:
         const std::string picture = JpegOf(QSize(320, 240), kSky);
         std::ofstream(m_dir / "www" / "snap.jpg", std::ios::binary) << picture;
         std::ofstream(m_dir / "www" / "private" / "snap.jpg", std::ios::binary) << picture;
-        ASSERT_TRUE(Openssl(m_certs, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-            "-nodes", "-keyout", (m_certs / "ca.key").string(), "-out", (m_certs / "ca.pem").string(), "-days", "2",
-            "-subj", "/CN=Tovi test authority"}));
+        ASSERT_TRUE(Openssl(m_certs,
+            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                (m_certs / "ca.key").string(), "-out", (m_certs / "ca.pem").string(), "-days", "2", "-subj",
+                "/CN=Tovi test authority"}));
     }
 
     void TearDown() override
@@ -103,17 +109,18 @@ protected:
     {
         test::NginxFixture::Extra extra;
         extra.listen = " ssl";
-        extra.server = "    ssl_certificate " + (m_certs / (name + ".pem")).string() + ";\n    ssl_certificate_key "
-            + (m_certs / (name + ".key")).string() + ";\n";
+        extra.server = "    ssl_certificate " + (m_certs / (name + ".pem")).string()
+            + ";\n    ssl_certificate_key " + (m_certs / (name + ".key")).string() + ";\n";
         auto nginx = std::make_unique<test::NginxFixture>(m_dir / "www", extra);
         m_pinned.push_back(QStringLiteral("127.0.0.1:") + QString::number(nginx->Port()));
         return nginx;
     }
 
-    std::shared_ptr<CToviThread> StartWorker(const std::string& url, const QString& user = {}, const QString& password = {})
+    std::shared_ptr<CToviThread> StartWorker(
+        const std::string& url, const QString& user = {}, const QString& password = {})
     {
-        auto worker = CToviThread::Create(&m_viewer, m_surface, QString::fromStdString(url), user, password, 1, 0, 0,
-            kWhole.width(), kWhole.height(), m_env);
+        auto worker = CToviThread::Create(&m_viewer, m_surface, QString::fromStdString(url), user, password,
+            1, 0, 0, kWhole.width(), kWhole.height(), m_env);
         EXPECT_TRUE(worker->Start());
         return worker;
     }
