@@ -51,7 +51,7 @@ bool Openssl(const fs::path& dir, std::vector<std::string> args)
 
 // A key and its certificate, signed by the authority in dir (or by itself without one).
 bool MakeCertificate(
-    const fs::path& dir, const std::string& name, const std::string& altName, bool selfSigned)
+    const fs::path& dir, const std::string& name, const std::string& altName, bool selfSigned, int days = 2)
 {
     const std::string key = (dir / (name + ".key")).string();
     const std::string pem = (dir / (name + ".pem")).string();
@@ -68,7 +68,8 @@ bool MakeCertificate(
                    "-out", csr, "-subj", "/CN=" + name})
         && Openssl(dir,
             {"x509", "-req", "-in", csr, "-CA", (dir / "ca.pem").string(), "-CAkey",
-                (dir / "ca.key").string(), "-CAcreateserial", "-out", pem, "-days", "2", "-extfile", ext});
+                (dir / "ca.key").string(), "-CAcreateserial", "-out", pem, "-days", std::to_string(days),
+                "-extfile", ext});
 }
 
 class TlsCaptureTest : public ::testing::Test {
@@ -159,16 +160,63 @@ TEST_F(TlsCaptureTest, ACertificateFromATrustedAuthorityNeedsNoPin)
     EXPECT_TRUE(PinnedKey(m_pinned.back()).isEmpty());
 }
 
-TEST_F(TlsCaptureTest, AnUntrustedAuthorityIsRefusedWithItsText)
+struct RefusedCase {
+    const char* name;
+    int days;            ///< -1: expired yesterday
+    bool trustAuthority; ///< the test authority is in the trust store
+    int text;
+};
+
+class TlsRefusedTest : public TlsCaptureTest, public ::testing::WithParamInterface<RefusedCase> { };
+
+// Nothing to trust on first use: the tile says why, the worker stops, nothing is sent.
+TEST_P(TlsRefusedTest, IsRefusedWithItsTextAndNothingSent)
 {
-    ASSERT_TRUE(MakeCertificate(m_certs, "trusted", "IP:127.0.0.1", false));
-    auto nginx = Serve("trusted");
+    ASSERT_TRUE(MakeCertificate(m_certs, "camera", "IP:127.0.0.1", false, GetParam().days));
+    auto nginx = Serve("camera");
     ASSERT_TRUE(nginx->Running()) << nginx->ErrorLog();
-    auto worker = StartWorker("https://" + nginx->Address() + "/snap.jpg");
+    if (GetParam().trustAuthority)
+        m_env.tlsAuthorityFile = (m_certs / "ca.pem").string();
+    auto worker = StartWorker("https://" + nginx->Address() + "/private/snap.jpg", QStringLiteral("admin"),
+        QStringLiteral("secret"));
     ASSERT_TRUE(WaitFor([&] { return worker->IsEnded(); }, 20s));
-    EXPECT_TRUE(ShowsText(str::CertificateUnknownAuthority));
+    EXPECT_TRUE(ShowsText(GetParam().text));
     EXPECT_EQ(nginx->RequestCount(), 0u);
     EXPECT_TRUE(PinnedKey(m_pinned.back()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, TlsRefusedTest,
+    ::testing::Values(RefusedCase{"UnknownAuthority", 2, false, str::CertificateUnknownAuthority},
+        RefusedCase{"Expired", -1, true, str::CertificateExpired}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Digest through nginx's TLS in front of the test camera: the challenge and the answer travel
+// over the pinned connection only.
+TEST_F(TlsCaptureTest, DigestOverHttps)
+{
+    ASSERT_TRUE(MakeCertificate(m_certs, "camera", "IP:127.0.0.1", true));
+    test::TestCameraServer camera;
+    camera.RequireAuth(test::AuthScheme::Digest, "admin", "s3cret");
+    camera.Serve("/digest/snap.jpg", ScriptedAnswer::Ok(JpegOf(QSize(320, 240), kSky)));
+    test::NginxFixture::Extra extra;
+    extra.listen = " ssl";
+    extra.server = "    ssl_certificate " + (m_certs / "camera.pem").string() + ";\n    ssl_certificate_key "
+        + (m_certs / "camera.key").string() + ";\n    location /digest/ { proxy_pass http://"
+        + camera.Address() + "; }\n";
+    test::NginxFixture nginx(m_dir / "www", extra);
+    ASSERT_TRUE(nginx.Running()) << nginx.ErrorLog();
+    m_pinned.push_back(QStringLiteral("127.0.0.1:") + QString::number(nginx.Port()));
+    auto worker = StartWorker(
+        "https://" + nginx.Address() + "/digest/snap.jpg", QStringLiteral("admin"), QStringLiteral("s3cret"));
+    ASSERT_TRUE(WaitFor([&] { return m_cycles >= 3 || worker->IsEnded(); }, 20s));
+    EXPECT_FALSE(worker->IsEnded());
+    EXPECT_TRUE(ShowsThePicture());
+    bool answered = false;
+    for (const test::RecordedRequest& request : camera.Requests()) {
+        EXPECT_EQ(request.Header("Authorization").rfind("Basic", 0), std::string::npos);
+        answered = answered || request.Header("Authorization").rfind("Digest", 0) == 0;
+    }
+    EXPECT_TRUE(answered);
 }
 
 struct FirstUseCase {

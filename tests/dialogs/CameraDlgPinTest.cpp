@@ -66,13 +66,15 @@ TEST_F(CameraDlgPinTest, APlainAddressHasNoPin)
 
 TEST_F(CameraDlgPinTest, AChangedAddressForgetsThePinAnUnchangedOneKeepsIt)
 {
-    EXPECT_EQ(Edit(u"https://cam.example:8443/video", [](QDialog& d) { test::PressSoftKey(d, str::Ok); }), IDOK);
+    EXPECT_EQ(
+        Edit(u"https://cam.example:8443/video", [](QDialog& d) { test::PressSoftKey(d, str::Ok); }), IDOK);
     EXPECT_EQ(PinnedKey(kHost), kKey);
-    EXPECT_EQ(Edit(u"https://cam.example:8443/video",
-                  [](QDialog& d) {
-                      Control<QLineEdit>(d, kCtlAddress).setText(QStringLiteral("https://cam2.example:8443/video"));
-                      test::PressSoftKey(d, str::Ok);
-                  }),
+    EXPECT_EQ(
+        Edit(u"https://cam.example:8443/video",
+            [](QDialog& d) {
+                Control<QLineEdit>(d, kCtlAddress).setText(QStringLiteral("https://cam2.example:8443/video"));
+                test::PressSoftKey(d, str::Ok);
+            }),
         IDOK);
     EXPECT_TRUE(PinnedKey(kHost).isEmpty());
 }
