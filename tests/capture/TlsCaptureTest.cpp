@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "capture/CToviThread.h"
 #include "capture/WorkerOwner.h"
 #include "platform/net/HttpClient.h"
+#include "platform/system/ExtensionSettings.h"
 #include "platform/system/PinnedKeys.h"
 #include "platform/system/TempFolder.h"
 #include "platform/ui/StringTable.h"
@@ -274,6 +276,47 @@ TEST_F(TlsCaptureTest, ARedirectFromHttpToHttpsFollowsTheSameRules)
     EXPECT_FALSE(worker->IsEnded());
     EXPECT_TRUE(ShowsThePicture());
     EXPECT_FALSE(PinnedKey(m_pinned.back()).isEmpty());
+}
+
+// The handheld's three files keep every byte while streams are read, keys pinned and forgotten:
+// what is remembered goes to Tovi.ini beside them.
+TEST_F(TlsCaptureTest, TheHandheldsFilesAreUntouchedPinsGoToTheExtensionFile)
+{
+    const fs::path data = m_dir / "data";
+    fs::create_directory(data);
+    std::map<std::string, std::string> files;
+    files["Tovi.cdb"] = std::string(420 * 2, '\x01') + "camera";
+    files["Tovi.tdb"] = "\xFF\xFEgroup\r\n";
+    files["Tovi.pdb"] = std::string(140, '\x02');
+    for (const auto& [name, bytes] : files)
+        std::ofstream(data / name, std::ios::binary) << bytes;
+    Extension().Open(QString::fromStdString((data / "Tovi.ini").string()));
+
+    test::TestCameraServer camera;
+    camera.Serve("/stream",
+        ScriptedAnswer::Stream({JpegOf(QSize(320, 240), kSky)}, test::StreamDeviation::Standard, 10ms));
+    auto streaming = StartWorker(camera.Url("/stream"));
+    ASSERT_TRUE(WaitFor([&] { return m_cycles >= 3 || streaming->IsEnded(); }, 20s));
+    streaming->m_bStop = true;
+    ASSERT_TRUE(WaitFor([&] { return streaming->IsEnded(); }, 10s));
+
+    ASSERT_TRUE(MakeCertificate(m_certs, "camera", "IP:127.0.0.1", true));
+    auto nginx = Serve("camera");
+    ASSERT_TRUE(nginx->Running()) << nginx->ErrorLog();
+    m_cycles = 0;
+    auto secure = StartWorker("https://" + nginx->Address() + "/snap.jpg");
+    ASSERT_TRUE(WaitFor([&] { return m_cycles >= 2 || secure->IsEnded(); }, 20s));
+    secure->m_bStop = true;
+    ASSERT_TRUE(WaitFor([&] { return secure->IsEnded(); }, 10s));
+    const std::string ini = test::ReadText(data / "Tovi.ini");
+    EXPECT_NE(ini.find("[Pins]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find(PinnedKey(m_pinned.back()).toStdString()), std::string::npos) << ini;
+    ASSERT_TRUE(ForgetPinnedKey(m_pinned.back()));
+
+    for (const auto& [name, bytes] : files)
+        EXPECT_EQ(test::ReadText(data / name), bytes) << name;
+    EXPECT_EQ(
+        test::NamesIn(data), (std::vector<std::string>{"Tovi.cdb", "Tovi.ini", "Tovi.pdb", "Tovi.tdb"}));
 }
 
 } // namespace
