@@ -151,6 +151,26 @@ TEST_F(StreamFixture, AStreamThatEndsIsAFailedRequestAndTheLastPictureStays)
     EXPECT_GE(m_cycles, 1);
 }
 
+// Parts that arrive faster than they are drawn are passed over for the newest: fifty parts in
+// one burst are not drawn one by one, and the last of them is what stays.
+TEST_F(StreamFixture, PartsThatArriveTogetherAreSkippedForTheNewest)
+{
+    std::vector<std::string> burst;
+    for (unsigned i = 0; i < 50; ++i)
+        burst.push_back(test::NoisyJpeg(QSize(320, 240), i + 1));
+    ScriptedAnswer answer = ScriptedAnswer::Stream(burst, StreamDeviation::Standard, 0ms, true);
+    std::string whole;
+    for (const std::string& piece : answer.streamPieces)
+        whole += piece;
+    answer.streamPieces = {whole};
+    m_camera.Serve("/stream", answer);
+    auto worker = StartWorker(m_camera.Url("/stream"));
+    ASSERT_TRUE(WaitFor([&] { return worker->IsEnded(); }, 20s));
+    EXPECT_GE(m_cycles, 1);
+    EXPECT_LT(m_cycles, 50);
+    EXPECT_EQ(ReadText(m_dir / "tmp" / "1Temp.~pg"), burst.back());
+}
+
 // ffmpeg's MJPEG muxer on its own listener: a server nobody here wrote.
 TEST_F(StreamFixture, FfmpegsMjpegStreamIsShownFrameByFrame)
 {
