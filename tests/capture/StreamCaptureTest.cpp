@@ -132,6 +132,8 @@ TEST_P(StreamDeviationTest, EveryPartIsAFrameOverOneRequest)
     ASSERT_EQ(CToviThread::SavePausedFrame(QString::fromStdString((m_dir / "program").string() + "/"),
                   QStringLiteral("Paused"), m_env),
         std::error_code());
+    const std::string paused = ReadText(m_dir / "program" / "Paused_14-5-9_2007113.jpg");
+    EXPECT_NE(std::find(m_pictures.begin(), m_pictures.end(), paused), m_pictures.end()) << "a whole picture";
 }
 
 INSTANTIATE_TEST_SUITE_P(Deviations, StreamDeviationTest,
