@@ -326,8 +326,11 @@ void CToviThread::ReadStreamPiece(const std::uint8_t* data, std::size_t size)
 {
     DrawStatusMark(kGreen);
     m_stream->Feed(data, size);
-    // Parts that arrived while the last was decoded are passed over for the newest one.
-    if (m_bStreamPartWaiting && !m_bStop && !m_http->InputWaiting())
+    // Parts that arrived while the last was decoded are passed over for the newest one; a camera
+    // that keeps the connection full still gets a picture drawn now and then.
+    constexpr auto kLongestWait = std::chrono::milliseconds(100);
+    if (m_bStreamPartWaiting && !m_bStop
+        && (!m_http->InputWaiting() || std::chrono::steady_clock::now() - m_streamShown >= kLongestWait))
         ShowStreamPart();
 }
 
@@ -342,6 +345,7 @@ void CToviThread::TakeStreamPart(std::vector<std::uint8_t>& part)
 void CToviThread::ShowStreamPart()
 {
     m_bStreamPartWaiting = false;
+    m_streamShown = std::chrono::steady_clock::now();
     m_file.Open(m_strTempFile);
     m_file.Write(m_streamPart.data(), m_streamPart.size());
     m_file.Close();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<MjpegParser> m_stream;  // the body in progress is a stream
     std::vector<std::uint8_t> m_streamPart; // its newest complete part not yet shown
     bool m_bStreamPartWaiting = false;
+    std::chrono::steady_clock::time_point m_streamShown; // when a part was last drawn
 
     std::atomic<bool> m_bAbort{false}; // application exit: cut a waiting prompt short
     std::atomic<bool> m_bEnded{true};
