@@ -91,8 +91,9 @@ private:
                 return;
             request.append(buffer, static_cast<std::size_t>(got));
         }
-        const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=frame\r\n"
-                                 "Connection: close\r\n\r\n";
+        const std::string head
+            = "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=frame\r\n"
+              "Connection: close\r\n\r\n";
         if (!SendAll(head))
             return;
         const Clock::time_point start = Clock::now();
@@ -143,7 +144,8 @@ double Percentile(std::vector<double> values, double p)
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
+    return values[std::min(
+        values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
 }
 
 // ffmpeg decoding frames of the stream to nothing, one thread, idle priority: CPU ms per frame.
@@ -152,8 +154,8 @@ double FfmpegMsPerFrame(const std::vector<std::string>& parts, bool paced, int f
     StreamServer server(parts, paced);
     const std::string url = server.Url();
     const std::string count = std::to_string(frames);
-    std::vector<std::string> args{"chrt", "--idle", "0", "ffmpeg", "-nostdin", "-loglevel", "error", "-threads",
-        "1", "-i", url, "-frames:v", count, "-f", "null", "-"};
+    std::vector<std::string> args{"chrt", "--idle", "0", "ffmpeg", "-nostdin", "-loglevel", "error",
+        "-threads", "1", "-i", url, "-frames:v", count, "-f", "null", "-"};
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -176,11 +178,12 @@ void RunCase(QSize picture, bool paced, const QString& tempFolder)
     std::vector<std::string> parts;
     std::map<std::size_t, int> bySize;
     for (int i = 0; i < kPictures; ++i) {
-        pictures.push_back(test::EncodeTestJpeg(picture.width(), picture.height(), static_cast<unsigned>(i + 1), 85, 3));
+        pictures.push_back(
+            test::EncodeTestJpeg(picture.width(), picture.height(), static_cast<unsigned>(i + 1), 85, 3));
         const std::string jpeg(pictures.back().begin(), pictures.back().end());
         bySize[jpeg.size()] = i;
-        parts.push_back("--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(jpeg.size())
-            + "\r\n\r\n" + jpeg + "\r\n");
+        parts.push_back("--frame\r\nContent-Type: image/jpeg\r\nContent-Length: "
+            + std::to_string(jpeg.size()) + "\r\n\r\n" + jpeg + "\r\n");
     }
     const QRect tile(QPoint(0, 0), kSurface);
     const DecodeLimit limit = FastestCoveringDecode(pictures, TileCover(tile, picture));
@@ -210,7 +213,9 @@ void RunCase(QSize picture, bool paced, const QString& tempFolder)
         std::lock_guard lock(mutex);
         cpu.push_back(ms);
         if (found != bySize.end())
-            ages.push_back(std::chrono::duration<double, std::milli>(now - server.SentAt(static_cast<std::size_t>(found->second))).count());
+            ages.push_back(std::chrono::duration<double, std::milli>(
+                now - server.SentAt(static_cast<std::size_t>(found->second)))
+                               .count());
     };
     QWidget viewer;
     auto surface = std::make_shared<DrawingSurface>(kSurface);
@@ -253,8 +258,10 @@ int RunStreamCases(int argc, char** argv)
     }
     for (const QSize picture : {QSize(640, 480), QSize(1920, 1080)}) {
         for (const bool paced : {true, false}) {
-            const QString name = QStringLiteral("%1x%2 %3").arg(picture.width()).arg(picture.height()).arg(
-                paced ? QStringLiteral("30fps") : QStringLiteral("unpaced"));
+            const QString name = QStringLiteral("%1x%2 %3")
+                                     .arg(picture.width())
+                                     .arg(picture.height())
+                                     .arg(paced ? QStringLiteral("30fps") : QStringLiteral("unpaced"));
             if (!filter.isEmpty() && !name.contains(filter.trimmed()))
                 continue;
             RunCase(picture, paced, *temp);
