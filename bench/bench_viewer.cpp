@@ -32,6 +32,7 @@
 #include "bench/support/DecodeLimit.h"
 #include "bench/support/MemoryTempFolder.h"
 #include "bench/support/RotatingSite.h"
+#include "bench/support/StreamCases.h"
 #include "bench/support/ToviChild.h"
 #include "tests/support/NginxFixture.h"
 #include "tests/support/ResidentSize.h"
@@ -479,6 +480,8 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--tovi-child") == 0)
             return RunToviChild(argc, argv);
     }
+    if (argc > 1 && std::strncmp(argv[1], "stream", 6) == 0)
+        return tovi::bench::RunStreamCases(argc, argv);
     QCoreApplication app(argc, argv);
     const QString filter = app.arguments().value(1);
     if (!test::NginxFixture::Available()) {

@@ -16,9 +16,11 @@
 #include "capture/WorkerOwner.h"
 #include "platform/image/JpegDecoder.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/MjpegParser.h"
 #include "platform/net/UrlSplit.h"
 #include "platform/system/ExtensionSettings.h"
 #include "platform/system/FileRename.h"
+#include "platform/system/PinnedKeys.h"
 #include "platform/system/TempFolder.h"
 #include "platform/system/Utf16Text.h"
 #include "platform/ui/MessageBox.h"
@@ -98,6 +100,24 @@ bool HoldsPicture(const QString& name)
 {
     const std::optional<std::vector<std::uint8_t>> bytes = ReadPictureFile(name);
     return bytes && DecodeJpeg(*bytes, QSize(1, 1)).has_value();
+}
+
+int CertificateText(TlsProblem problem)
+{
+    switch (problem) {
+    case TlsProblem::KeyChanged:
+        return str::CertificateChanged;
+    case TlsProblem::Expired:
+        return str::CertificateExpired;
+    case TlsProblem::OtherName:
+        return str::CertificateOtherName;
+    case TlsProblem::UnknownAuthority:
+        return str::CertificateUnknownAuthority;
+    case TlsProblem::None:
+    case TlsProblem::Other:
+        break;
+    }
+    return str::CertificateOther;
 }
 
 } // namespace
@@ -188,7 +208,15 @@ void CToviThread::CaptureLoop()
     // nothing is written anywhere else.
     if (!m_szTempPath.isEmpty())
         m_strTempFile = TempFileName(m_szTempPath, m_nTile);
-    m_http = std::make_unique<HttpClient>(m_env.httpLimits);
+    TlsTrust trust;
+    trust.caFile = m_env.tlsAuthorityFile;
+    trust.pinned = [](const std::string& hostPort) {
+        return PinnedKey(QString::fromStdString(hostPort)).toStdString();
+    };
+    trust.pin = [](const std::string& hostPort, const std::string& key) {
+        PinKey(QString::fromStdString(hostPort), QString::fromStdString(key));
+    };
+    m_http = std::make_unique<HttpClient>(m_env.httpLimits, std::move(trust));
     m_condition.emplace(m_view, SteadyClock::now(), m_env.random, m_env.backOffUnit);
     // No picture can ever come: the tile says why instead of loading for ever.
     if (m_strTempFile.isEmpty())
@@ -304,24 +332,108 @@ bool CToviThread::DownloadSnapshot()
 
     // The body goes to the file piece by piece as it arrives, so the file is open first.
     m_file.Open(m_strTempFile);
-    const HttpRequest request{
-        split->server, split->port, split->object, m_strUser.toStdString(), m_strPassword.toStdString()};
-    const HttpResponse response = m_http->Get(request, [this](const std::uint8_t* data, std::size_t size) {
-        m_dwRead = static_cast<std::uint32_t>(std::min(size, m_buffer.size()));
-        std::memcpy(m_buffer.data(), data, m_dwRead);
-        m_file.Write(m_buffer.data(), m_dwRead);
-        DrawStatusMark(kGreen);
-    });
+    const HttpRequest request{split->server, split->port, split->object, m_strUser.toStdString(),
+        m_strPassword.toStdString(), split->secure};
+    bool firstPiece = true;
+    const HttpResponse response
+        = m_http->Get(request, [this, &firstPiece](const std::uint8_t* data, std::size_t size) {
+              if (firstPiece) {
+                  firstPiece = false;
+                  BeginStreamIfOne(data, size);
+              }
+              if (m_stream) {
+                  ReadStreamPiece(data, size);
+                  return;
+              }
+              m_dwRead = static_cast<std::uint32_t>(std::min(size, m_buffer.size()));
+              std::memcpy(m_buffer.data(), data, m_dwRead);
+              m_file.Write(m_buffer.data(), m_dwRead);
+              DrawStatusMark(kGreen);
+          });
     m_response = response;
-    if (response.outcome == HttpOutcome::NoResponse && !m_view.reconnect) {
+    // A refused certificate is not retried: nothing was sent, and nothing will be.
+    if (response.failure == HttpFailure::Certificate) {
+        DrawTileText(LoadString(CertificateText(response.tls)), true);
+        m_bStop = true;
+        m_stream.reset();
+        m_file.Close();
+        return false;
+    }
+    // A stream that ends or breaks, unless stopped, is a failed request.
+    const bool streamed = m_stream != nullptr;
+    m_stream.reset();
+    m_bStreamPartWaiting = false;
+    const bool stopped
+        = response.failure == HttpFailure::Cancelled || response.failure == HttpFailure::Aborted;
+    const bool failed = response.outcome == HttpOutcome::NoResponse || (streamed && !stopped);
+    if (failed && !m_view.reconnect) {
         DrawTileText(QCoreApplication::translate("CToviThread", "Ошибка загрузки..."), true);
         m_bStop = true;
+    }
+    if (streamed) {
+        // With reconnect a broken stream is a lost connection: shown, then asked for again after
+        // the back-off.
+        if (failed && m_view.reconnect)
+            JudgeFrame(false);
+        m_file.Close();
+        return false;
     }
     // The read that finds the end of the body.
     m_dwRead = 0;
     DrawStatusMark(kGreen);
     m_file.Close();
     return true;
+}
+
+void CToviThread::BeginStreamIfOne(const std::uint8_t* data, std::size_t size)
+{
+    const std::string contentType = m_http->CurrentContentType();
+    std::optional<std::string> boundary = StreamBoundaryOf(contentType);
+    const bool usableType = QByteArray::fromStdString(contentType).trimmed().toLower().startsWith("image/");
+    if (!boundary && !usableType && size >= 2 && data[0] == '-' && data[1] == '-')
+        boundary.emplace();
+    if (!boundary)
+        return;
+    m_stream = std::make_unique<MjpegParser>(
+        *boundary, m_http->Limits().bodyCap, [this] { DrawStatusMark(kRed); },
+        [this](std::vector<std::uint8_t>& part) { TakeStreamPart(part); });
+    // Stop, pause, a layout change and close end a stream at once; it has no end of its own.
+    m_http->ContinueAsStream(&m_bStop);
+}
+
+void CToviThread::ReadStreamPiece(const std::uint8_t* data, std::size_t size)
+{
+    DrawStatusMark(kGreen);
+    m_stream->Feed(data, size);
+    // Parts that arrived while the last was decoded are passed over for the newest one; a camera
+    // that keeps the connection full still gets a picture drawn now and then.
+    constexpr auto kLongestWait = std::chrono::milliseconds(100);
+    if (m_bStreamPartWaiting && !m_bStop
+        && (!m_http->InputWaiting() || std::chrono::steady_clock::now() - m_streamShown >= kLongestWait))
+        ShowStreamPart();
+}
+
+void CToviThread::TakeStreamPart(std::vector<std::uint8_t>& part)
+{
+    if (part.size() < 2 || part[0] != 0xFF || part[1] != 0xD8)
+        return;
+    m_streamPart.swap(part);
+    m_bStreamPartWaiting = true;
+}
+
+void CToviThread::ShowStreamPart()
+{
+    m_bStreamPartWaiting = false;
+    m_streamShown = std::chrono::steady_clock::now();
+    m_file.Open(m_strTempFile);
+    m_file.Write(m_streamPart.data(), m_streamPart.size());
+    m_file.Close();
+    const bool picture = DrawFrame();
+    if (picture)
+        JudgeFrame(true);
+    SaveFrame(picture);
+    if (m_env.cycleDone)
+        m_env.cycleDone();
 }
 
 void CToviThread::DrawStatusMark(const QColor& colour)

@@ -30,6 +30,7 @@
 namespace tovi {
 
 class HttpClient;
+class MjpegParser;
 
 /// The capture worker of one viewer tile: downloads the camera's picture, draws it into the
 /// tile and saves it when asked, cycle after cycle, until it is told to stop.
@@ -84,8 +85,17 @@ private:
 
     void CaptureLoop();
     void CaptureCycle();
-    /// False when the address cannot be split (the cycle ends at once).
+    /// False when the address cannot be split (the cycle ends at once) or the body was a stream
+    /// (each of its parts was drawn and saved as it came).
     bool DownloadSnapshot();
+    /// At the body's first piece: a multipart stream (by its Content-Type, or without a usable
+    /// one by a boundary line first) is read part by part from here on.
+    void BeginStreamIfOne(const std::uint8_t* data, std::size_t size);
+    void ReadStreamPiece(const std::uint8_t* data, std::size_t size);
+    /// A complete part: kept as the newest; one that is not a JPEG is skipped.
+    void TakeStreamPart(std::vector<std::uint8_t>& part);
+    /// The newest complete part becomes the tile's file and is drawn and saved like a snapshot.
+    void ShowStreamPart();
     void DrawStatusMark(const QColor& colour);
     void DrawTileText(const QString& text, bool fillFirst);
     /// True when the body is a picture (drawn now, held to be drawn, or the very picture
@@ -146,8 +156,12 @@ private:
     QRect m_drawnDestination; // where the last picture went; under m_drawnGuard
     DeferredDraw m_draw;
     DrawingSurface::WatchId m_watch = DrawingSurface::kNoWatch;
-    DrawingSurface::MarkMemo m_markMemo; // the worker thread's own
-    std::unique_ptr<HttpClient> m_http;  // lives on the worker's thread, one per worker
+    DrawingSurface::MarkMemo m_markMemo;    // the worker thread's own
+    std::unique_ptr<HttpClient> m_http;     // lives on the worker's thread, one per worker
+    std::unique_ptr<MjpegParser> m_stream;  // the body in progress is a stream
+    std::vector<std::uint8_t> m_streamPart; // its newest complete part not yet shown
+    bool m_bStreamPartWaiting = false;
+    std::chrono::steady_clock::time_point m_streamShown; // when a part was last drawn
 
     // The camera's condition and the pace of requests (the worker's thread only).
     ViewSettings m_view;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <QString>
 
@@ -25,6 +26,8 @@ struct CaptureEnvironment {
     std::shared_ptr<WorkerPrompt> prompt;
     /// Time-outs and the body cap of every download (tests shorten them).
     HttpLimits httpLimits;
+    /// Tests: the authority file TLS certificates are checked against (real: the system's store).
+    std::string tlsAuthorityFile;
     /// Tests: the thread cannot be created.
     bool failThreadCreation = false;
     /// The viewer's settings (real: read from Tovi.ini when the worker is made).

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 
 #include "dialogs/CLimitedEdit.h"
@@ -11,9 +12,11 @@
 #include "dialogs/CTemplateDlg.h"
 #include "dialogs/DataExchange.h"
 #include "dialogs/DuplicateCheck.h"
+#include "platform/system/PinnedKeys.h"
 #include "platform/system/Utf16Text.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRun.h"
+#include "platform/ui/StringTable.h"
 #include "res/StringTable.h"
 #include "store/CameraTable.h"
 
@@ -36,7 +39,7 @@ std::vector<std::u16string> Collect(const CameraTable& cameras, Field field)
 } // namespace
 
 CCameraDlg::CCameraDlg(QWidget* parent, const CameraTable& cameras, bool bEdit, std::filesystem::path folder)
-    : CDialogFrame(parent, kDlgCamera, QSize(156, 91), kMenuBarOkCancel)
+    : CDialogFrame(parent, kDlgCamera, QSize(156, 105), kMenuBarOkCancel)
     , m_cameras(cameras)
     , m_bEdit(bEdit)
     , m_folder(std::move(folder))
@@ -60,6 +63,14 @@ CCameraDlg::CCameraDlg(QWidget* parent, const CameraTable& cameras, bool bEdit, 
     m_pTemplateButton = Place(new QPushButton(QStringLiteral("...")), kCtlTemplateButton,
         QRect(139, 48, 14, 12), Stretch::MoveRight);
     m_pTemplateButton->setAutoDefault(false);
+    AddLabel(LoadString(str::PinnedKeyLabel), QRect(3, 90, 66, 12), kLabelAlignment);
+    m_pPinnedKey = Place(new QLabel, kCtlPinnedKey, QRect(71, 90, 50, 12), Stretch::Width);
+    m_pPinnedKey->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pForgetButton = Place(new QPushButton(LoadString(str::PinnedKeyForget)), kCtlForgetPinnedKey,
+        QRect(123, 90, 30, 12), Stretch::MoveRight);
+    m_pForgetButton->setAutoDefault(false);
+    connect(m_pForgetButton, &QPushButton::clicked, this, &CCameraDlg::OnForgetPinnedKey);
+    ShowPinnedKey();
     AddTitle(QCoreApplication::translate("CCameraDlg", "Добавить камеру"));
     connect(m_pTemplateButton, &QPushButton::clicked, this, &CCameraDlg::OnChooseTemplate);
 }
@@ -73,6 +84,8 @@ void CCameraDlg::SetCamera(const CameraRecord& record)
 {
     m_strName = ToQString(record.Name());
     m_strAddress = ToQString(record.Address());
+    m_strOriginalAddress = m_strAddress;
+    ShowPinnedKey();
     m_strJpegPath = ToQString(record.JpegPath());
     m_strUser = ToQString(record.User());
     m_strPassword = ToQString(record.Password());
@@ -113,7 +126,28 @@ void CCameraDlg::OnOK()
         && RefuseIfTaken(*this, Collect(m_cameras, &CameraRecord::Address), m_strAddress,
             str::AddressNotUnique, *m_pAddressEdit))
         return;
+    // A key trusted for the old address proves nothing about the new one.
+    if (m_bEdit && m_strAddress != m_strOriginalAddress) {
+        if (const std::optional<QString> host = PinnedHostOfAddress(m_strOriginalAddress))
+            ForgetPinnedKey(*host);
+    }
     CDialogFrame::OnOK();
+}
+
+void CCameraDlg::ShowPinnedKey()
+{
+    const std::optional<QString> host = PinnedHostOfAddress(m_strOriginalAddress);
+    const QString fingerprint = host ? KeyFingerprint(PinnedKey(*host)) : QString();
+    m_pPinnedKey->setText(fingerprint.isEmpty() ? LoadString(str::PinnedKeyNone) : fingerprint);
+    m_pPinnedKey->setToolTip(fingerprint);
+    m_pForgetButton->setEnabled(!fingerprint.isEmpty());
+}
+
+void CCameraDlg::OnForgetPinnedKey()
+{
+    if (const std::optional<QString> host = PinnedHostOfAddress(m_strOriginalAddress))
+        ForgetPinnedKey(*host);
+    ShowPinnedKey();
 }
 
 void CCameraDlg::OnChooseTemplate()

@@ -6,6 +6,7 @@
 
 #include "dialogs/CDialogFrame.h"
 
+class QLabel;
 class QPushButton;
 
 namespace tovi {
@@ -16,7 +17,9 @@ class CLimitedEdit;
 
 /// The camera editor (template 138): name, address with port, JPEG path, user and password.
 /// In adding mode a name or address that a record of the table already has is refused. The
-/// "..." key fills the JPEG path from the template picker.
+/// "..." key fills the JPEG path from the template picker. For an https camera it shows the
+/// fingerprint of the certificate key pinned on first use, which "Забыть" forgets; a camera
+/// whose address is changed forgets the pin of its old address.
 class CCameraDlg final : public CDialogFrame {
     Q_OBJECT
 public:
@@ -43,6 +46,8 @@ protected:
 
 private:
     void OnChooseTemplate();
+    void OnForgetPinnedKey();
+    void ShowPinnedKey();
 
     const CameraTable& m_cameras;
     const bool m_bEdit;
@@ -53,6 +58,9 @@ private:
     CLimitedEdit* m_pPasswordEdit;
     CLimitedEdit* m_pJpegPathEdit;
     QPushButton* m_pTemplateButton;
+    QLabel* m_pPinnedKey;
+    QPushButton* m_pForgetButton;
+    QString m_strOriginalAddress; ///< the edited record's address, whose pin the editor shows
     QString m_strAddress;
     QString m_strName;
     QString m_strPassword;

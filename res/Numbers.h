@@ -75,7 +75,9 @@ inline constexpr int kCtlTemplateButton = 1059;
 inline constexpr int kCtlTemplateList = 1060;
 inline constexpr int kCtlTitle = 1070; // a dialog's bold title
 inline constexpr int kCtlTemplateHint = 1071;
-inline constexpr int kCtlReconnect = 1120; // the viewer's settings
+inline constexpr int kCtlPinnedKey = 1110;       // the camera editor's pinned key fingerprint
+inline constexpr int kCtlForgetPinnedKey = 1111; // and its button that forgets it
+inline constexpr int kCtlReconnect = 1120;       // the viewer's settings
 inline constexpr int kCtlFrameCap = 1121;
 inline constexpr int kCtlShowAge = 1122;
 inline constexpr int kCtlViewerNotice = 1123; // the viewer's save notices
@@ -133,6 +135,15 @@ inline constexpr int FolderInPlace = 32904; // "на месте файла на�
 inline constexpr int QuotaExceeded = 32905; // "превышена дисковая квота"
 inline constexpr int FileTooLarge = 32906;  // "превышен допустимый размер файла"
 inline constexpr int InputOutputError = 32907; // "ошибка ввода-вывода"
+// Cameras' certificates (https).
+inline constexpr int CertificateChanged = 32935; // "Сертификат камеры изменился"
+inline constexpr int CertificateExpired = 32936; // "Срок действия сертификата камеры истёк"
+inline constexpr int CertificateOtherName = 32937; // "Сертификат камеры выдан на другое имя"
+inline constexpr int CertificateUnknownAuthority = 32938; // "Сертификат камеры выдан неизвестным центром"
+inline constexpr int CertificateOther = 32939; // "Не удалось установить защищённое соединение"
+inline constexpr int PinnedKeyLabel = 32940;  // "Ключ сертификата"
+inline constexpr int PinnedKeyForget = 32941; // "Забыть"
+inline constexpr int PinnedKeyNone = 32942;   // "не запомнен"
 inline constexpr int NoTempFolder = 32910; // "Не удалось создать временную папку"
 
 // Tooltips of the viewer's buttons the table above does not name, and the about dialog's folder.

@@ -1,5 +1,9 @@
 #include "viewer/ViewerLayout.h"
 
+#include <algorithm>
+
+#include <QUrl>
+
 #include "platform/system/Utf16Text.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
@@ -33,8 +37,32 @@ QRect TileRect(int tile, QSize client)
 
 QString CameraUrl(const CameraRecord& record)
 {
-    return QStringLiteral("http://") + ToQString(record.Address()) + QLatin1Char('/')
-        + ToQString(record.JpegPath());
+    const QString address = ToQString(record.Address());
+    const QString path = ToQString(record.JpegPath());
+    const bool hasScheme = address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    QString url = hasScheme ? address : QStringLiteral("http://") + address;
+
+    const qsizetype hostStart = url.indexOf(QLatin1String("//")) + 2;
+    qsizetype authorityEnd = url.indexOf(QLatin1Char('/'), hostStart);
+    const bool holdsPath = authorityEnd >= 0;
+    if (!holdsPath)
+        authorityEnd = url.size();
+    // A name in letters beyond ASCII travels in its ASCII form; one Qt cannot convert is left
+    // for the split to refuse.
+    const QString authority = url.mid(hostStart, authorityEnd - hostStart);
+    if (!authority.startsWith(QLatin1Char('['))
+        && std::any_of(authority.begin(), authority.end(), [](QChar c) { return c.unicode() > 0x7f; })) {
+        const qsizetype colon = authority.lastIndexOf(QLatin1Char(':'));
+        const QString host = colon >= 0 ? authority.left(colon) : authority;
+        const QByteArray ace = QUrl::toAce(host, QUrl::AceProcessingOption::IgnoreIDNWhitelist);
+        if (!ace.isEmpty())
+            url.replace(hostStart, host.size(), QString::fromLatin1(ace));
+    }
+    // An address copied whole from a browser already names its picture.
+    if (holdsPath && path.isEmpty())
+        return url;
+    return url + QLatin1Char('/') + path;
 }
 
 const CameraRecord* RecordAt(const CameraTable& cameras, int index)

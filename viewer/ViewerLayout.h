@@ -24,7 +24,9 @@ inline constexpr int kTileBottom = 4;
 QRect TileRect(int tile, QSize client);
 
 /// "http://" + address + "/" + picture path, as typed: nothing is trimmed or escaped here,
-/// the worker's URL split decides what is usable.
+/// the worker's URL split decides what is usable. An address that starts with "http://" or
+/// "https://" brings its own scheme; a host name beyond ASCII goes in its ASCII form; an address
+/// that holds a path gets no "/" when the picture path is empty.
 QString CameraUrl(const CameraRecord& record);
 
 /// The record at an index, or none when the index lies outside the table.

@@ -45,7 +45,7 @@ test::NginxFixture::Extra RotatingSite::NginxConfig()
                                "    location ~ ^/(?<tovi_folder>.+)/snap\\.jpg$ {\n"
                                "      try_files /$tovi_folder/p$tovi_picture.jpg =404;\n"
                                "    }\n";
-    return {map, server};
+    return {map, server, {}};
 }
 
 const std::vector<std::vector<std::uint8_t>>& RotatingSite::Pictures(QSize size, int camera)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -16,6 +17,7 @@ struct HttpRequest {
     std::string object;
     std::string user;
     std::string password;
+    bool secure = false; ///< https
 };
 
 enum class HttpOutcome { NoResponse, Response }; // NoResponse = the "send failed" case
@@ -28,6 +30,28 @@ enum class HttpFailure {
     RedirectLoop, ///< more redirects than allowed
     TimedOut,     ///< connect time-out, stall or the whole download's limit
     Other,        ///< could not connect, broken transfer, ...
+    Certificate,  ///< the camera's TLS certificate was refused before anything was sent
+};
+
+/// Why a camera's certificate was refused.
+enum class TlsProblem {
+    None,
+    KeyChanged,       ///< another key than the one pinned for this host and port
+    Expired,          ///< expired or not yet valid
+    OtherName,        ///< names another host, and no key could be learnt
+    UnknownAuthority, ///< signed by no authority in the trust store
+    Other,            ///< any other failed handshake
+};
+
+/// How TLS peers are trusted: the system's store first; a certificate that is self-signed or
+/// names another host is trusted on first use by pinning its public key (SHA-256, as libcurl's
+/// "sha256//" + base64) for its host:port, and every later connection must show that key.
+struct TlsTrust {
+    std::string caFile; ///< tests: this authority file instead of the system's store
+    /// The key pinned for "host:port", empty when none.
+    std::function<std::string(const std::string& hostPort)> pinned;
+    /// Pins a key learnt on first use; without it nothing is trusted on first use.
+    std::function<void(const std::string& hostPort, const std::string& key)> pin;
 };
 
 /// What came back: the outcome as before, plus what a caller needs to tell the user why.
@@ -36,6 +60,7 @@ struct HttpResponse {
     long status = 0;         ///< the last response's HTTP status, 0 when none
     std::string contentType; ///< the last response's Content-Type as sent, empty when none
     HttpFailure failure = HttpFailure::None;
+    TlsProblem tls = TlsProblem::None;
 };
 
 using BodySink = std::function<void(const std::uint8_t* data, std::size_t size)>; // size 1..1024
@@ -52,7 +77,7 @@ struct HttpLimits {
 /// One per worker, reused across cycles (keeps the connection alive).
 class HttpClient final {
 public:
-    explicit HttpClient(const HttpLimits& limits = {});
+    explicit HttpClient(const HttpLimits& limits = {}, TlsTrust trust = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -65,18 +90,38 @@ public:
     HttpResponse Get(
         const HttpRequest& request, const BodySink& sink, const std::atomic<bool>* cancel = nullptr);
 
+    // Inside a sink call, about the transfer in progress:
+    /// The response's Content-Type, empty when none.
+    std::string CurrentContentType() const;
+    /// The body is an endless stream: no body cap and no overall limit (the stall limit stays);
+    /// a raised cancel flag ends it.
+    void ContinueAsStream(const std::atomic<bool>* cancel);
+    /// More of the body has already arrived than the sink has been given.
+    bool InputWaiting() const;
+
     /// Application quit: every transfer in flight in any client ends at once, later ones fail.
     static void AbortAll();
     static void ResetAbortForTests();
 
     const HttpLimits& Limits() const { return m_limits; }
 
+    /// The public key a TLS server at host:port shows, as "sha256//" + base64, learnt by a
+    /// handshake alone on a connection of its own (no request is sent); empty when none.
+    std::string ProbeKey(const std::string& server, std::uint16_t port) const;
+
 private:
     void RememberScheme(const std::string& hostPort);
+    HttpResponse Perform(const HttpRequest& request, const BodySink& sink, const std::atomic<bool>* cancel,
+        const std::string& pin);
 
     HttpLimits m_limits;
-    void* m_curl = nullptr;    // CURL*, kept: it holds the live connection and the auth state
-    void* m_headers = nullptr; // curl_slist* of the fixed request headers
+    TlsTrust m_trust;
+    void* m_curl = nullptr;              // CURL*, kept: it holds the live connection and the auth state
+    void* m_headers = nullptr;           // curl_slist* of the fixed request headers
+    void* m_transfer = nullptr;          // the Transfer of the Get in progress
+    int m_lastSocket = -1;               // the socket libcurl opened last: the one a transfer reads
+    int m_lastVerification = 0;          // how the last failed verification may be answered
+    std::array<char, 256> m_errorText{}; // libcurl's words for the last failure (CURL_ERROR_SIZE)
     /// host:port -> the schemes still offered to a camera that has answered Digest: Basic, which
     /// shows the password to anyone on the way, is not offered to it again.
     std::map<std::string, unsigned long> m_schemes;

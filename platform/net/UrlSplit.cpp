@@ -7,6 +7,7 @@ namespace tovi {
 namespace {
 
 constexpr std::string_view kScheme = "http://";
+constexpr std::string_view kSecureScheme = "https://";
 
 bool IsHex(char c)
 {
@@ -28,21 +29,37 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
            });
 }
 
-// A host name, an IPv4 address, or an IPv6 literal in brackets; nothing a URL could read as
-// user info, path, query or fragment.
-bool IsValidHost(std::string_view host)
+// A host name, an IPv4 address, or an IPv6 literal in brackets (a link-local one with its zone);
+// nothing a URL could read as user info, path, query or fragment. The host as it goes on, the
+// zone always as "%25", or nullopt.
+std::optional<std::string> ValidHost(std::string_view host)
 {
     if (host.empty())
-        return false;
-    if (host.front() == '[') {
-        if (host.size() < 4 || host.back() != ']')
-            return false;
-        const auto inner = host.substr(1, host.size() - 2);
-        return std::all_of(inner.begin(), inner.end(), [](char c) {
-            return IsHex(c) || c == ':' || c == '.';
-        }) && inner.find(':') != std::string_view::npos;
+        return std::nullopt;
+    if (host.front() != '[')
+        return std::all_of(host.begin(), host.end(), IsNameChar) ? std::optional<std::string>(host)
+                                                                 : std::nullopt;
+    if (host.size() < 4 || host.back() != ']')
+        return std::nullopt;
+    auto inner = host.substr(1, host.size() - 2);
+    std::string_view zone;
+    if (const auto percent = inner.find('%'); percent != std::string_view::npos) {
+        zone = inner.substr(percent + 1);
+        inner = inner.substr(0, percent);
+        if (zone.substr(0, 2) == "25")
+            zone.remove_prefix(2);
+        if (zone.empty() || !std::all_of(zone.begin(), zone.end(), IsNameChar))
+            return std::nullopt;
     }
-    return std::all_of(host.begin(), host.end(), IsNameChar);
+    const bool address = std::all_of(inner.begin(), inner.end(), [](char c) {
+        return IsHex(c) || c == ':' || c == '.';
+    }) && inner.find(':') != std::string_view::npos;
+    if (!address)
+        return std::nullopt;
+    std::string out = "[" + std::string(inner);
+    if (!zone.empty())
+        out += "%25" + std::string(zone);
+    return out + "]";
 }
 
 std::optional<std::uint16_t> ParsePort(std::string_view text)
@@ -107,16 +124,17 @@ std::string EncodeObject(std::string_view raw)
 
 std::optional<SplitUrlResult> SplitUrl(std::string_view url)
 {
-    if (!StartsWithNoCase(url, kScheme))
+    const bool secure = StartsWithNoCase(url, kSecureScheme);
+    if (!secure && !StartsWithNoCase(url, kScheme))
         return std::nullopt;
-    const auto rest = url.substr(kScheme.size());
+    const auto rest = url.substr(secure ? kSecureScheme.size() : kScheme.size());
     const auto slash = rest.find('/');
     const auto authority = rest.substr(0, slash);
     const auto object = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
 
     // The port follows the last colon outside an IPv6 literal's brackets.
     std::string_view host = authority;
-    std::uint16_t port = 80;
+    std::uint16_t port = secure ? 443 : 80;
     const auto bracket = authority.rfind(']');
     const auto colon = authority.rfind(':');
     if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
@@ -126,14 +144,16 @@ std::optional<SplitUrlResult> SplitUrl(std::string_view url)
         port = *parsed;
         host = authority.substr(0, colon);
     }
-    if (!IsValidHost(host))
+    std::optional<std::string> server = ValidHost(host);
+    if (!server)
         return std::nullopt;
 
     SplitUrlResult result;
     result.serviceType = kServiceHttp;
-    result.server = std::string(host);
+    result.server = std::move(*server);
     result.object = EncodeObject(object);
     result.port = port;
+    result.secure = secure;
     return result;
 }
 

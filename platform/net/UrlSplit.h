@@ -15,11 +15,13 @@ struct SplitUrlResult {
     std::string server; ///< host; an IPv6 literal keeps its brackets
     std::string object; ///< starts with "/", keeps the query, percent-encoded
     std::uint16_t port = 80;
+    bool secure = false; ///< "https://": TLS, 443 unless a port is given
 };
 
-/// "http://" host [":" port] "/" object. Fails (nullopt) for an empty host, a port that is not
-/// a number 1..65535, or a host with characters a host cannot hold (spaces, control chars,
-/// "/" "@" "\\" "?" "#" etc.; IPv6 in brackets is accepted). Unsafe characters of the object
+/// ("http://" | "https://") host [":" port] "/" object. Fails (nullopt) for an empty host, a port
+/// that is not a number 1..65535, or a host with characters a host cannot hold (spaces, control
+/// chars, "/" "@" "\\" "?" "#" etc.; IPv6 in brackets is accepted, with a zone as "%25eth0" or
+/// "%eth0", kept as "%25eth0"). Unsafe characters of the object
 /// are percent-encoded (UTF-8), existing %XX kept. object starts with "/" and keeps the query.
 std::optional<SplitUrlResult> SplitUrl(std::string_view url); // url in UTF-8
 

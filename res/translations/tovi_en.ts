@@ -449,5 +449,37 @@ Access denied!</translation>
         <source>Открыть папку с данными</source>
         <translation>Open the data folder</translation>
     </message>
+    <message>
+        <source>Сертификат камеры изменился</source>
+        <translation>The camera&apos;s certificate has changed</translation>
+    </message>
+    <message>
+        <source>Срок действия сертификата камеры истёк</source>
+        <translation>The camera&apos;s certificate has expired</translation>
+    </message>
+    <message>
+        <source>Сертификат камеры выдан на другое имя</source>
+        <translation>The camera&apos;s certificate is for another name</translation>
+    </message>
+    <message>
+        <source>Сертификат камеры выдан неизвестным центром</source>
+        <translation>The camera&apos;s certificate is from an unknown authority</translation>
+    </message>
+    <message>
+        <source>Не удалось установить защищённое соединение</source>
+        <translation>Could not set up a secure connection</translation>
+    </message>
+    <message>
+        <source>Ключ сертификата</source>
+        <translation>Certificate key</translation>
+    </message>
+    <message>
+        <source>Забыть</source>
+        <translation>Forget</translation>
+    </message>
+    <message>
+        <source>не запомнен</source>
+        <translation>not remembered</translation>
+    </message>
 </context>
 </TS>

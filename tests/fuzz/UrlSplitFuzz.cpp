@@ -15,7 +15,8 @@ namespace {
 
 bool SameSplit(const SplitUrlResult& a, const SplitUrlResult& b)
 {
-    return a.serviceType == b.serviceType && a.server == b.server && a.object == b.object && a.port == b.port;
+    return a.serviceType == b.serviceType && a.server == b.server && a.object == b.object && a.port == b.port
+        && a.secure == b.secure;
 }
 
 } // namespace
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     }),
         "the object is printable ASCII");
 
-    const std::string rebuilt = "http://" + split->server + ":" + std::to_string(split->port) + split->object;
+    const std::string rebuilt = (split->secure ? "https://" : "http://") + split->server + ":"
+        + std::to_string(split->port) + split->object;
     const auto again = SplitUrl(rebuilt);
     fuzz::Check(again && SameSplit(*again, *split), "the parts put back together split to themselves");
     return 0;

@@ -165,7 +165,7 @@ void NginxFixture::WriteConfig(std::uint16_t port) const
          << "\n"
             "  server {\n"
             "    listen 127.0.0.1:"
-         << port
+         << port << m_extra.listen
          << ";\n"
             "    root "
          << m_root.string() << ";\n"

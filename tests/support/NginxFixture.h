@@ -22,6 +22,7 @@ public:
     struct Extra {
         std::string http;
         std::string server;
+        std::string listen; ///< after the listen address, e.g. " ssl"
     };
 
     NginxFixture(std::filesystem::path root, std::string user = "admin", std::string password = "secret",

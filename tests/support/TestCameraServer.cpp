@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
+#include <cstdio>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <random>
@@ -174,6 +175,56 @@ ScriptedAnswer ScriptedAnswer::Redirect(const std::string& location, int status)
 {
     ScriptedAnswer answer = Status(status, "moved");
     answer.headers.emplace_back("Location", location);
+    return answer;
+}
+
+std::string ScriptedAnswer::StreamedPicture(const std::string& picture, StreamDeviation deviation)
+{
+    std::string out = picture;
+    if (deviation == StreamDeviation::BoundaryInPicture && out.size() >= 2) // a comment after the start mark
+        out.insert(2, std::string("\xFF\xFE\x00\x12x--frame\r\n\n-frame", 20));
+    return out;
+}
+
+ScriptedAnswer ScriptedAnswer::Stream(const std::vector<std::string>& pictures, StreamDeviation deviation,
+    std::chrono::milliseconds interval, bool once)
+{
+    using D = StreamDeviation;
+    ScriptedAnswer answer;
+    answer.sendContentLength = false;
+    answer.pieceDelay = interval;
+    answer.repeatStream = !once;
+    answer.chunked = deviation == D::Chunked;
+    const std::string eol = deviation == D::BareLf ? "\n" : "\r\n";
+    const bool lengths = deviation != D::NoLength && deviation != D::BoundaryInPicture;
+    if (deviation == D::DashedDeclared)
+        answer.headers.emplace_back("Content-Type", "multipart/x-mixed-replace; boundary=--frame");
+    else if (deviation == D::Quoted)
+        answer.headers.emplace_back("Content-Type", "multipart/x-mixed-replace; boundary=\"frame\"");
+    else if (deviation != D::NoContentType)
+        answer.headers.emplace_back("Content-Type", "multipart/x-mixed-replace;boundary=frame");
+    auto part = [&](const std::string& body, const std::string& type, bool first) {
+        std::string out;
+        if (!(first && deviation == D::NoFirstBoundary))
+            out += "--frame" + eol;
+        if (deviation != D::NoPartHeaders) {
+            out += "Content-Type: " + type + eol;
+            if (lengths)
+                out += "Content-Length: " + std::to_string(body.size()) + eol;
+            out += eol;
+        }
+        out += body + eol;
+        if (deviation == D::BlankLines)
+            out += eol + eol;
+        return out;
+    };
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        answer.streamPieces.push_back(part(StreamedPicture(pictures[i], deviation), "image/jpeg", i == 0));
+        if (deviation == D::NotAPicture)
+            answer.streamPieces.push_back(part("<html>busy</html>", "text/html", false));
+        if (deviation == D::OverCap)
+            answer.streamPieces.push_back(part(std::string(kStreamOverCap + 1, 'z'), "image/jpeg", false));
+    }
     return answer;
 }
 
@@ -417,17 +468,34 @@ void TestCameraServer::RunConnection(Connection& connection, int number)
         const bool keepAlive = asked && answer.sendContentLength && !answer.endlessBody && !answer.closeAfter
             && !answer.resetAfter && !answer.noStatusLine;
 
-        std::string head = "HTTP/1.0 " + std::to_string(answer.status) + " " + Reason(answer.status) + "\r\n";
+        std::string head = std::string(answer.chunked ? "HTTP/1.1 " : "HTTP/1.0 ")
+            + std::to_string(answer.status) + " " + Reason(answer.status) + "\r\n";
         for (const auto& [name, value] : answer.headers)
             head += name + ": " + value + "\r\n";
         if (answer.sendContentLength && !answer.endlessBody)
             head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+        if (answer.chunked)
+            head += "Transfer-Encoding: chunked\r\n";
         head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
         if (answer.noStatusLine)
             head.clear();
         if (!Pause(answer.headerDelay) || (!head.empty() && !Send(connection, head)))
             return CloseConnection(connection, false);
 
+        if (!answer.streamPieces.empty()) {
+            do {
+                for (const std::string& piece : answer.streamPieces) {
+                    char size[24];
+                    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+                    const std::string bytes = answer.chunked ? size + piece + "\r\n" : piece;
+                    if (!Pause(answer.pieceDelay) || !Send(connection, bytes))
+                        return CloseConnection(connection, false);
+                }
+            } while (answer.repeatStream);
+            if (answer.chunked)
+                Send(connection, "0\r\n\r\n");
+            return CloseConnection(connection, false);
+        }
         const std::string filler = answer.body.empty() ? std::string(16 * 1024, 'x') : answer.body;
         const std::string& source = answer.endlessBody ? filler : answer.body;
         const std::size_t piece

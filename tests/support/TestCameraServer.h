@@ -36,6 +36,24 @@ struct RecordedRequest {
     bool HasHeader(std::string_view name) const;
 };
 
+/// How a stream answer departs from the standard multipart/x-mixed-replace form.
+enum class StreamDeviation {
+    Standard,          ///< boundary=frame, "--frame" lines, part headers with Content-Length, CRLF
+    DashedDeclared,    ///< boundary=--frame declared, "--frame" lines
+    Quoted,            ///< boundary="frame"
+    NoLength,          ///< parts without Content-Length
+    NoFirstBoundary,   ///< the first part's headers come first
+    BareLf,            ///< LF line ends
+    BlankLines,        ///< blank lines between parts
+    Chunked,           ///< HTTP/1.1 chunked transfer coding
+    NoPartHeaders,     ///< boundary line, then the picture
+    BoundaryInPicture, ///< the boundary text inside the picture (not at a line start), no lengths
+    NotAPicture,       ///< an HTML part after each picture
+    OverCap,           ///< a part of bodyCapForStreams + 1 bytes after each picture
+    NoContentType,     ///< no Content-Type; the body starts with a boundary line
+};
+inline constexpr std::size_t kStreamOverCap = 96 * 1024;
+
 /// What the server does with one request.
 struct ScriptedAnswer {
     int status = 200;
@@ -50,10 +68,20 @@ struct ScriptedAnswer {
     bool endlessBody = false;                 ///< repeat body (or filler) until the client goes
     bool closeAfter = false;                  ///< close even if keep-alive was asked
     bool noStatusLine = false;                ///< HTTP/0.9 style: the body bytes only, then close
+    /// A stream: instead of body, each piece sent in turn after pieceDelay, then the connection
+    /// closed (or the pieces again while repeatStream, until the client goes).
+    std::vector<std::string> streamPieces;
+    bool repeatStream = false;
+    bool chunked = false; ///< an HTTP/1.1 answer in chunked transfer coding
 
     static ScriptedAnswer Ok(std::string body, std::string contentType = "image/jpeg");
     static ScriptedAnswer Status(int status, std::string body);
     static ScriptedAnswer Redirect(const std::string& location, int status = 302);
+    /// An MJPEG stream of the pictures, one every interval, endless unless `once`.
+    static ScriptedAnswer Stream(const std::vector<std::string>& pictures, StreamDeviation deviation,
+        std::chrono::milliseconds interval, bool once = false);
+    /// A picture as Stream sends it (BoundaryInPicture adds a comment segment holding the text).
+    static std::string StreamedPicture(const std::string& picture, StreamDeviation deviation);
 };
 
 enum class AuthScheme { None, Basic, Digest };

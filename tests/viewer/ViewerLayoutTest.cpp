@@ -55,9 +55,37 @@ TEST(CameraUrlTest, AddressAndPathGoInAsTyped)
         {u"cam.local:8080", u"snap?res=hi", QStringLiteral("http://cam.local:8080/snap?res=hi")},
         {u"10.0.0.5", u"/image.jpg", QStringLiteral("http://10.0.0.5//image.jpg")},
         {u" host ", u"a b.jpg", QStringLiteral("http:// host /a b.jpg")},
+        {u"10.0.0.5/cgi", u"snap.jpg", QStringLiteral("http://10.0.0.5/cgi/snap.jpg")},
+        {u"10.0.0.5", u"", QStringLiteral("http://10.0.0.5/")},
+        {u"cam:81", u"", QStringLiteral("http://cam:81/")},
+        {u"[::1]:8080", u"x.jpg", QStringLiteral("http://[::1]:8080/x.jpg")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CameraUrl(CameraRecord::Camera(u"C", c.address, c.path, u"", u"")), c.url);
+}
+
+// What the address brings beyond the plain form: its scheme, a whole path, a name beyond ASCII.
+TEST(CameraUrlTest, AddressesAsCopiedFromABrowser)
+{
+    struct Case {
+        std::u16string address, path;
+        QString url;
+    };
+    const Case cases[] = {
+        {u"http://192.168.0.90:8080", u"snap.jpg", QStringLiteral("http://192.168.0.90:8080/snap.jpg")},
+        {u"HTTPS://cam:8443", u"", QStringLiteral("HTTPS://cam:8443/")},
+        {u"https://cam", u"video.mjpg", QStringLiteral("https://cam/video.mjpg")},
+        {u"10.0.0.5/cgi-bin/snap.cgi?ch=1&res=hi", u"",
+            QStringLiteral("http://10.0.0.5/cgi-bin/snap.cgi?ch=1&res=hi")},
+        {u"https://h/a?b=1", u"", QStringLiteral("https://h/a?b=1")},
+        {u"[fe80::1]:8080", u"", QStringLiteral("http://[fe80::1]:8080/")},
+        {u"\u043a\u0430\u043c\u0435\u0440\u0430.\u0440\u0444:8080", u"s.jpg",
+            QStringLiteral("http://xn--80aaoslz.xn--p1ai:8080/s.jpg")},
+        {u"https://\u0434\u043e\u043c.example/x", u"", QStringLiteral("https://xn--d1aqf.example/x")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CameraUrl(CameraRecord::Camera(u"C", c.address, c.path, u"", u"")), c.url)
+            << c.url.toStdString();
 }
 
 // Group, C1, C2, group, C3: the list holds the cameras only, and positions map both ways.

@@ -10,6 +10,7 @@ struct GoodCase {
     const char* server;
     std::uint16_t port;
     const char* object;
+    bool secure = false;
 };
 
 class UrlSplitGoodTest : public ::testing::TestWithParam<GoodCase> { };
@@ -22,6 +23,7 @@ TEST_P(UrlSplitGoodTest, SplitsHostPortAndObject)
     EXPECT_EQ(result->server, GetParam().server);
     EXPECT_EQ(result->port, GetParam().port);
     EXPECT_EQ(result->object, GetParam().object);
+    EXPECT_EQ(result->secure, GetParam().secure);
 }
 
 INSTANTIATE_TEST_SUITE_P(Urls, UrlSplitGoodTest,
@@ -40,7 +42,12 @@ INSTANTIATE_TEST_SUITE_P(Urls, UrlSplitGoodTest,
         GoodCase{"http://h/a\r\nHost: evil", "h", 80, "/a%0D%0AHost:%20evil"},
         GoodCase{"http://h/a:b@c;d=e,f+g!'()*$~", "h", 80, "/a:b@c;d=e,f+g!'()*$~"},
         GoodCase{"http://[::1]:8080/x", "[::1]", 8080, "/x"},
-        GoodCase{"http://[fe80::1:2]/x", "[fe80::1:2]", 80, "/x"}));
+        GoodCase{"http://[fe80::1:2]/x", "[fe80::1:2]", 80, "/x"},
+        GoodCase{"https://h/x", "h", 443, "/x", true}, GoodCase{"HTTPS://h:8443", "h", 8443, "/", true},
+        GoodCase{"https://[::1]/s?a=1", "[::1]", 443, "/s?a=1", true},
+        GoodCase{"http://[fe80::1%25eth0]:8080/x", "[fe80::1%25eth0]", 8080, "/x"},
+        GoodCase{"http://[fe80::1%eth0]/x", "[fe80::1%25eth0]", 80, "/x"},
+        GoodCase{"http://xn--80akhbyknj4f.xn--p1ai/x", "xn--80akhbyknj4f.xn--p1ai", 80, "/x"}));
 
 class UrlSplitBadTest : public ::testing::TestWithParam<const char*> { };
 
@@ -55,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Urls, UrlSplitBadTest,
         "http://h: 80/x", "http://my cam/x", "http://user@h/x", "http://user:pw@h/x", "http://h?x=1",
         "http://h#frag", "http://h\\x/y", "http://h\t/x", "http://h\r\nHost: evil/x",
         "http://\xD0\xBA\xD0\xB0\xD0\xBC/x", "http://[::1/x", "http://[zz]/x", "http://[]/x", "ftp://h/x",
-        "https://h/x", "h/x", "//h/x"));
+        "h/x", "//h/x", "https://", "http://https://h/x", "http://[fe80::1%]/x", "http://[fe80::1%25]/x",
+        "http://[fe80::1%e/x]/y", "http://[fe80::1%e th]/x", "httpss://h/x"));
 
 } // namespace
 } // namespace tovi
