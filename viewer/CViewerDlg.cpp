@@ -128,6 +128,7 @@ CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironm
     : QDialog(parent)
     , m_pOwner(owner)
     , m_env(std::move(env))
+    , m_tiles([this] { WaitForStop(); })
 {
     // Start at the full available size: without a window manager the maximized state alone does
     // nothing, and with one the first layout then needs no restart when the window is maximized.
@@ -148,13 +149,6 @@ CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironm
 CViewerDlg::~CViewerDlg()
 {
     Shutdown();
-}
-
-std::shared_ptr<CToviThread> CViewerDlg::TileWorker(int tile) const
-{
-    if (tile < kTileTopLeft || tile > kTileBottom)
-        return nullptr;
-    return m_pTileWorkers[static_cast<std::size_t>(tile - kTileTopLeft)];
 }
 
 QRect CViewerDlg::DrawingArea() const
@@ -178,8 +172,6 @@ void CViewerDlg::OnInitDialog()
     BuildZoomBar();
     m_bZoomBarShown = false;
     m_bCameraListShown = false;
-    m_bLayoutRunning = false;
-    m_bSingleRunning = false;
     BuildCameraList();
     PlaceChildren();
     StartSingleView();
@@ -360,34 +352,21 @@ void CViewerDlg::CarryOutHeldEnd()
 
 void CViewerDlg::StopSingle()
 {
-    if (m_pSingleWorker)
-        m_pSingleWorker->m_bStop = true;
+    if (const std::shared_ptr<CToviThread> worker = SingleWorker())
+        worker->m_bStop = true;
 }
 
-void CViewerDlg::StopTiles()
+void CViewerDlg::Restart(LayoutKind kind)
 {
-    for (const auto& worker : m_pTileWorkers) {
-        if (worker)
-            worker->m_bStop = true;
-    }
+    m_tiles.StopAndWait();
+    StartKind(kind);
 }
 
-void CViewerDlg::StopAndWait(Layout layout)
+void CViewerDlg::StartKind(LayoutKind kind)
 {
-    if (layout == Layout::Single)
-        StopSingle();
-    else
-        StopTiles();
-    WaitForStop();
-    (layout == Layout::Single ? m_bSingleRunning : m_bLayoutRunning) = false;
-}
-
-void CViewerDlg::Restart(Layout layout)
-{
-    StopAndWait(layout);
-    if (layout == Layout::Single)
+    if (kind == LayoutKind::Single)
         StartSingleView();
-    else
+    else if (kind == LayoutKind::TwoPlusOne)
         StartLayout();
 }
 
@@ -436,10 +415,12 @@ void CViewerDlg::RepaintChanged()
     // One rectangle per tile, each painted on its own: a painter clipped to a region of several
     // rectangles copies span by span over Qt's thread pool, several times the cost of copying
     // the rectangle around them.
-    const QSize size = m_pSurface->Size();
-    const std::vector<QRect> tiles = m_bLayoutRunning ? std::vector<QRect>{TileRect(kTileTopLeft, size),
-                                         TileRect(kTileTopRight, size), TileRect(kTileBottom, size)}
-                                                      : std::vector<QRect>{QRect(QPoint(0, 0), size)};
+    std::vector<QRect> tiles{QRect(QPoint(0, 0), m_pSurface->Size())};
+    if (m_tiles.Started() != LayoutKind::None && m_tiles.Started() != LayoutKind::Single) {
+        tiles.clear();
+        for (const Tile& tile : m_tiles.Layout().tiles)
+            tiles.push_back(tile.rect);
+    }
     QRegion rest = changed;
     for (const QRect& tile : tiles) {
         const QRect part = (changed & tile).boundingRect();
@@ -451,38 +432,38 @@ void CViewerDlg::RepaintChanged()
         repaint(rest.boundingRect());
 }
 
-std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(int tileNumber, const CameraRecord& record)
+std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(const Tile& tile)
 {
+    const CameraRecord* record = RecordAt(m_pOwner.m_cameras, tile.camera);
+    if (!record)
+        return nullptr; // nothing to show: the tile stays black, the others go on
     CaptureEnvironment env = m_env.capture;
-    if (m_env.failThreadCreation && m_env.failThreadCreation(tileNumber))
+    if (m_env.failThreadCreation && m_env.failThreadCreation(tile.number))
         env.failThreadCreation = true;
-    const QRect tile = TileRect(tileNumber, m_pSurface->Size());
-    return CToviThread::Create(this, m_pSurface, CameraUrl(record), ToQString(record.User()),
-        ToQString(record.Password()), tileNumber, tile.left(), tile.top(), tile.right() + 1,
-        tile.bottom() + 1, env);
+    return CToviThread::Create(this, m_pSurface, CameraUrl(*record), ToQString(record->User()),
+        ToQString(record->Password()), tile.number, tile.rect.left(), tile.rect.top(), tile.rect.right() + 1,
+        tile.rect.bottom() + 1, env);
 }
 
-void CViewerDlg::SetStartButtons(bool single)
+void CViewerDlg::SetStartButtons(LayoutKind kind)
 {
     // Every start leaves continue pressed and pause released; the bar buttons that only apply
     // to the single view follow the layout (their pressed state is left as it is).
+    const bool single = kind == LayoutKind::Single;
     SetPressed(kCmdContinue, true);
     SetPressed(kCmdPause, false);
     SetPressed(kCmdSingleView, single);
-    SetPressed(kCmdLayout21, !single);
+    SetPressed(kCmdLayout21, kind == LayoutKind::TwoPlusOne);
     SetEnabled(kCmdZoomBar, single);
     SetEnabled(kCmdSaveEvery, single);
     SetEnabled(kCmdCameraList, single);
 }
 
-void CViewerDlg::ShowTitle(bool single)
+void CViewerDlg::ShowTitle(const TileLayout& layout)
 {
-    std::vector<std::int32_t> indexes{m_pOwner.m_nCurrentCamera};
-    if (!single)
-        indexes.assign(m_pOwner.m_nLayoutCameras.begin(), m_pOwner.m_nLayoutCameras.end());
     QStringList names;
-    for (const std::int32_t index : indexes) {
-        if (const CameraRecord* record = RecordAt(m_pOwner.m_cameras, index))
+    for (const Tile& tile : layout.tiles) {
+        if (const CameraRecord* record = RecordAt(m_pOwner.m_cameras, tile.camera))
             names << RecordName(*record);
     }
     const QString program = QStringLiteral("Tovi+");
@@ -490,92 +471,67 @@ void CViewerDlg::ShowTitle(bool single)
         names.isEmpty() ? program : program + QStringLiteral(" — ") + names.join(QStringLiteral(", ")));
 }
 
+bool CViewerDlg::LeaveOtherLayout(LayoutKind kind)
+{
+    if (m_tiles.Started() != LayoutKind::None && !m_tiles.IsStarted(kind))
+        m_tiles.StopAndWait();
+    return !m_tiles.IsStarted(kind);
+}
+
+TileLayout CViewerDlg::ComputeLayout(LayoutKind kind, QSize area) const
+{
+    switch (kind) {
+    case LayoutKind::TwoPlusOne:
+        return TwoPlusOneLayout(area, m_pOwner.m_nLayoutCameras);
+    default:
+        return SingleLayout(area, m_pOwner.m_nCurrentCamera);
+    }
+}
+
+void CViewerDlg::StartTiles(LayoutKind kind)
+{
+    NewSurface();
+    const TileLayout layout = ComputeLayout(kind, m_pSurface->Size());
+    ShowTitle(layout);
+    if (!m_tiles.Start(layout, [this](const Tile& tile) { return CreateWorker(tile); }))
+        ShowMessageBox(this, ThreadCreationFailedText(), MB_OK);
+}
+
 void CViewerDlg::StartSingleView()
 {
-    if (m_bLayoutRunning)
-        StopAndWait(Layout::Tiles);
-    if (m_bSingleRunning)
+    if (!LeaveOtherLayout(LayoutKind::Single))
         return;
-
-    SetStartButtons(true);
-    ShowTitle(true);
-
-    NewSurface();
-    // A stopped worker still finishing its cycle is WorkerOwner's.
-    m_pSingleWorker.reset();
+    SetStartButtons(LayoutKind::Single);
     // The new worker does not save, so the button must not claim a saving that ended.
     SetPressed(kCmdSaveEvery, false);
-
-    const CameraRecord* record = RecordAt(m_pOwner.m_cameras, m_pOwner.m_nCurrentCamera);
-    if (!record) {
-        // Nothing to show: the view counts as started on a black tile, so that continue can
-        // still switch to a camera picked in the list.
-        m_bSingleRunning = true;
-        return;
-    }
-    m_pSingleWorker = CreateWorker(kTileSingle, *record);
-    if (!m_pSingleWorker->Start()) {
-        ShowMessageBox(this, ThreadCreationFailedText(), MB_OK);
-        return;
-    }
-    m_bSingleRunning = true;
+    StartTiles(LayoutKind::Single);
 }
 
 void CViewerDlg::StartLayout()
 {
-    if (m_bSingleRunning)
-        StopAndWait(Layout::Single);
-    if (m_bLayoutRunning)
+    if (!LeaveOtherLayout(LayoutKind::TwoPlusOne))
         return;
-
-    SetStartButtons(false);
-    ShowTitle(false);
+    SetStartButtons(LayoutKind::TwoPlusOne);
     m_bZoomBarShown = true;
     OnZoomBar();
     m_bCameraListShown = true;
     OnCameraList();
-
-    NewSurface();
-    for (auto& worker : m_pTileWorkers)
-        worker.reset();
-    for (int i = 0; i < 3; ++i) {
-        const int tileNumber = kTileTopLeft + i;
-        const CameraRecord* record
-            = RecordAt(m_pOwner.m_cameras, m_pOwner.m_nLayoutCameras[static_cast<std::size_t>(i)]);
-        if (!record) {
-            // A tile without a camera stays black; the others go on.
-            m_bLayoutRunning = true;
-            continue;
-        }
-        auto& worker = m_pTileWorkers[static_cast<std::size_t>(i)];
-        worker = CreateWorker(tileNumber, *record);
-        if (!worker->Start()) {
-            ShowMessageBox(this, ThreadCreationFailedText(), MB_OK);
-            return;
-        }
-        m_bLayoutRunning = true;
-    }
+    StartTiles(LayoutKind::TwoPlusOne);
 }
 
 void CViewerDlg::OnContinue()
 {
-    if (m_bSingleRunning) {
-        if (m_bCameraListShown && m_pCameraList->currentIndex() >= 0) {
-            if (auto index = CameraListRecord(m_pOwner.m_cameras, m_pCameraList->currentIndex()))
-                m_pOwner.m_nCurrentCamera = *index;
-        }
-        Restart(Layout::Single);
+    if (IsSingleRunning() && m_bCameraListShown && m_pCameraList->currentIndex() >= 0) {
+        if (auto index = CameraListRecord(m_pOwner.m_cameras, m_pCameraList->currentIndex()))
+            m_pOwner.m_nCurrentCamera = *index;
     }
-    if (m_bLayoutRunning)
-        Restart(Layout::Tiles);
+    if (m_tiles.Started() != LayoutKind::None)
+        Restart(m_tiles.Started());
 }
 
 void CViewerDlg::OnPause()
 {
-    if (m_bSingleRunning)
-        StopSingle();
-    if (m_bLayoutRunning)
-        StopTiles();
+    m_tiles.Stop();
     SetPressed(kCmdContinue, false);
     SetPressed(kCmdPause, true);
 }
@@ -583,11 +539,11 @@ void CViewerDlg::OnPause()
 void CViewerDlg::OnSnapshot()
 {
     const CameraRecord* record = RecordAt(m_pOwner.m_cameras, m_pOwner.m_nCurrentCamera);
-    if (m_pSingleWorker && !m_pSingleWorker->m_bStop) {
+    if (const std::shared_ptr<CToviThread> worker = SingleWorker(); worker && !worker->m_bStop) {
         if (!record)
             return;
-        m_pSingleWorker->SetCapture(RecordName(*record), m_pOwner.m_strFolder);
-        m_pSingleWorker->m_bSaveNext = true;
+        worker->SetCapture(RecordName(*record), m_pOwner.m_strFolder);
+        worker->m_bSaveNext = true;
         return;
     }
     if (!record) {
@@ -613,19 +569,20 @@ void CViewerDlg::ReportSaveFailure(std::error_code error)
 
 void CViewerDlg::OnSaveEvery()
 {
-    if (!m_pSingleWorker) {
+    const std::shared_ptr<CToviThread> worker = SingleWorker();
+    if (!worker) {
         SetPressed(kCmdSaveEvery, false);
         return;
     }
-    if (m_pSingleWorker->m_bSaveEvery) {
+    if (worker->m_bSaveEvery) {
         SetPressed(kCmdSaveEvery, false);
-        m_pSingleWorker->m_bSaveEvery = false;
+        worker->m_bSaveEvery = false;
         return;
     }
     const CameraRecord* record = RecordAt(m_pOwner.m_cameras, m_pOwner.m_nCurrentCamera);
-    m_pSingleWorker->SetCapture(record ? RecordName(*record) : QString(), m_pOwner.m_strFolder);
+    worker->SetCapture(record ? RecordName(*record) : QString(), m_pOwner.m_strFolder);
     SetPressed(kCmdSaveEvery, true);
-    m_pSingleWorker->m_bSaveEvery = true;
+    worker->m_bSaveEvery = true;
 }
 
 void CViewerDlg::OnCameraList()
@@ -644,9 +601,10 @@ void CViewerDlg::OnZoomBar()
 
 void CViewerDlg::OnZoomPan(int command)
 {
-    if (!m_pSingleWorker)
+    const std::shared_ptr<CToviThread> target = SingleWorker();
+    if (!target)
         return;
-    CToviThread& worker = *m_pSingleWorker;
+    CToviThread& worker = *target;
     ZoomPan value{worker.m_nZoom, worker.m_nPanX, worker.m_nPanY};
     if (!StepZoomPan(command, value))
         return;
@@ -687,10 +645,8 @@ void CViewerDlg::RestartAfterResize()
     }
     // The tiles were laid out for the old size: restart what is started, the way continue does,
     // but on the camera already shown.
-    if (m_bSingleRunning)
-        Restart(Layout::Single);
-    else if (m_bLayoutRunning)
-        Restart(Layout::Tiles);
+    if (m_tiles.Started() != LayoutKind::None)
+        Restart(m_tiles.Started());
     else
         NewSurface();
 }
@@ -726,12 +682,9 @@ void CViewerDlg::Shutdown()
         return;
     m_bShutDown = true;
     m_pResizeTimer->stop();
-    if (m_bLayoutRunning) {
-        StopTiles();
-        m_bLayoutRunning = false;
-    }
-    if (m_bSingleRunning)
-        StopSingle();
+    m_tiles.Stop();
+    if (!IsSingleRunning())
+        m_tiles.Forget();
     if (m_bInitDone)
         WaitForStop();
     // Nothing may draw into the window once it is gone; workers still inside a download are

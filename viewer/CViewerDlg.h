@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "res/Numbers.h"
+#include "viewer/TileSet.h"
 #include "viewer/ViewerEnvironment.h"
 #include "viewer/ViewerOwner.h"
 
@@ -48,12 +49,13 @@ public:
     void RunCommand(int command);
 
     // Read-only views for tests and the gallery.
-    bool IsSingleRunning() const { return m_bSingleRunning; }
-    bool IsLayoutRunning() const { return m_bLayoutRunning; }
+    bool IsSingleRunning() const { return m_tiles.IsStarted(LayoutKind::Single); }
+    bool IsLayoutRunning() const { return m_tiles.IsStarted(LayoutKind::TwoPlusOne); }
     bool IsZoomBarShown() const { return m_bZoomBarShown; }
     bool IsCameraListShown() const { return m_bCameraListShown; }
-    std::shared_ptr<CToviThread> SingleWorker() const { return m_pSingleWorker; }
-    std::shared_ptr<CToviThread> TileWorker(int tile) const; // tile 2, 3 or 4
+    std::shared_ptr<CToviThread> SingleWorker() const { return m_tiles.Worker(kTileSingle); }
+    std::shared_ptr<CToviThread> TileWorker(int tile) const { return m_tiles.Worker(tile); }
+    const TileSet& Tiles() const { return m_tiles; }
     std::shared_ptr<DrawingSurface> Surface() const { return m_pSurface; }
     QToolBar* CommandBar() const { return m_pCommandBar; }
     QToolBar* ZoomBar() const { return m_pZoomBar; }
@@ -79,8 +81,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    enum class Layout { Single, Tiles };
-
     void OnInitDialog();
     void BuildCommandBar();
     void BuildZoomBar();
@@ -96,15 +96,18 @@ private:
     void OnZoomPan(int command);
     void StartSingleView();
     void StartLayout();
+    /// Stops another started layout with the stop wait; false when this kind is started already.
+    bool LeaveOtherLayout(LayoutKind kind);
+    /// A new surface, the layout computed on it, and its workers started.
+    void StartTiles(LayoutKind kind);
+    TileLayout ComputeLayout(LayoutKind kind, QSize area) const;
 
-    std::shared_ptr<CToviThread> CreateWorker(int tileNumber, const CameraRecord& record);
+    std::shared_ptr<CToviThread> CreateWorker(const Tile& tile);
     void StopSingle();
-    void StopTiles();
-    /// Raises the stop flags of the layout's workers, waits the stop wait and marks the layout
-    /// as not started.
-    void StopAndWait(Layout layout);
-    /// StopAndWait, then the layout's start, on the cameras the indexes name now.
-    void Restart(Layout layout);
+    /// The stop wait for the started layout, then its start again on the cameras the indexes
+    /// name now.
+    void Restart(LayoutKind kind);
+    void StartKind(LayoutKind kind);
     void WaitForStop();
     void CarryOutHeldEnd();
     void OnSurfaceChanged();
@@ -115,18 +118,15 @@ private:
     void Shutdown();
     QAction* Button(int command) const;
     /// The bottom bar as a start of the single view (single) or of the 2+1 layout leaves it.
-    void SetStartButtons(bool single);
+    void SetStartButtons(LayoutKind kind);
     /// The window title names the program and the cameras the started layout shows.
-    void ShowTitle(bool single);
+    void ShowTitle(const TileLayout& layout);
     void SetPressed(int command, bool pressed);
     void SetEnabled(int command, bool enabled);
 
     ViewerOwner m_pOwner;
     ViewerEnvironment m_env;
-    std::shared_ptr<CToviThread> m_pSingleWorker;
-    std::array<std::shared_ptr<CToviThread>, 3> m_pTileWorkers;
-    bool m_bSingleRunning = false;
-    bool m_bLayoutRunning = false;
+    TileSet m_tiles; // the workers of the started layout; the single view's is tile 1
     QToolBar* m_pCommandBar = nullptr;
     QToolBar* m_pZoomBar = nullptr;
     QRect m_rcZoomBar;
