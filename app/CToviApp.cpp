@@ -55,6 +55,7 @@ bool CToviApp::InitInstance()
         [&dialog](QSessionManager&) { dialog.RequestEnd(); });
     const auto quitting = connect(qApp, &QCoreApplication::aboutToQuit, &dialog, &CToviDlg::RequestEnd);
     dialog.DoModal();
+    m_nExitStatus = dialog.ExitStatus();
     disconnect(sessionEnd);
     disconnect(quitting);
     m_pMainWnd = nullptr;

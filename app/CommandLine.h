@@ -11,6 +11,10 @@ namespace tovi {
 struct CommandLine {
     bool bShowHelp = false;
     bool bShowVersion = false;
+    QString strCamera;        // --camera: open the viewer on this camera
+    QString strGroup;         // --group: open the viewer on this group's grid
+    bool bFullScreen = false; // --fullscreen
+    int nScreen = 0;          // --screen, from 1; 0: not given
 };
 
 /// One option: its long name, the name of its value (none for a switch) and what it does.

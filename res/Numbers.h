@@ -52,6 +52,12 @@ inline constexpr int kCmdPanUp = 32884;
 inline constexpr int kCmdPanRight = 32885;
 inline constexpr int kCmdPanDown = 32886;
 
+// The viewer's additions: a group's grid and full screen; the tree window's command that opens
+// a group's grid.
+inline constexpr int kCmdGrid = 33000;
+inline constexpr int kCmdFullScreen = 33001;
+inline constexpr int kCmdShowGroup = 33002;
+
 // Controls.
 inline constexpr int kCtlCameraList = 1; // the viewer's camera list
 inline constexpr int kCtlTree = 1000;    // the tree window's tree view
@@ -127,5 +133,23 @@ inline constexpr int FolderInPlace = 32904; // "на месте файла на�
 inline constexpr int QuotaExceeded = 32905; // "превышена дисковая квота"
 inline constexpr int FileTooLarge = 32906;  // "превышен допустимый размер файла"
 inline constexpr int InputOutputError = 32907; // "ошибка ввода-вывода"
+
+// The group grid, full screen and the viewer's keys.
+inline constexpr int Grid = 33000;           // "Сетка группы"
+inline constexpr int FullScreen = 33001;     // "Во весь экран"
+inline constexpr int ShowGroup = 33002;      // "Показать группу"
+inline constexpr int TipWithKey = 33003;     // "%1 (клавиша %2)"
+inline constexpr int KeySpace = 33004;       // "Пробел"
+inline constexpr int CamerasLeftOut = 33005; // "не показано камер: %1"
+inline constexpr int SingleViewName = 33006; // "Одна камера"
+inline constexpr int LayoutName = 33007;     // "Три камеры (2+1)"
+inline constexpr int CameraListName = 33008; // "Список камер"
+inline constexpr int ZoomBarName = 33009;    // "Панель масштаба"
+inline constexpr int ZoomInName = 33010;     // "Увеличить"
+inline constexpr int ZoomOutName = 33011;    // "Уменьшить"
+inline constexpr int PanLeftName = 33012;    // "Сдвинуть влево"
+inline constexpr int PanUpName = 33013;      // "Сдвинуть вверх"
+inline constexpr int PanRightName = 33014;   // "Сдвинуть вправо"
+inline constexpr int PanDownName = 33015;    // "Сдвинуть вниз"
 
 } // namespace tovi::str

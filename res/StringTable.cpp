@@ -52,6 +52,22 @@ constexpr std::array kTable{
     Entry{str::QuotaExceeded, u"превышена дисковая квота"},
     Entry{str::FileTooLarge, u"превышен допустимый размер файла"},
     Entry{str::InputOutputError, u"ошибка ввода-вывода"},
+    Entry{str::Grid, u"Сетка группы"},
+    Entry{str::FullScreen, u"Во весь экран"},
+    Entry{str::ShowGroup, u"Показать группу"},
+    Entry{str::TipWithKey, u"%1 (клавиша %2)"},
+    Entry{str::KeySpace, u"Пробел"},
+    Entry{str::CamerasLeftOut, u"не показано камер: %1"},
+    Entry{str::SingleViewName, u"Одна камера"},
+    Entry{str::LayoutName, u"Три камеры (2+1)"},
+    Entry{str::CameraListName, u"Список камер"},
+    Entry{str::ZoomBarName, u"Панель масштаба"},
+    Entry{str::ZoomInName, u"Увеличить"},
+    Entry{str::ZoomOutName, u"Уменьшить"},
+    Entry{str::PanLeftName, u"Сдвинуть влево"},
+    Entry{str::PanUpName, u"Сдвинуть вверх"},
+    Entry{str::PanRightName, u"Сдвинуть вправо"},
+    Entry{str::PanDownName, u"Сдвинуть вниз"},
 };
 
 static_assert(

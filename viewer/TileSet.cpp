@@ -1,5 +1,6 @@
 #include "viewer/TileSet.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "capture/CToviThread.h"
@@ -44,6 +45,28 @@ void TileSet::StopAndWait()
     Stop();
     m_stopWait();
     m_started = LayoutKind::None;
+}
+
+void TileSet::StopTile(int tile)
+{
+    if (const std::shared_ptr<CToviThread> worker = Worker(tile))
+        worker->m_bStop = true;
+}
+
+bool TileSet::RestartTile(int tile, const Create& create)
+{
+    const auto found = std::ranges::find(m_layout.tiles, tile, &Tile::number);
+    if (m_started == LayoutKind::None || found == m_layout.tiles.end())
+        return true;
+    const Tile target = *found; // the wait runs the event loop
+    StopTile(tile);
+    m_stopWait();
+    m_workers.erase(tile);
+    std::shared_ptr<CToviThread> worker = target.camera >= 0 ? create(target) : nullptr;
+    if (!worker)
+        return true;
+    m_workers[tile] = worker;
+    return worker->Start();
 }
 
 std::shared_ptr<CToviThread> TileSet::Worker(int tile) const

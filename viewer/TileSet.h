@@ -31,6 +31,11 @@ public:
     void Stop();
     /// Stop, the stop wait, and the layout no longer started.
     void StopAndWait();
+    /// One tile of the started layout: its stop flag raised; the layout stays started.
+    void StopTile(int tile);
+    /// One tile of the started layout stopped, given the stop wait and started again with a new
+    /// worker; false when its thread cannot be created.
+    bool RestartTile(int tile, const Create& create);
     /// The layout no longer started, without a wait (the window is going).
     void Forget() { m_started = LayoutKind::None; }
 

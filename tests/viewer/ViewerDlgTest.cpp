@@ -83,10 +83,18 @@ TEST_F(ViewerTest, StartUpStartsTheSingleViewOnTheCurrentCamera)
         EXPECT_EQ(actions[i]->objectName(), QString::number(order[i]));
         EXPECT_TRUE(actions[i]->isCheckable());
     }
-    EXPECT_EQ(ButtonOf(*viewer, kCmdContinue)->toolTip(), LoadString(str::Continue));
-    EXPECT_EQ(ButtonOf(*viewer, kCmdPause)->toolTip(), LoadString(str::Pause));
-    EXPECT_EQ(ButtonOf(*viewer, kCmdSnapshot)->toolTip(), LoadString(str::Snapshot));
-    EXPECT_EQ(ButtonOf(*viewer, kCmdSaveEvery)->toolTip(), LoadString(str::SaveSequence));
+    // Each tooltip names its command and then its key.
+    const auto tip
+        = [](int name, const QString& key) { return LoadString(str::TipWithKey).arg(LoadString(name), key); };
+    EXPECT_EQ(ButtonOf(*viewer, kCmdContinue)->toolTip(), tip(str::Continue, LoadString(str::KeySpace)));
+    EXPECT_EQ(ButtonOf(*viewer, kCmdPause)->toolTip(), tip(str::Pause, LoadString(str::KeySpace)));
+    EXPECT_EQ(ButtonOf(*viewer, kCmdSnapshot)->toolTip(), tip(str::Snapshot, QStringLiteral("S")));
+    EXPECT_EQ(ButtonOf(*viewer, kCmdSaveEvery)->toolTip(), tip(str::SaveSequence, QStringLiteral("R")));
+    for (QToolBar* bar : {viewer->CommandBar(), viewer->ZoomBar(), viewer->ScreenBar()}) {
+        for (const QAction* action : bar->actions())
+            EXPECT_TRUE(action->toolTip().contains(QStringLiteral("(клавиша ")))
+                << action->objectName().toStdString();
+    }
     EXPECT_FALSE(LoadString(str::SaveSequence).isEmpty());
     EXPECT_EQ(viewer->ZoomBar()->actions().size(), 6);
 
