@@ -94,11 +94,13 @@ TEST_F(ViewerGridTest, OpensOnTheGroupsGridWithEachCameraInItsTile)
     EXPECT_FALSE(viewer->IsSingleRunning());
     const std::vector<Tile>& tiles = viewer->Tiles().Layout().tiles;
     ASSERT_EQ(tiles.size(), 5u);
-    EXPECT_EQ(tiles[0].rect.size(), QSize(viewer->DrawingArea().width() / 3, viewer->DrawingArea().height() / 3));
+    EXPECT_EQ(
+        tiles[0].rect.size(), QSize(viewer->DrawingArea().width() / 3, viewer->DrawingArea().height() / 3));
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         EXPECT_EQ(tiles[i].camera, m_group[i]);
-        EXPECT_TRUE(WaitUntil([&] { return SameColour(CentreOf(*viewer, tiles[i]), Shade(static_cast<int>(i))); }))
-            << i;
+        EXPECT_TRUE(WaitUntil([&] {
+            return SameColour(CentreOf(*viewer, tiles[i]), Shade(static_cast<int>(i)));
+        })) << i;
     }
     EXPECT_TRUE(Pressed(*viewer, kCmdGrid));
     EXPECT_FALSE(Pressed(*viewer, kCmdSingleView));

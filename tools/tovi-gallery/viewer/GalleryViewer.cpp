@@ -1,8 +1,10 @@
-// Gallery pages of the viewer: the single view with the zoom bar and the camera list shown, and
-// the 2+1 layout, each showing pictures from demo cameras on a loopback server.
+// Gallery pages of the viewer: the single view with the zoom bar and the camera list shown, the
+// 2+1 layout and a group's grids of 2x2 and 4x4, each showing pictures from demo cameras on a
+// loopback server.
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QBuffer>
@@ -40,6 +42,17 @@ constexpr std::array<DemoCamera, 3> kDemo{{
     {u"Парковка", QColor(30, 110, 50), QColor(190, 240, 170)},
 }};
 
+/// The demo cameras of a grid: the three above, then more of shifting colours.
+DemoCamera GridCamera(int i, std::u16string& name)
+{
+    if (i < static_cast<int>(kDemo.size()))
+        return kDemo[static_cast<std::size_t>(i)];
+    name = QStringLiteral("Камера %1").arg(i + 1).toStdU16String();
+    const int hue = (i * 47) % 360;
+    return DemoCamera{
+        name.c_str(), QColor::fromHsv(hue, 200, 120), QColor::fromHsv((hue + 30) % 360, 60, 240)};
+}
+
 std::string DemoPicture(const DemoCamera& camera)
 {
     QImage image(640, 480, QImage::Format_RGB32);
@@ -65,7 +78,7 @@ std::string DemoPicture(const DemoCamera& camera)
 
 /// Runs the events until every given tile shows a picture below its centre, where the loading
 /// text never reaches.
-bool WaitForPictures(const CViewerDlg& viewer, std::initializer_list<int> tiles)
+bool WaitForPictures(const CViewerDlg& viewer, const std::vector<int>& tiles)
 {
     QElapsedTimer timer;
     timer.start();
@@ -74,7 +87,11 @@ bool WaitForPictures(const CViewerDlg& viewer, std::initializer_list<int> tiles)
         const QImage surface = viewer.Surface()->Copy();
         bool all = true;
         for (int tile : tiles) {
-            const QRect rect = TileRect(tile, surface.size());
+            QRect rect = TileRect(tile, surface.size());
+            for (const Tile& laidOut : viewer.Tiles().Layout().tiles) {
+                if (laidOut.number == tile)
+                    rect = laidOut.rect;
+            }
             all = all
                 && surface.pixelColor(rect.center() + QPoint(0, rect.height() / 4)) != QColor(Qt::black);
         }
@@ -84,15 +101,26 @@ bool WaitForPictures(const CViewerDlg& viewer, std::initializer_list<int> tiles)
     return false;
 }
 
-/// Three demo cameras behind a group, the viewer over the tree window's place.
+bool WaitForPictures(const CViewerDlg& viewer, std::initializer_list<int> tiles)
+{
+    std::vector<int> numbers(tiles);
+    return WaitForPictures(viewer, numbers);
+}
+
+/// Three demo cameras (or a grid's count) behind a group, the viewer over the tree window's
+/// place; with a grid it opens on the group.
 class Scene {
 public:
-    explicit Scene(const Context& context)
+    explicit Scene(const Context& context, int gridCameras = 0)
     {
         m_cameras.Append(CameraRecord::Group(u"Объект"));
-        int number = 0;
-        for (const DemoCamera& camera : kDemo) {
-            const std::string path = "/cam" + std::to_string(++number) + ".jpg";
+        const int count = gridCameras > 0 ? gridCameras : static_cast<int>(kDemo.size());
+        std::vector<std::int32_t> group;
+        for (int number = 1; number <= count; ++number) {
+            std::u16string name;
+            const DemoCamera camera = GridCamera(number - 1, name);
+            group.push_back(number);
+            const std::string path = "/cam" + std::to_string(number) + ".jpg";
             m_server.Serve(path, ScriptedAnswer::Ok(DemoPicture(camera)));
             m_cameras.Append(
                 CameraRecord::Camera(camera.name, QString::fromStdString(m_server.Address()).toStdU16String(),
@@ -105,8 +133,12 @@ public:
         m_viewer = std::make_unique<CViewerDlg>(
             ViewerOwner{m_cameras, m_current, m_layout, QString::fromStdString(context.folder.string())},
             nullptr, env);
+        if (gridCameras > 0)
+            m_viewer->ShowGroup(QStringLiteral("Объект"), group);
         m_viewer->setWindowState(Qt::WindowNoState);
-        m_viewer->setGeometry(context.treeWindow);
+        // A wall of cameras is wider than high, as the monitors it is shown on.
+        m_viewer->setGeometry(
+            gridCameras > 0 ? QRect(context.treeWindow.topLeft(), QSize(800, 520)) : context.treeWindow);
         m_viewer->show();
     }
     ~Scene() { m_viewer->done(0); }
@@ -145,8 +177,22 @@ QImage RenderLayout(const Context& context)
     return Snapshot(viewer);
 }
 
+QImage RenderGrid(const Context& context, int cameras)
+{
+    Scene scene(context, cameras);
+    CViewerDlg& viewer = scene.Viewer();
+    std::vector<int> tiles;
+    for (const Tile& tile : viewer.Tiles().Layout().tiles)
+        tiles.push_back(tile.number);
+    if (!viewer.IsGridRunning() || !WaitForPictures(viewer, tiles))
+        return {};
+    return Snapshot(viewer);
+}
+
 const Registrar single("CViewerDlg", RenderSingleView);
 const Registrar layout("CViewerDlg_2plus1", RenderLayout);
+const Registrar grid2("CViewerDlg_grid2x2", [](const Context& context) { return RenderGrid(context, 4); });
+const Registrar grid4("CViewerDlg_grid4x4", [](const Context& context) { return RenderGrid(context, 16); });
 
 } // namespace
 } // namespace tovi::gallery
