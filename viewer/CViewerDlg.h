@@ -65,6 +65,8 @@ public:
     // Read-only views for tests and the gallery.
     bool IsSingleRunning() const { return m_tiles.IsStarted(LayoutKind::Single); }
     bool IsLayoutRunning() const { return m_tiles.IsStarted(LayoutKind::TwoPlusOne); }
+    /// The cameras of the group the viewer was opened on (none: not on a group).
+    const std::vector<std::int32_t>& GroupCameras() const { return m_nGroupCameras; }
     bool IsGridRunning() const { return m_tiles.IsStarted(LayoutKind::Grid); }
     bool IsZoomBarShown() const { return m_bZoomBarShown; }
     bool IsCameraListShown() const { return m_bCameraListShown; }
