@@ -5,9 +5,9 @@
 // rate against the median tile's (goal: within 15%), the resident size (goal at 4x4: 160 MiB)
 // and the UI thread's longest stall, as bench_ui samples it (goal: under 16 ms).
 #include <algorithm>
-#include <cmath>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -185,7 +185,8 @@ void RunCase(int cameraCount, RotatingSite& site, test::NginxFixture& nginx, con
                 "UI longest stall %.2f ms (goal < 16 ms: %s)\n",
         qPrintable(name), cpuMsPerRound, fps.size(), limitSum, 1.3 * limitSum,
         cpuMsPerRound <= 1.3 * limitSum ? "met" : "missed", sorted.empty() ? 0 : sorted.front(),
-        sorted.empty() ? 0 : sorted.back(), median, 100 * worst, worst <= 0.15 ? "met" : "missed", residentMiB,
+        sorted.empty() ? 0 : sorted.back(), median, 100 * worst, worst <= 0.15 ? "met" : "missed",
+        residentMiB,
         cameraCount == 16 ? (residentMiB <= 160 ? " (goal 160 MiB: met)" : " (goal 160 MiB: missed)") : "",
         longestStallMs, longestStallMs < 16 ? "met" : "missed");
     std::fflush(stdout);
