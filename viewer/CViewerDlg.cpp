@@ -1,6 +1,7 @@
 #include "viewer/CViewerDlg.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -93,7 +94,8 @@ QString RecordName(const CameraRecord& record)
 
 QString ButtonName(int command)
 {
-    // The string table names four of the bottom bar's buttons; save-every under a number of its own.
+    // Four of the bottom bar's names come with the program (save-every under a number of its own);
+    // the rest are the viewer's own strings.
     switch (command) {
     case kCmdContinue:
     case kCmdPause:
