@@ -56,6 +56,7 @@ bool CToviApp::InitInstance()
     const auto quitting
         = connect(qApp, &QCoreApplication::aboutToQuit, &dialog, [&dialog] { dialog.RequestEnd(); });
     dialog.DoModal();
+    m_nExitStatus = dialog.ExitStatus();
     disconnect(sessionEnd);
     disconnect(quitting);
     m_pMainWnd = nullptr;

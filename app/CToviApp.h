@@ -24,6 +24,9 @@ public:
     /// Runs the program: the tree window's start-up, modal run and shutdown. Returns false: the
     /// program ends when the tree window's run ends, with no message loop of its own.
     bool InitInstance();
+    /// The program's exit status once InitInstance has returned: 2 when the command line named
+    /// a camera or group that does not exist, else 0.
+    int ExitStatus() const { return m_nExitStatus; }
     /// The tree window while it runs, else null.
     CToviDlg* MainWindow() const { return m_pMainWnd; }
 
@@ -34,6 +37,7 @@ protected:
 private:
     TreeWindowEnvironment m_env;
     CToviDlg* m_pMainWnd = nullptr;
+    int m_nExitStatus = 0;
 };
 
 } // namespace tovi

@@ -13,6 +13,10 @@ namespace {
 constexpr std::array kOptions{
     CommandLineOption{"help", nullptr, "Show this help and exit."},
     CommandLineOption{"version", nullptr, "Show the version and exit."},
+    CommandLineOption{"camera", "NAME", "Open the viewer on the camera of this name."},
+    CommandLineOption{"group", "NAME", "Open the viewer on a grid of this group's cameras."},
+    CommandLineOption{"fullscreen", nullptr, "Open the viewer full screen."},
+    CommandLineOption{"screen", "N", "Open the viewer on screen N (1 is the first)."},
     CommandLineOption{"lang", "ru|en",
         "Show the interface in Russian (ru) or English (en). Without it the setting General/Language of "
         "Tovi.ini is used, and Russian without that; the system's language is never used."},
@@ -77,6 +81,30 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine& out, QString& m
         out.language = parser.value(QStringLiteral("lang"));
         if (!IsLanguageCode(out.language)) {
             message = QStringLiteral("Unknown language '%1' (ru or en).").arg(out.language);
+            return false;
+        }
+    }
+    out.strCamera = parser.value(QStringLiteral("camera"));
+    out.strGroup = parser.value(QStringLiteral("group"));
+    out.bFullScreen = parser.isSet(QStringLiteral("fullscreen"));
+    if (parser.isSet(QStringLiteral("camera")) && out.strCamera.isEmpty()) {
+        message = QStringLiteral("The camera name is empty.");
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("group")) && out.strGroup.isEmpty()) {
+        message = QStringLiteral("The group name is empty.");
+        return false;
+    }
+    if (!out.strCamera.isEmpty() && !out.strGroup.isEmpty()) {
+        message = QStringLiteral("Give either --camera or --group, not both.");
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("screen"))) {
+        bool ok = false;
+        out.nScreen = parser.value(QStringLiteral("screen")).toInt(&ok);
+        if (!ok || out.nScreen < 1) {
+            message = QStringLiteral("The screen number '%1' is not a whole number from 1.")
+                          .arg(parser.value(QStringLiteral("screen")));
             return false;
         }
     }

@@ -11,7 +11,11 @@ namespace tovi {
 struct CommandLine {
     bool bShowHelp = false;
     bool bShowVersion = false;
-    QString language; // --lang: "ru" or "en"; empty when not given
+    QString strCamera;        // --camera: open the viewer on this camera
+    QString strGroup;         // --group: open the viewer on this group's grid
+    bool bFullScreen = false; // --fullscreen
+    int nScreen = 0;          // --screen, from 1; 0: not given
+    QString language;         // --lang: "ru" or "en"; empty when not given
 };
 
 /// One option: its long name, the name of its value (none for a switch) and what it does.

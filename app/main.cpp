@@ -1,7 +1,9 @@
 // The program's entry point. Its own options are read here; Qt gets the program's name only.
 #include <cstdio>
+#include <utility>
 
 #include <QApplication>
+#include <QGuiApplication>
 
 #include "app/CToviApp.h"
 #include "app/CommandLine.h"
@@ -34,11 +36,21 @@ int main(int argc, char** argv)
     // application goes, and only then is their folder removed.
     const tovi::TempFolder tempFolder;
     QApplication application(qtArgc, qtArgv);
-    {
-        tovi::TreeWindowEnvironment env;
-        env.language = commandLine.language;
-        tovi::CToviApp theApp(std::move(env));
-        theApp.InitInstance();
+    tovi::TreeWindowEnvironment env;
+    env.language = commandLine.language;
+    env.startView.camera = commandLine.strCamera;
+    env.startView.group = commandLine.strGroup;
+    env.startView.fullScreen = commandLine.bFullScreen;
+    if (commandLine.nScreen > 0) {
+        const auto screens = QGuiApplication::screens().size();
+        if (commandLine.nScreen > screens) {
+            std::fprintf(stderr, "tovi: there is no screen %d (screens: %lld)\n", commandLine.nScreen,
+                static_cast<long long>(screens));
+            return 2;
+        }
+        env.startView.screen = commandLine.nScreen - 1;
     }
-    return 0;
+    tovi::CToviApp theApp(std::move(env));
+    theApp.InitInstance();
+    return theApp.ExitStatus();
 }

@@ -54,6 +54,12 @@ inline constexpr int kCmdPanUp = 32884;
 inline constexpr int kCmdPanRight = 32885;
 inline constexpr int kCmdPanDown = 32886;
 
+// The viewer's additions: a group's grid and full screen; the tree window's command that opens
+// a group's grid.
+inline constexpr int kCmdGrid = 33000;
+inline constexpr int kCmdFullScreen = 33001;
+inline constexpr int kCmdShowGroup = 33002;
+
 // Controls.
 inline constexpr int kCtlCameraList = 1; // the viewer's camera list
 inline constexpr int kCtlTree = 1000;    // the tree window's tree view
@@ -178,5 +184,13 @@ inline constexpr int TransferBroken = 32974; // "передача прерван
 inline constexpr int FrameSaved = 32975;     // "Кадр сохранён: %s"
 inline constexpr int NoFrameYet = 32976; // "Кадр не сохранён: камера ещё не прислала кадр"
 inline constexpr int FramesSaved = 32977; // "Сохранено кадров: %d в %s"
+
+// The group grid, full screen and the viewer's keys.
+inline constexpr int Grid = 33000;           // "Сетка группы"
+inline constexpr int FullScreen = 33001;     // "Во весь экран"
+inline constexpr int ShowGroup = 33002;      // "Показать группу"
+inline constexpr int TipWithKey = 33003;     // "%1 (клавиша %2)"
+inline constexpr int KeySpace = 33004;       // "Пробел"
+inline constexpr int CamerasLeftOut = 33005; // "не показано камер: %1"
 
 } // namespace tovi::str

@@ -146,6 +146,28 @@ void DrawTwoPlusOneLayout(QPainter& p)
     DrawPane(p, QRectF(1.5, 6.5, 13.0, 8.0));
 }
 
+void DrawGrid(QPainter& p)
+{
+    DrawPane(p, QRectF(1.5, 1.5, 6.0, 6.0));
+    DrawPane(p, QRectF(8.5, 1.5, 6.0, 6.0));
+    DrawPane(p, QRectF(1.5, 8.5, 6.0, 6.0));
+    DrawPane(p, QRectF(8.5, 8.5, 6.0, 6.0));
+}
+
+// Four corners pointing outwards: the picture takes the whole screen.
+void DrawFullScreen(QPainter& p)
+{
+    DrawPane(p, QRectF(4.5, 4.5, 7.0, 7.0));
+    p.setPen(Line(Colors().steelDark, 1.5));
+    for (const QPointF& corner :
+        {QPointF(1.5, 1.5), QPointF(14.5, 1.5), QPointF(1.5, 14.5), QPointF(14.5, 14.5)}) {
+        const qreal dx = corner.x() < 8 ? 3.0 : -3.0;
+        const qreal dy = corner.y() < 8 ? 3.0 : -3.0;
+        p.drawLine(corner, corner + QPointF(dx, 0));
+        p.drawLine(corner, corner + QPointF(0, dy));
+    }
+}
+
 // A lens: dark glass with a blue gleam and a small highlight.
 void DrawLens(QPainter& p, QPointF centre, qreal radius, const QColor& rim)
 {
@@ -528,6 +550,8 @@ constexpr std::array kButtons{
     Picture{kCmdPause, DrawPause},
     Picture{kCmdSingleView, DrawSingleLayout},
     Picture{kCmdLayout21, DrawTwoPlusOneLayout},
+    Picture{kCmdGrid, DrawGrid},
+    Picture{kCmdFullScreen, DrawFullScreen},
     Picture{kCmdSnapshot, DrawPhotoCamera},
     Picture{kCmdSaveEvery, DrawFilmStrip},
     Picture{kCmdCameraList, DrawVideoCamera},

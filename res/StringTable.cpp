@@ -92,6 +92,12 @@ constexpr std::array kTable{
     Entry{str::FrameSaved, u"Кадр сохранён: %s"},
     Entry{str::NoFrameYet, u"Кадр не сохранён: камера ещё не прислала кадр"},
     Entry{str::FramesSaved, u"Сохранено кадров: %d в %s"},
+    Entry{str::Grid, u"Сетка группы"},
+    Entry{str::FullScreen, u"Во весь экран"},
+    Entry{str::ShowGroup, u"Показать группу"},
+    Entry{str::TipWithKey, u"%1 (клавиша %2)"},
+    Entry{str::KeySpace, u"Пробел"},
+    Entry{str::CamerasLeftOut, u"не показано камер: %1"},
 };
 
 static_assert(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include <QAction>
 #include <QApplication>
@@ -94,6 +95,15 @@ int CToviDlg::DoModal()
 {
     if (!OnInitDialog())
         return IDCANCEL;
+    if (!m_env.startView.camera.isEmpty() || !m_env.startView.group.isEmpty()) {
+        // Once the tree window shows; a name that matches nothing ends the run at once.
+        QTimer::singleShot(0, this, [this] {
+            if (!OpenStartView()) {
+                m_nExitStatus = 2;
+                done(IDCANCEL);
+            }
+        });
+    }
     const int result = RunModal(*this);
     DestroyWindow();
     return result;
@@ -429,7 +439,8 @@ void CToviDlg::BuildBar()
     static_cast<QBoxLayout*>(layout())->addLayout(bar);
     bar->addWidget(
         AddMenuButton(str::FileMenu, {kCmdSettings, kCmdViewSettings, 0, kCmdHelp, kCmdAbout, 0, kCmdExit}));
-    bar->addWidget(AddMenuButton(str::CameraMenu, {kCmdAddGroup, kCmdAddCamera, kCmdEdit, kCmdDelete}));
+    bar->addWidget(
+        AddMenuButton(str::CameraMenu, {kCmdAddGroup, kCmdAddCamera, kCmdEdit, kCmdDelete, kCmdShowGroup}));
     for (const int command : ToolbarButtons(kToolbarTree))
         AddToolButton(bar, command);
     bar->addStretch(1);
@@ -494,6 +505,9 @@ void CToviDlg::RunCommand(int command)
         break;
     case kCmdView:
         OnView();
+        break;
+    case kCmdShowGroup:
+        OnShowGroup();
         break;
     case kCmdAbout:
         OnAbout();
@@ -665,15 +679,86 @@ void CToviDlg::LookUpLayoutCameras()
     }
 }
 
-void CToviDlg::OpenViewer()
+void CToviDlg::OnShowGroup()
 {
+    const QTreeWidgetItem* group = SelectedItem();
+    if (group && !IsGroupItem(group))
+        group = group->parent();
+    if (!group || !IsGroupItem(group))
+        return;
+    OpenViewer(group);
+}
+
+std::vector<std::int32_t> CToviDlg::GroupCameras(const QTreeWidgetItem* group) const
+{
+    std::vector<std::int32_t> cameras;
+    const std::function<void(const QTreeWidgetItem*)> collect = [&](const QTreeWidgetItem* item) {
+        for (int i = 0; i < item->childCount(); ++i) {
+            const QTreeWidgetItem* child = item->child(i);
+            if (IsGroupItem(child)) {
+                collect(child);
+            } else if (const std::int32_t index
+                       = FirstCameraNamed(m_cameras, child->text(0).toStdU16String());
+                       index >= 0) {
+                cameras.push_back(index);
+            }
+        }
+    };
+    collect(group);
+    return cameras;
+}
+
+bool CToviDlg::OpenStartView()
+{
+    const StartView& start = m_env.startView;
+    if (!start.group.isEmpty()) {
+        const QList<QTreeWidgetItem*> found
+            = m_tree->findItems(start.group, Qt::MatchExactly | Qt::MatchCaseSensitive | Qt::MatchRecursive);
+        for (const QTreeWidgetItem* item : found) {
+            if (IsGroupItem(item) && !GroupCameras(item).empty()) {
+                OpenViewer(item);
+                return true;
+            }
+        }
+        std::fprintf(
+            stderr, "tovi: no group named '%s' with cameras\n", start.group.toLocal8Bit().constData());
+        return false;
+    }
+    const std::int32_t index = FirstCameraNamed(m_cameras, start.camera.toStdU16String());
+    if (index < 0) {
+        std::fprintf(stderr, "tovi: no camera named '%s'\n", start.camera.toLocal8Bit().constData());
+        return false;
+    }
+    m_nCurrentCamera = index;
+    OpenViewer();
+    return true;
+}
+
+void CToviDlg::OpenViewer(const QTreeWidgetItem* group)
+{
+    std::vector<std::int32_t> cameras;
+    if (group) {
+        cameras = GroupCameras(group);
+        if (cameras.empty())
+            return; // a group without cameras has nothing to show
+        m_nCurrentCamera = cameras.front();
+    }
     // However the viewer is opened, its 2+1 shows the cameras the settings name.
     LookUpLayoutCameras();
     // An index left over from deleted records, or an empty table, has no camera to show.
     if (m_nCurrentCamera < 0 || m_nCurrentCamera >= m_cameras.Count())
         return;
     const ViewerOwner owner{m_cameras, m_nCurrentCamera, m_nLayoutCameras, m_strFolder};
-    CViewerDlg viewer(owner, this, m_env.viewer);
+    ViewerEnvironment env = m_env.viewer;
+    if (!env.place)
+        env.place = &Extension();
+    CViewerDlg viewer(owner, this, env);
+    if (group)
+        viewer.ShowGroup(group->text(0), std::move(cameras));
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const int screen = m_env.startView.screen;
+    viewer.StartOn(
+        screen >= 0 && screen < screens.size() ? screens[screen] : nullptr, m_env.startView.fullScreen);
     RunModal(viewer);
 }
 

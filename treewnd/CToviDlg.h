@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include <QDialog>
 #include <QIcon>
@@ -76,6 +77,10 @@ public:
     void OnDelete();
     void OnView();
     void OnDblClk();
+    /// The selected group, or the group of the selected camera, on a grid in the viewer.
+    void OnShowGroup();
+    /// 0, or 2 when the command line named a camera or group that does not exist.
+    int ExitStatus() const { return m_nExitStatus; }
     /// Runs the command with the given number; unknown numbers do nothing.
     void RunCommand(int command);
 
@@ -121,7 +126,12 @@ private:
     QTreeWidgetItem* SelectedItem() const;
     bool IsGroupItem(const QTreeWidgetItem* item) const;
     void LookUpLayoutCameras();
-    void OpenViewer();
+    void OpenViewer(const QTreeWidgetItem* group = nullptr);
+    /// The cameras below a group item, in tree order, as record indexes.
+    std::vector<std::int32_t> GroupCameras(const QTreeWidgetItem* group) const;
+    /// What the command line asked to open; false (with the message on standard error) when
+    /// its name matches nothing.
+    bool OpenStartView();
     void CloseTopModal();
     QRect AvailableArea() const;
     /// The last run's size and place (Tovi.ini, group "Tree") or the default size in the middle,
@@ -151,6 +161,7 @@ private:
     SignalPipe* m_pSignals = nullptr;
     State m_state = State::Constructed;
     bool m_bWritten = false;
+    int m_nExitStatus = 0;
     bool m_bEndRequested = false;
     bool m_bSignalled = false;
     EndSource m_endSource = EndSource::Window;

@@ -11,6 +11,14 @@ class QWidget;
 
 namespace tovi {
 
+/// What the command line asks the tree window to open once it runs, and how viewers open.
+struct StartView {
+    QString camera;          // open the viewer on this camera (exact name)
+    QString group;           // or on this group's grid (exact name)
+    bool fullScreen = false; // viewers open full screen
+    int screen = -1;         // viewers open on this screen (index into the screens), -1: as usual
+};
+
 /// What the tree window takes from the world. The application fills the hooks with the splash,
 /// help and about windows (they live above the tree window); tests hand in a temporary folder.
 struct TreeWindowEnvironment {
@@ -39,6 +47,7 @@ struct TreeWindowEnvironment {
     /// A second signal while the first one's end still waits; empty: SignalPipe::EndProcess.
     std::function<void(int signalNumber)> endAtOnce;
     ViewerEnvironment viewer{};
+    StartView startView{};
 };
 
 } // namespace tovi

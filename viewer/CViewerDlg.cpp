@@ -1,6 +1,7 @@
 #include "viewer/CViewerDlg.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -13,6 +14,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -23,9 +27,11 @@
 #include <QStringList>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include "capture/CToviThread.h"
 #include "platform/image/DrawingSurface.h"
+#include "platform/system/ExtensionSettings.h"
 #include "platform/system/Utf16Text.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
@@ -90,26 +96,106 @@ QString RecordName(const CameraRecord& record)
     return ToQString(record.Name());
 }
 
-void AddButtons(QToolBar* bar, int toolbar, bool checkable, const std::function<void(int)>& run)
+QString ButtonName(int command)
 {
-    for (int command : ToolbarButtons(toolbar)) {
-        QAction* action = bar->addAction(ToolbarIcon(command), QString());
-        action->setObjectName(QString::number(command));
-        action->setCheckable(checkable);
-        const QString name = ViewerCommandName(command);
-        if (!name.isEmpty())
-            action->setToolTip(name);
-        if (QWidget* button = bar->widgetForAction(action))
-            button->setObjectName(QString::number(command));
-        QObject::connect(action, &QAction::triggered, bar, [action, checkable, command, run](bool checked) {
-            // A tap toggles a checkable button by itself; the command alone decides what shows
-            // pressed, so the tap's own toggle is undone first.
-            if (checkable)
-                action->setChecked(!checked);
-            run(command);
-        });
+    switch (command) {
+    case kCmdGrid:
+        return LoadString(str::Grid);
+    case kCmdFullScreen:
+        return LoadString(str::FullScreen);
+    default:
+        return ViewerCommandName(command);
     }
 }
+
+struct ViewerKey {
+    int command;
+    int key;
+    const char16_t* text; // nullptr: the key's own name
+};
+
+// Space both pauses and continues, whichever the tile's state asks for.
+constexpr std::array kKeys{
+    ViewerKey{kCmdContinue, Qt::Key_Space, nullptr},
+    ViewerKey{kCmdPause, Qt::Key_Space, nullptr},
+    ViewerKey{kCmdSingleView, Qt::Key_1, u"1"},
+    ViewerKey{kCmdLayout21, Qt::Key_2, u"2"},
+    ViewerKey{kCmdGrid, Qt::Key_3, u"3"},
+    ViewerKey{kCmdSnapshot, Qt::Key_S, u"S"},
+    ViewerKey{kCmdSaveEvery, Qt::Key_R, u"R"},
+    ViewerKey{kCmdCameraList, Qt::Key_L, u"L"},
+    ViewerKey{kCmdZoomBar, Qt::Key_Z, u"Z"},
+    ViewerKey{kCmdFullScreen, Qt::Key_F11, u"F11"},
+    ViewerKey{kCmdZoomIn, Qt::Key_Plus, u"+"},
+    ViewerKey{kCmdZoomIn, Qt::Key_Equal, nullptr},
+    ViewerKey{kCmdZoomOut, Qt::Key_Minus, u"\u2212"},
+    ViewerKey{kCmdPanLeft, Qt::Key_Left, u"\u2190"},
+    ViewerKey{kCmdPanUp, Qt::Key_Up, u"\u2191"},
+    ViewerKey{kCmdPanRight, Qt::Key_Right, u"\u2192"},
+    ViewerKey{kCmdPanDown, Qt::Key_Down, u"\u2193"},
+};
+
+QString KeyText(int command)
+{
+    if (command == kCmdContinue || command == kCmdPause)
+        return LoadString(str::KeySpace);
+    for (const ViewerKey& key : kKeys) {
+        if (key.command == command && key.text)
+            return QString::fromUtf16(key.text);
+    }
+    return {};
+}
+
+/// The command a key runs, or 0.
+int KeyCommand(int key)
+{
+    for (const ViewerKey& entry : kKeys) {
+        if (entry.key == key)
+            return entry.command;
+    }
+    return 0;
+}
+
+QString ButtonTip(int command)
+{
+    const QString name = ButtonName(command);
+    const QString key = KeyText(command);
+    return key.isEmpty() ? name : LoadString(str::TipWithKey).arg(name, key);
+}
+
+QAction* AddButton(QToolBar* bar, int command, bool checkable, const std::function<void(int)>& run,
+    QAction* before = nullptr)
+{
+    auto* action = new QAction(ToolbarIcon(command), QString(), bar);
+    action->setObjectName(QString::number(command));
+    action->setCheckable(checkable);
+    const QString tip = ButtonTip(command);
+    if (!tip.isEmpty())
+        action->setToolTip(tip);
+    bar->insertAction(before, action);
+    if (QWidget* button = bar->widgetForAction(action)) {
+        button->setObjectName(QString::number(command));
+        // Keys belong to the viewer: a focused button would take Space for itself.
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    QObject::connect(action, &QAction::triggered, bar, [action, checkable, command, run](bool checked) {
+        // A tap toggles a checkable button by itself; the command alone decides what shows
+        // pressed, so the tap's own toggle is undone first.
+        if (checkable)
+            action->setChecked(!checked);
+        run(command);
+    });
+    return action;
+}
+
+void AddButtons(QToolBar* bar, int toolbar, bool checkable, const std::function<void(int)>& run)
+{
+    for (int command : ToolbarButtons(toolbar))
+        AddButton(bar, command, checkable, run);
+}
+
+constexpr int kWheelStep = 120; // one notch
+constexpr int kDragStep = 10;   // window pixels of drag per pan step
 
 } // namespace
 
@@ -117,6 +203,7 @@ CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironm
     : QDialog(parent)
     , m_pOwner(owner)
     , m_env(std::move(env))
+    , m_tiles([this] { WaitForStop(); })
 {
     // Start at the full available size: without a window manager the maximized state alone does
     // nothing, and with one the first layout then needs no restart when the window is maximized.
@@ -132,18 +219,14 @@ CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironm
     m_pRepaintTimer->setSingleShot(true);
     m_pRepaintTimer->setTimerType(Qt::PreciseTimer);
     connect(m_pRepaintTimer, &QTimer::timeout, this, &CViewerDlg::RepaintChanged);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    RestorePlace();
 }
 
 CViewerDlg::~CViewerDlg()
 {
     Shutdown();
-}
-
-std::shared_ptr<CToviThread> CViewerDlg::TileWorker(int tile) const
-{
-    if (tile < kTileTopLeft || tile > kTileBottom)
-        return nullptr;
-    return m_pTileWorkers[static_cast<std::size_t>(tile - kTileTopLeft)];
 }
 
 QRect CViewerDlg::DrawingArea() const
@@ -167,11 +250,19 @@ void CViewerDlg::OnInitDialog()
     BuildZoomBar();
     m_bZoomBarShown = false;
     m_bCameraListShown = false;
-    m_bLayoutRunning = false;
-    m_bSingleRunning = false;
     BuildCameraList();
     PlaceChildren();
-    StartSingleView();
+    setFocus();
+    if (!m_nGroupCameras.empty())
+        StartGrid();
+    else
+        StartSingleView();
+}
+
+void CViewerDlg::ShowGroup(const QString& name, std::vector<std::int32_t> cameras)
+{
+    m_strGroup = name;
+    m_nGroupCameras = std::move(cameras);
 }
 
 void CViewerDlg::BuildCommandBar()
@@ -181,8 +272,19 @@ void CViewerDlg::BuildCommandBar()
     m_pCommandBar->setIconSize(QSize(16, 16));
     m_pCommandBar->setMovable(false);
     m_pCommandBar->setFloatable(false);
-    AddButtons(m_pCommandBar, kToolbarViewer, true, [this](int command) { RunCommand(command); });
+    const auto run = [this](int command) { RunCommand(command); };
+    AddButtons(m_pCommandBar, kToolbarViewer, true, run);
+    if (!m_nGroupCameras.empty())
+        AddButton(m_pCommandBar, kCmdGrid, true, run, Button(kCmdSnapshot));
     m_pCommandBar->show();
+    m_pScreenBar = new QToolBar(this);
+    m_pScreenBar->setObjectName(QString::number(kCmdFullScreen));
+    m_pScreenBar->setIconSize(QSize(16, 16));
+    m_pScreenBar->setMovable(false);
+    m_pScreenBar->setFloatable(false);
+    AddButton(m_pScreenBar, kCmdFullScreen, true, run);
+    SetPressed(kCmdFullScreen, isFullScreen());
+    m_pScreenBar->show();
 }
 
 void CViewerDlg::BuildZoomBar()
@@ -218,7 +320,10 @@ void CViewerDlg::PlaceChildren()
     if (!m_pCommandBar)
         return;
     const QRect area = DrawingArea();
-    m_pCommandBar->setGeometry(0, area.bottom() + 1, width(), height() - area.height());
+    const QSize screenBar = m_pScreenBar->sizeHint();
+    m_pCommandBar->setGeometry(0, area.bottom() + 1, width() - screenBar.width(), height() - area.height());
+    m_pScreenBar->setGeometry(
+        width() - screenBar.width(), area.bottom() + 1, screenBar.width(), height() - area.height());
     // Both sit at the bottom of the drawing area, over the tiles: the zoom bar one bar height
     // above the camera list, reaching one pixel past either side.
     const int h = m_rcZoomBar.height();
@@ -244,6 +349,12 @@ void CViewerDlg::RunCommand(int command)
         break;
     case kCmdLayout21:
         StartLayout();
+        break;
+    case kCmdGrid:
+        StartGrid();
+        break;
+    case kCmdFullScreen:
+        OnFullScreen();
         break;
     case kCmdSnapshot:
         OnSnapshot();
@@ -272,7 +383,7 @@ void CViewerDlg::RunCommand(int command)
 
 QAction* CViewerDlg::Button(int command) const
 {
-    for (QToolBar* bar : {m_pCommandBar, m_pZoomBar}) {
+    for (QToolBar* bar : {m_pCommandBar, m_pZoomBar, m_pScreenBar}) {
         if (!bar)
             continue;
         if (auto* action = bar->findChild<QAction*>(QString::number(command), Qt::FindDirectChildrenOnly))
@@ -351,35 +462,24 @@ void CViewerDlg::CarryOutHeldEnd()
 
 void CViewerDlg::StopSingle()
 {
-    if (m_pSingleWorker)
-        m_pSingleWorker->m_bStop = true;
+    if (const std::shared_ptr<CToviThread> worker = SingleWorker())
+        worker->m_bStop = true;
 }
 
-void CViewerDlg::StopTiles()
+void CViewerDlg::Restart(LayoutKind kind)
 {
-    for (const auto& worker : m_pTileWorkers) {
-        if (worker)
-            worker->m_bStop = true;
-    }
+    m_tiles.StopAndWait();
+    StartKind(kind);
 }
 
-void CViewerDlg::StopAndWait(Layout layout)
+void CViewerDlg::StartKind(LayoutKind kind)
 {
-    if (layout == Layout::Single)
-        StopSingle();
-    else
-        StopTiles();
-    WaitForStop();
-    (layout == Layout::Single ? m_bSingleRunning : m_bLayoutRunning) = false;
-}
-
-void CViewerDlg::Restart(Layout layout)
-{
-    StopAndWait(layout);
-    if (layout == Layout::Single)
+    if (kind == LayoutKind::Single)
         StartSingleView();
-    else
+    else if (kind == LayoutKind::TwoPlusOne)
         StartLayout();
+    else if (kind == LayoutKind::Grid)
+        StartGrid();
 }
 
 void CViewerDlg::NewSurface()
@@ -432,10 +532,12 @@ void CViewerDlg::RepaintChanged()
     // One rectangle per tile, each painted on its own: a painter clipped to a region of several
     // rectangles copies span by span over Qt's thread pool, several times the cost of copying
     // the rectangle around them.
-    const QSize size = m_pSurface->Size();
-    const std::vector<QRect> tiles = m_bLayoutRunning ? std::vector<QRect>{TileRect(kTileTopLeft, size),
-                                         TileRect(kTileTopRight, size), TileRect(kTileBottom, size)}
-                                                      : std::vector<QRect>{QRect(QPoint(0, 0), size)};
+    std::vector<QRect> tiles{QRect(QPoint(0, 0), m_pSurface->Size())};
+    if (m_tiles.Started() != LayoutKind::None && m_tiles.Started() != LayoutKind::Single) {
+        tiles.clear();
+        for (const Tile& tile : m_tiles.Layout().tiles)
+            tiles.push_back(tile.rect);
+    }
     QRegion rest = changed;
     for (const QRect& tile : tiles) {
         const QRect part = (changed & tile).boundingRect();
@@ -447,69 +549,18 @@ void CViewerDlg::RepaintChanged()
         repaint(rest.boundingRect());
 }
 
-std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(int tileNumber, const CameraRecord& record)
+std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(const Tile& tile)
 {
+    const CameraRecord* record = RecordAt(m_pOwner.m_cameras, tile.camera);
+    if (!record)
+        return nullptr; // nothing to show: the tile stays black, the others go on
     CaptureEnvironment env = m_env.capture;
-    if (m_env.failThreadCreation && m_env.failThreadCreation(tileNumber))
+    if (m_env.failThreadCreation && m_env.failThreadCreation(tile.number))
         env.failThreadCreation = true;
-    return CToviThread::Create(this, m_pSurface, CameraUrl(record), ToQString(record.User()),
-        ToQString(record.Password()), tileNumber, TileRect(tileNumber, m_pSurface->Size()), env);
-}
-
-void CViewerDlg::SetStartButtons(bool single)
-{
-    // Every start leaves continue pressed and pause released; the bar buttons that only apply
-    // to the single view follow the layout (their pressed state is left as it is).
-    SetPressed(kCmdContinue, true);
-    SetPressed(kCmdPause, false);
-    SetPressed(kCmdSingleView, single);
-    SetPressed(kCmdLayout21, !single);
-    SetEnabled(kCmdZoomBar, single);
-    SetEnabled(kCmdSaveEvery, single);
-    SetEnabled(kCmdCameraList, single);
-}
-
-void CViewerDlg::ShowTitle(bool single)
-{
-    std::vector<std::int32_t> indexes{m_pOwner.m_nCurrentCamera};
-    if (!single)
-        indexes.assign(m_pOwner.m_nLayoutCameras.begin(), m_pOwner.m_nLayoutCameras.end());
-    QStringList names;
-    for (const std::int32_t index : indexes) {
-        if (const CameraRecord* record = RecordAt(m_pOwner.m_cameras, index))
-            names << RecordName(*record);
-    }
-    const QString program = QStringLiteral("Tovi+");
-    setWindowTitle(
-        names.isEmpty() ? program : program + QStringLiteral(" — ") + names.join(QStringLiteral(", ")));
-}
-
-void CViewerDlg::StartSingleView()
-{
-    if (m_bLayoutRunning)
-        StopAndWait(Layout::Tiles);
-    if (m_bSingleRunning)
-        return;
-
-    SetStartButtons(true);
-    ShowTitle(true);
-
-    NewSurface();
-    // A stopped worker still finishing its cycle is WorkerOwner's.
-    m_pSingleWorker.reset();
-    // The new worker does not save, so the button must not claim a saving that ended.
-    SetPressed(kCmdSaveEvery, false);
-
-    const CameraRecord* record = RecordAt(m_pOwner.m_cameras, m_pOwner.m_nCurrentCamera);
-    if (!record) {
-        // Nothing to show: the view counts as started on a black tile, so that continue can
-        // still switch to a camera picked in the list.
-        m_bSingleRunning = true;
-        return;
-    }
-    m_pSingleWorker = CreateWorker(kTileSingle, *record);
+    auto worker = CToviThread::Create(this, m_pSurface, CameraUrl(*record), ToQString(record->User()),
+        ToQString(record->Password()), tile.number, tile.rect, env);
     // Saves happen on the worker's thread; the notice is shown on this one, if the viewer is still there.
-    m_pSingleWorker->SetSaveCallback([viewer = QPointer<CViewerDlg>(this)](const SaveNotice& notice) {
+    worker->SetSaveCallback([viewer = QPointer<CViewerDlg>(this)](const SaveNotice& notice) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [viewer, notice] {
@@ -518,84 +569,186 @@ void CViewerDlg::StartSingleView()
             },
             Qt::QueuedConnection);
     });
-    m_pNotice->Clear();
-    if (!m_pSingleWorker->Start()) {
-        ShowMessageBox(this, ThreadCreationFailedText(), MB_OK);
-        return;
+    return worker;
+}
+
+void CViewerDlg::SetStartButtons(LayoutKind kind)
+{
+    // Every start leaves continue pressed and pause released; the bar buttons that only apply
+    // to the single view follow the layout (their pressed state is left as it is).
+    // In a grid they act on the tile under the mouse.
+    const bool single = kind == LayoutKind::Single;
+    const bool grid = kind == LayoutKind::Grid;
+    SetPressed(kCmdContinue, true);
+    SetPressed(kCmdPause, false);
+    SetPressed(kCmdSingleView, single);
+    SetPressed(kCmdLayout21, kind == LayoutKind::TwoPlusOne);
+    SetPressed(kCmdGrid, grid);
+    SetEnabled(kCmdZoomBar, single || grid);
+    SetEnabled(kCmdSaveEvery, single || grid);
+    SetEnabled(kCmdCameraList, single);
+}
+
+void CViewerDlg::ShowTitle(const TileLayout& layout)
+{
+    QStringList names;
+    for (const Tile& tile : layout.tiles) {
+        if (const CameraRecord* record = RecordAt(m_pOwner.m_cameras, tile.camera))
+            names << RecordName(*record);
     }
-    m_bSingleRunning = true;
+    if (layout.kind == LayoutKind::Grid) {
+        names = QStringList{m_strGroup};
+        const int leftOut = static_cast<int>(m_nGroupCameras.size()) - static_cast<int>(layout.tiles.size());
+        if (leftOut > 0)
+            names << LoadString(str::CamerasLeftOut).arg(leftOut);
+    }
+    const QString program = QStringLiteral("Tovi+");
+    setWindowTitle(
+        names.isEmpty() ? program : program + QStringLiteral(" — ") + names.join(QStringLiteral(", ")));
+}
+
+bool CViewerDlg::LeaveOtherLayout(LayoutKind kind)
+{
+    if (m_tiles.Started() != LayoutKind::None && !m_tiles.IsStarted(kind))
+        m_tiles.StopAndWait();
+    return !m_tiles.IsStarted(kind);
+}
+
+TileLayout CViewerDlg::ComputeLayout(LayoutKind kind, QSize area) const
+{
+    switch (kind) {
+    case LayoutKind::TwoPlusOne:
+        return TwoPlusOneLayout(area, m_pOwner.m_nLayoutCameras);
+    case LayoutKind::Grid:
+        return GridLayout(area, m_nGroupCameras);
+    default:
+        return SingleLayout(area, m_pOwner.m_nCurrentCamera);
+    }
+}
+
+void CViewerDlg::StartTiles(LayoutKind kind)
+{
+    NewSurface();
+    const TileLayout layout = ComputeLayout(kind, m_pSurface->Size());
+    ShowTitle(layout);
+    m_pNotice->Clear();
+    if (!m_tiles.Start(layout, [this](const Tile& tile) { return CreateWorker(tile); }))
+        ShowMessageBox(this, ThreadCreationFailedText(), MB_OK);
+}
+
+void CViewerDlg::StartSingleView()
+{
+    if (!LeaveOtherLayout(LayoutKind::Single))
+        return;
+    SetStartButtons(LayoutKind::Single);
+    // The new worker does not save, so the button must not claim a saving that ended.
+    SetPressed(kCmdSaveEvery, false);
+    StartTiles(LayoutKind::Single);
 }
 
 void CViewerDlg::StartLayout()
 {
-    if (m_bSingleRunning)
-        StopAndWait(Layout::Single);
-    if (m_bLayoutRunning)
+    if (!LeaveOtherLayout(LayoutKind::TwoPlusOne))
         return;
-
-    SetStartButtons(false);
-    ShowTitle(false);
+    SetStartButtons(LayoutKind::TwoPlusOne);
     m_bZoomBarShown = true;
     OnZoomBar();
     m_bCameraListShown = true;
     OnCameraList();
+    StartTiles(LayoutKind::TwoPlusOne);
+}
 
-    NewSurface();
-    for (auto& worker : m_pTileWorkers)
-        worker.reset();
-    for (int i = 0; i < 3; ++i) {
-        const int tileNumber = kTileTopLeft + i;
-        const CameraRecord* record
-            = RecordAt(m_pOwner.m_cameras, m_pOwner.m_nLayoutCameras[static_cast<std::size_t>(i)]);
-        if (!record) {
-            // A tile without a camera stays black; the others go on.
-            m_bLayoutRunning = true;
-            continue;
-        }
-        auto& worker = m_pTileWorkers[static_cast<std::size_t>(i)];
-        worker = CreateWorker(tileNumber, *record);
-        if (!worker->Start()) {
-            ShowMessageBox(this, ThreadCreationFailedText(), MB_OK);
-            return;
-        }
-        m_bLayoutRunning = true;
-    }
+void CViewerDlg::StartGrid()
+{
+    if (m_nGroupCameras.empty() || !LeaveOtherLayout(LayoutKind::Grid))
+        return;
+    SetStartButtons(LayoutKind::Grid);
+    SetPressed(kCmdSaveEvery, false);
+    // The list switches the single view only.
+    m_bCameraListShown = true;
+    OnCameraList();
+    StartTiles(LayoutKind::Grid);
+}
+
+const Tile* CViewerDlg::TargetTile() const
+{
+    if (!IsGridRunning())
+        return nullptr;
+    const std::vector<Tile>& tiles = m_tiles.Layout().tiles;
+    const auto hot = std::ranges::find(tiles, m_nHotTile, &Tile::number);
+    if (hot != tiles.end())
+        return &*hot;
+    return tiles.empty() ? nullptr : &tiles.front();
+}
+
+std::shared_ptr<CToviThread> CViewerDlg::TargetWorker() const
+{
+    if (!IsGridRunning())
+        return SingleWorker();
+    const Tile* tile = TargetTile();
+    return tile ? m_tiles.Worker(tile->number) : nullptr;
+}
+
+std::int32_t CViewerDlg::TargetCamera() const
+{
+    if (!IsGridRunning())
+        return m_pOwner.m_nCurrentCamera;
+    const Tile* tile = TargetTile();
+    return tile ? tile->camera : -1;
+}
+
+void CViewerDlg::PauseTile(const Tile& tile)
+{
+    m_tiles.StopTile(tile.number);
+    SetPressed(kCmdContinue, false);
+    SetPressed(kCmdPause, true);
+}
+
+void CViewerDlg::ContinueTile(const Tile& tile)
+{
+    if (!m_tiles.RestartTile(tile.number, [this](const Tile& t) { return CreateWorker(t); }))
+        ShowMessageBox(this, ThreadCreationFailedText(), MB_OK);
+    SetPressed(kCmdContinue, true);
+    SetPressed(kCmdPause, false);
 }
 
 void CViewerDlg::OnContinue()
 {
-    if (m_bSingleRunning) {
-        if (m_bCameraListShown && m_pCameraList->currentIndex() >= 0) {
-            if (auto index = CameraListRecord(m_pOwner.m_cameras, m_pCameraList->currentIndex()))
-                m_pOwner.m_nCurrentCamera = *index;
-        }
-        Restart(Layout::Single);
+    if (const Tile* tile = TargetTile()) {
+        ContinueTile(*tile);
+        return;
     }
-    if (m_bLayoutRunning)
-        Restart(Layout::Tiles);
+    if (IsSingleRunning() && m_bCameraListShown && m_pCameraList->currentIndex() >= 0) {
+        if (auto index = CameraListRecord(m_pOwner.m_cameras, m_pCameraList->currentIndex()))
+            m_pOwner.m_nCurrentCamera = *index;
+    }
+    if (m_tiles.Started() != LayoutKind::None)
+        Restart(m_tiles.Started());
 }
 
 void CViewerDlg::OnPause()
 {
-    if (m_bSingleRunning)
-        StopSingle();
-    if (m_bLayoutRunning)
-        StopTiles();
+    if (const Tile* tile = TargetTile()) {
+        PauseTile(*tile);
+        return;
+    }
+    m_tiles.Stop();
     SetPressed(kCmdContinue, false);
     SetPressed(kCmdPause, true);
 }
 
 void CViewerDlg::OnSnapshot()
 {
-    const CameraRecord* record = RecordAt(m_pOwner.m_cameras, m_pOwner.m_nCurrentCamera);
-    if (m_pSingleWorker && !m_pSingleWorker->m_bStop) {
+    const CameraRecord* record = RecordAt(m_pOwner.m_cameras, TargetCamera());
+    if (const std::shared_ptr<CToviThread> worker = TargetWorker(); worker && !worker->m_bStop) {
         if (!record)
             return;
-        m_pSingleWorker->SetCapture(RecordName(*record), m_pOwner.m_strFolder);
-        m_pSingleWorker->m_bSaveNext = true;
+        worker->SetCapture(RecordName(*record), m_pOwner.m_strFolder);
+        worker->m_bSaveNext = true;
         return;
     }
-    if (!record) {
+    // Only the single view keeps its last frame once stopped.
+    if (!record || IsGridRunning()) {
         ReportSaveFailure(std::make_error_code(std::errc::no_such_file_or_directory));
         return;
     }
@@ -613,7 +766,7 @@ void CViewerDlg::ShowSaveNotice(const SaveNotice& notice)
         m_pNotice->ShowFor(LoadString(str::NoFrameYet));
     else if (notice.snapshot)
         m_pNotice->ShowFor(FormatString(str::FrameSaved, {notice.file}));
-    else if (m_pSingleWorker && m_pSingleWorker->m_bSaveEvery)
+    else if (const std::shared_ptr<CToviThread> worker = TargetWorker(); worker && worker->m_bSaveEvery)
         m_pNotice->ShowSteady(FormatString(str::FramesSaved, {notice.savedEvery, m_pOwner.m_strFolder}));
 }
 
@@ -631,20 +784,21 @@ void CViewerDlg::ReportSaveFailure(std::error_code error)
 
 void CViewerDlg::OnSaveEvery()
 {
-    if (!m_pSingleWorker) {
+    const std::shared_ptr<CToviThread> worker = TargetWorker();
+    if (!worker) {
         SetPressed(kCmdSaveEvery, false);
         return;
     }
-    if (m_pSingleWorker->m_bSaveEvery) {
+    if (worker->m_bSaveEvery) {
         SetPressed(kCmdSaveEvery, false);
-        m_pSingleWorker->m_bSaveEvery = false;
+        worker->m_bSaveEvery = false;
         m_pNotice->Clear();
         return;
     }
-    const CameraRecord* record = RecordAt(m_pOwner.m_cameras, m_pOwner.m_nCurrentCamera);
-    m_pSingleWorker->SetCapture(record ? RecordName(*record) : QString(), m_pOwner.m_strFolder);
+    const CameraRecord* record = RecordAt(m_pOwner.m_cameras, TargetCamera());
+    worker->SetCapture(record ? RecordName(*record) : QString(), m_pOwner.m_strFolder);
     SetPressed(kCmdSaveEvery, true);
-    m_pSingleWorker->m_bSaveEvery = true;
+    worker->m_bSaveEvery = true;
     m_pNotice->ShowSteady(FormatString(str::FramesSaved, {0, m_pOwner.m_strFolder}));
 }
 
@@ -664,9 +818,10 @@ void CViewerDlg::OnZoomBar()
 
 void CViewerDlg::OnZoomPan(int command)
 {
-    if (!m_pSingleWorker)
+    const std::shared_ptr<CToviThread> target = TargetWorker();
+    if (!target)
         return;
-    CToviThread& worker = *m_pSingleWorker;
+    CToviThread& worker = *target;
     ZoomPan value{worker.m_nZoom, worker.m_nPanX, worker.m_nPanY};
     if (!StepZoomPan(command, value))
         return;
@@ -713,12 +868,171 @@ void CViewerDlg::RestartAfterResize()
     }
     // The tiles were laid out for the old size: restart what is started, the way continue does,
     // but on the camera already shown.
-    if (m_bSingleRunning)
-        Restart(Layout::Single);
-    else if (m_bLayoutRunning)
-        Restart(Layout::Tiles);
+    if (m_tiles.Started() != LayoutKind::None)
+        Restart(m_tiles.Started());
     else
         NewSurface();
+}
+
+void CViewerDlg::StartOn(QScreen* screen, bool fullScreen)
+{
+    if (screen) {
+        setGeometry(screen->availableGeometry());
+        setWindowState(Qt::WindowMaximized);
+        m_bWasMaximized = true;
+    }
+    if (fullScreen)
+        setWindowState(windowState() | Qt::WindowFullScreen);
+}
+
+void CViewerDlg::OnFullScreen()
+{
+    if (isFullScreen()) {
+        setWindowState((windowState() & ~Qt::WindowFullScreen)
+            | (m_bWasMaximized ? Qt::WindowMaximized : Qt::WindowNoState));
+    } else {
+        m_bWasMaximized = isMaximized();
+        setWindowState(windowState() | Qt::WindowFullScreen);
+    }
+    SetPressed(kCmdFullScreen, isFullScreen());
+}
+
+void CViewerDlg::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier;
+    if (plain && event->key() == Qt::Key_Escape) {
+        if (isFullScreen()) {
+            OnFullScreen();
+            return;
+        }
+        if (!m_nGroupCameras.empty() && IsSingleRunning()) {
+            StartGrid();
+            return;
+        }
+    }
+    int command = plain ? KeyCommand(event->key()) : 0;
+    if (command == kCmdContinue) {
+        // Space: the tile the command acts on decides between pause and continue.
+        const std::shared_ptr<CToviThread> worker = TargetWorker();
+        command = worker && !worker->m_bStop ? kCmdPause : kCmdContinue;
+    }
+    if (command == 0) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    RunCommand(command);
+}
+
+void CViewerDlg::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (m_nGroupCameras.empty() || m_bWaiting || m_bShutDown || event->button() != Qt::LeftButton) {
+        QDialog::mouseDoubleClickEvent(event);
+        return;
+    }
+    if (IsGridRunning()) {
+        const Tile* tile = m_tiles.TileAt(event->position().toPoint());
+        if (!tile || tile->camera < 0)
+            return;
+        m_pOwner.m_nCurrentCamera = tile->camera;
+        if (m_pCameraList->count() > 0)
+            m_pCameraList->setCurrentIndex(
+                CameraListSelection(m_pOwner.m_cameras, m_pOwner.m_nCurrentCamera));
+        StartSingleView();
+    } else if (IsSingleRunning() && DrawingArea().contains(event->position().toPoint())) {
+        StartGrid();
+    }
+}
+
+void CViewerDlg::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (const Tile* tile = m_tiles.TileAt(at))
+        m_nHotTile = tile->number;
+    m_bDragging = event->button() == Qt::LeftButton && DrawingArea().contains(at);
+    m_dragFrom = at;
+    QDialog::mousePressEvent(event);
+}
+
+void CViewerDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (!m_bDragging) {
+        if (const Tile* tile = m_tiles.TileAt(at))
+            m_nHotTile = tile->number;
+    }
+    if (!m_bDragging || !(event->buttons() & Qt::LeftButton) || IsLayoutRunning())
+        return;
+    // The picture follows the hand: dragging right brings in what lies to its left. Steps of
+    // the zoom bar's arrows, one per kDragStep pixels; a step that does not apply is dropped.
+    const QPoint moved = at - m_dragFrom;
+    for (int n = moved.x() / kDragStep; n != 0; n += n > 0 ? -1 : 1)
+        OnZoomPan(n > 0 ? kCmdPanLeft : kCmdPanRight);
+    for (int n = moved.y() / kDragStep; n != 0; n += n > 0 ? -1 : 1)
+        OnZoomPan(n > 0 ? kCmdPanUp : kCmdPanDown);
+    m_dragFrom += QPoint(moved.x() / kDragStep * kDragStep, moved.y() / kDragStep * kDragStep);
+}
+
+void CViewerDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_bDragging = false;
+    QDialog::mouseReleaseEvent(event);
+}
+
+void CViewerDlg::wheelEvent(QWheelEvent* event)
+{
+    if (m_bWaiting || m_bShutDown || IsLayoutRunning()) {
+        event->ignore();
+        return;
+    }
+    if (const Tile* tile = m_tiles.TileAt(event->position().toPoint()))
+        m_nHotTile = tile->number;
+    m_nWheel += event->angleDelta().y();
+    for (; m_nWheel >= kWheelStep; m_nWheel -= kWheelStep)
+        OnZoomPan(kCmdZoomIn);
+    for (; m_nWheel <= -kWheelStep; m_nWheel += kWheelStep)
+        OnZoomPan(kCmdZoomOut);
+    event->accept();
+}
+
+ExtensionSettings* CViewerDlg::PlaceSettings() const
+{
+    return m_env.place;
+}
+
+void CViewerDlg::RestorePlace()
+{
+    ExtensionSettings* settings = PlaceSettings();
+    if (!settings)
+        return;
+    const QRect saved = settings->Value(QStringLiteral("Viewer/Geometry")).toRect();
+    const QString screenName = settings->Value(QStringLiteral("Viewer/Screen")).toString();
+    QScreen* screen = nullptr;
+    for (QScreen* candidate : QGuiApplication::screens()) {
+        if (candidate->name() == screenName)
+            screen = candidate;
+    }
+    // A screen that is gone, or a place no longer on it, leaves the usual opening.
+    if (!screen || !saved.isValid() || !screen->availableGeometry().intersects(saved))
+        return;
+    setGeometry(saved);
+    m_bWasMaximized = settings->BoolValue(QStringLiteral("Viewer/Maximized"), true);
+    Qt::WindowStates state = m_bWasMaximized ? Qt::WindowMaximized : Qt::WindowNoState;
+    if (settings->BoolValue(QStringLiteral("Viewer/FullScreen"), false))
+        state |= Qt::WindowFullScreen;
+    setWindowState(state);
+}
+
+void CViewerDlg::SavePlace()
+{
+    ExtensionSettings* settings = PlaceSettings();
+    if (!settings)
+        return;
+    const bool full = isFullScreen();
+    settings->SetValue(
+        QStringLiteral("Viewer/Geometry"), normalGeometry().isValid() ? normalGeometry() : geometry());
+    settings->SetValue(QStringLiteral("Viewer/Screen"), screen() ? screen()->name() : QString());
+    settings->SetValue(QStringLiteral("Viewer/Maximized"), full ? m_bWasMaximized : isMaximized());
+    settings->SetValue(QStringLiteral("Viewer/FullScreen"), full);
 }
 
 void CViewerDlg::closeEvent(QCloseEvent* event)
@@ -752,12 +1066,11 @@ void CViewerDlg::Shutdown()
         return;
     m_bShutDown = true;
     m_pResizeTimer->stop();
-    if (m_bLayoutRunning) {
-        StopTiles();
-        m_bLayoutRunning = false;
-    }
-    if (m_bSingleRunning)
-        StopSingle();
+    if (m_bInitDone)
+        SavePlace();
+    m_tiles.Stop();
+    if (!IsSingleRunning())
+        m_tiles.Forget();
     if (m_bInitDone)
         WaitForStop();
     // Nothing may draw into the window once it is gone; workers still inside a download are

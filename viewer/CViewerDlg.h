@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -12,15 +13,20 @@
 #include <QString>
 
 #include "res/Numbers.h"
+#include "viewer/TileSet.h"
 #include "viewer/ViewerEnvironment.h"
 #include "viewer/ViewerOwner.h"
 
 class QAction;
 class QCloseEvent;
 class QEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
 class QComboBox;
 class QPaintEvent;
 class QResizeEvent;
+class QScreen;
 class QShowEvent;
 class QTimer;
 
@@ -35,6 +41,7 @@ class CameraRecord;
 class CToviThread;
 struct SaveNotice;
 class DrawingSurface;
+class ExtensionSettings;
 
 /// The modal window that lays out the tiles, starts and stops the capture workers and carries
 /// the commands of its two bars. Run it modally through the modal-run seam; it opens maximized.
@@ -48,20 +55,34 @@ public:
     CViewerDlg(const CViewerDlg&) = delete;
     CViewerDlg& operator=(const CViewerDlg&) = delete;
 
+    /// Before the run: the viewer opens on a group's grid, of the first kGridMaxTiles of these
+    /// cameras (record indexes in tree order), and gets a grid button.
+    void ShowGroup(const QString& name, std::vector<std::int32_t> cameras);
+    /// Before the run: the viewer opens on this screen (none: where it would anyway), full
+    /// screen or as it would anyway.
+    void StartOn(QScreen* screen, bool fullScreen);
+    bool IsFullScreenShown() const { return isFullScreen(); }
+
     /// Runs the command with the given number, as a tap on its button does; unknown numbers
     /// do nothing.
     void RunCommand(int command);
 
     // Read-only views for tests and the gallery.
-    bool IsSingleRunning() const { return m_bSingleRunning; }
-    bool IsLayoutRunning() const { return m_bLayoutRunning; }
+    bool IsSingleRunning() const { return m_tiles.IsStarted(LayoutKind::Single); }
+    bool IsLayoutRunning() const { return m_tiles.IsStarted(LayoutKind::TwoPlusOne); }
+    /// The cameras of the group the viewer was opened on (none: not on a group).
+    const std::vector<std::int32_t>& GroupCameras() const { return m_nGroupCameras; }
+    bool IsGridRunning() const { return m_tiles.IsStarted(LayoutKind::Grid); }
     bool IsZoomBarShown() const { return m_bZoomBarShown; }
     bool IsCameraListShown() const { return m_bCameraListShown; }
-    std::shared_ptr<CToviThread> SingleWorker() const { return m_pSingleWorker; }
-    std::shared_ptr<CToviThread> TileWorker(int tile) const; // tile 2, 3 or 4
+    std::shared_ptr<CToviThread> SingleWorker() const { return m_tiles.Worker(kTileSingle); }
+    std::shared_ptr<CToviThread> TileWorker(int tile) const { return m_tiles.Worker(tile); }
+    const TileSet& Tiles() const { return m_tiles; }
     std::shared_ptr<DrawingSurface> Surface() const { return m_pSurface; }
     QToolBar* CommandBar() const { return m_pCommandBar; }
     QToolBar* ZoomBar() const { return m_pZoomBar; }
+    /// The full-screen button's own bar, at the right end of the bottom bar.
+    QToolBar* ScreenBar() const { return m_pScreenBar; }
     QComboBox* CameraList() const { return m_pCameraList; }
     ViewerNotice* Notice() const { return m_pNotice; }
     /// The part of the window the tiles are laid out in: all of it above the bottom bar.
@@ -83,10 +104,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     /// The close request: tells the single view's worker to stop, then ends the run as a cancel.
     void closeEvent(QCloseEvent* event) override;
+    /// Escape leaves full screen first, then a camera shown alone from the grid, then the viewer.
+    void keyPressEvent(QKeyEvent* event) override;
+    /// On a grid's tile: that camera alone; on the camera shown alone: the grid again.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
-    enum class Layout { Single, Tiles };
-
     void OnInitDialog();
     void BuildCommandBar();
     void BuildZoomBar();
@@ -103,15 +130,32 @@ private:
     void ShowSaveNotice(const SaveNotice& notice);
     void StartSingleView();
     void StartLayout();
+    void StartGrid();
+    void OnFullScreen();
+    void AddKeys();
+    /// The tile a command acts on: in a grid the one under the mouse (or the last the mouse
+    /// was over), else the single view's.
+    const Tile* TargetTile() const;
+    std::shared_ptr<CToviThread> TargetWorker() const;
+    std::int32_t TargetCamera() const;
+    /// Pause and continue of one grid tile.
+    void PauseTile(const Tile& tile);
+    void ContinueTile(const Tile& tile);
+    void RestorePlace();
+    void SavePlace();
+    ExtensionSettings* PlaceSettings() const;
+    /// Stops another started layout with the stop wait; false when this kind is started already.
+    bool LeaveOtherLayout(LayoutKind kind);
+    /// A new surface, the layout computed on it, and its workers started.
+    void StartTiles(LayoutKind kind);
+    TileLayout ComputeLayout(LayoutKind kind, QSize area) const;
 
-    std::shared_ptr<CToviThread> CreateWorker(int tileNumber, const CameraRecord& record);
+    std::shared_ptr<CToviThread> CreateWorker(const Tile& tile);
     void StopSingle();
-    void StopTiles();
-    /// Raises the stop flags of the layout's workers, waits the stop wait and marks the layout
-    /// as not started.
-    void StopAndWait(Layout layout);
-    /// StopAndWait, then the layout's start, on the cameras the indexes name now.
-    void Restart(Layout layout);
+    /// The stop wait for the started layout, then its start again on the cameras the indexes
+    /// name now.
+    void Restart(LayoutKind kind);
+    void StartKind(LayoutKind kind);
     void WaitForStop();
     void CarryOutHeldEnd();
     void OnSurfaceChanged();
@@ -122,20 +166,18 @@ private:
     void Shutdown();
     QAction* Button(int command) const;
     /// The bottom bar as a start of the single view (single) or of the 2+1 layout leaves it.
-    void SetStartButtons(bool single);
+    void SetStartButtons(LayoutKind kind);
     /// The window title names the program and the cameras the started layout shows.
-    void ShowTitle(bool single);
+    void ShowTitle(const TileLayout& layout);
     void SetPressed(int command, bool pressed);
     void SetEnabled(int command, bool enabled);
 
     ViewerOwner m_pOwner;
     ViewerEnvironment m_env;
-    std::shared_ptr<CToviThread> m_pSingleWorker;
-    std::array<std::shared_ptr<CToviThread>, 3> m_pTileWorkers;
-    bool m_bSingleRunning = false;
-    bool m_bLayoutRunning = false;
+    TileSet m_tiles; // the workers of the started layout; the single view's is tile 1
     QToolBar* m_pCommandBar = nullptr;
     QToolBar* m_pZoomBar = nullptr;
+    QToolBar* m_pScreenBar = nullptr;
     QRect m_rcZoomBar;
     QComboBox* m_pCameraList = nullptr;
     bool m_bZoomBarShown = false;
@@ -150,6 +192,14 @@ private:
     bool m_bShutDown = false;
     bool m_bWaiting = false;
     std::optional<int> m_nHeldEnd; // the result of a close or an end asked for during a wait
+
+    QString m_strGroup;
+    std::vector<std::int32_t> m_nGroupCameras; // in tree order, all of them
+    int m_nHotTile = 0;                        // the grid tile the mouse was last over
+    bool m_bWasMaximized = true;               // the state full screen returns to
+    QPoint m_dragFrom;                         // where the last pan step of a drag was taken
+    bool m_bDragging = false;
+    int m_nWheel = 0; // wheel turn not yet taken as a zoom step
 };
 
 } // namespace tovi

@@ -6,6 +6,8 @@
 
 namespace tovi {
 
+class ExtensionSettings;
+
 /// After raising stop flags the viewer gives its workers this long to finish their cycle.
 inline constexpr int kStopWaitMs = 2000;
 
@@ -18,6 +20,9 @@ struct ViewerEnvironment {
     std::function<bool(int tile)> failThreadCreation;
     /// Tests: called once from inside every stop wait, while input is being dropped.
     std::function<void()> stopWaitStarted;
+    /// Where the viewer's size, place, screen and full-screen state are kept (the tree window
+    /// hands in the extension settings); none: nothing is remembered.
+    ExtensionSettings* place = nullptr;
 };
 
 } // namespace tovi

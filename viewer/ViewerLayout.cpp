@@ -35,6 +35,44 @@ QRect TileRect(int tile, QSize client)
     }
 }
 
+TileLayout SingleLayout(QSize area, std::int32_t camera)
+{
+    return TileLayout{LayoutKind::Single, {Tile{kTileSingle, TileRect(kTileSingle, area), camera}}};
+}
+
+TileLayout TwoPlusOneLayout(QSize area, const std::array<std::int32_t, 3>& cameras)
+{
+    TileLayout layout{LayoutKind::TwoPlusOne, {}};
+    for (int i = 0; i < 3; ++i) {
+        const int number = kTileTopLeft + i;
+        layout.tiles.push_back(Tile{number, TileRect(number, area), cameras[static_cast<std::size_t>(i)]});
+    }
+    return layout;
+}
+
+int GridSide(int count)
+{
+    if (count <= 4)
+        return 2;
+    return count <= 9 ? 3 : 4;
+}
+
+TileLayout GridLayout(QSize area, std::span<const std::int32_t> cameras)
+{
+    const int count = std::min<int>(static_cast<int>(cameras.size()), kGridMaxTiles);
+    const int side = GridSide(count);
+    const int w = area.width() / side;
+    const int h = area.height() / side;
+    TileLayout layout{LayoutKind::Grid, {}};
+    for (int i = 0; i < count; ++i) {
+        const int column = i % side;
+        const int row = i / side;
+        layout.tiles.push_back(
+            Tile{kTileGridFirst + i, QRect(column * w, row * h, w, h), cameras[static_cast<std::size_t>(i)]});
+    }
+    return layout;
+}
+
 QString CameraUrl(const CameraRecord& record)
 {
     const QString address = ToQString(record.Address());

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include <QRect>
 #include <QSize>
@@ -18,6 +21,35 @@ inline constexpr int kTileSingle = 1;
 inline constexpr int kTileTopLeft = 2;
 inline constexpr int kTileTopRight = 3;
 inline constexpr int kTileBottom = 4;
+// The tiles of a group's grid, in reading order from this number on.
+inline constexpr int kTileGridFirst = 5;
+inline constexpr int kGridMaxTiles = 16;
+
+enum class LayoutKind { None, Single, TwoPlusOne, Grid };
+
+/// One tile of a layout: its number, its rectangle in the drawing area and the record it shows
+/// (-1: none, the tile stays black).
+struct Tile {
+    int number = kTileSingle;
+    QRect rect;
+    std::int32_t camera = -1;
+};
+
+/// A layout as a value: what a start lays out, and nothing that runs.
+struct TileLayout {
+    LayoutKind kind = LayoutKind::None;
+    std::vector<Tile> tiles;
+};
+
+/// The single view: one tile over the whole drawing area.
+TileLayout SingleLayout(QSize area, std::int32_t camera);
+/// The 2+1 layout on the three layout cameras (top left, top right, bottom).
+TileLayout TwoPlusOneLayout(QSize area, const std::array<std::int32_t, 3>& cameras);
+/// The side of the smallest square grid of 2, 3 or 4 that holds that many tiles (at most 4).
+int GridSide(int count);
+/// Equal tiles in reading order for the first kGridMaxTiles cameras; what the division leaves
+/// over stays black at the right and the bottom.
+TileLayout GridLayout(QSize area, std::span<const std::int32_t> cameras);
 
 /// The rectangle of a tile in a drawing area of the given size; right and bottom exclusive,
 /// so QRect's own right()/bottom() are one less. Divisions drop the fraction.

@@ -481,5 +481,29 @@ Access denied!</translation>
         <source>не запомнен</source>
         <translation>not remembered</translation>
     </message>
+    <message>
+        <source>Сетка группы</source>
+        <translation>Group grid</translation>
+    </message>
+    <message>
+        <source>Во весь экран</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>Показать группу</source>
+        <translation>Show group</translation>
+    </message>
+    <message>
+        <source>%1 (клавиша %2)</source>
+        <translation>%1 (key %2)</translation>
+    </message>
+    <message>
+        <source>Пробел</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>не показано камер: %1</source>
+        <translation>cameras not shown: %1</translation>
+    </message>
 </context>
 </TS>

@@ -1,11 +1,18 @@
 // The command line as the program reads it, and as the built program answers it.
 #include "app/CommandLine.h"
 
+#include <filesystem>
+#include <vector>
+
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
+#include "store/CameraTable.h"
+#include "store/StoreFiles.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/store/TempDir.h"
 
 namespace tovi {
 namespace {
@@ -33,6 +40,90 @@ TEST(CommandLineTest, OptionsAreReadAndMistakesRefused)
         EXPECT_EQ(message.isEmpty(), c.accepted) << message.toStdString();
         EXPECT_EQ(line.bShowHelp, c.help);
         EXPECT_EQ(line.bShowVersion, c.version);
+    }
+}
+
+TEST(CommandLineTest, ViewerOptionsAreReadAndWrongValuesRefused)
+{
+    struct Case {
+        QStringList arguments;
+        bool accepted;
+        const char* camera;
+        const char* group;
+        bool fullScreen;
+        int screen;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--camera"), QStringLiteral("Вход")}, true, "Вход", "", false, 0},
+        {{QStringLiteral("--group"), QStringLiteral("Офис"), QStringLiteral("--fullscreen")}, true, "",
+            "Офис", true, 0},
+        {{QStringLiteral("--screen"), QStringLiteral("2")}, true, "", "", false, 2},
+        {{QStringLiteral("--screen"), QStringLiteral("0")}, false, "", "", false, 0},
+        {{QStringLiteral("--screen"), QStringLiteral("two")}, false, "", "", false, 0},
+        {{QStringLiteral("--camera")}, false, "", "", false, 0},
+        {{QStringLiteral("--camera"), QStringLiteral("")}, false, "", "", false, 0},
+        {{QStringLiteral("--camera"), QStringLiteral("A"), QStringLiteral("--group"), QStringLiteral("B")},
+            false, "A", "B", false, 0},
+    };
+    for (const Case& c : cases) {
+        CommandLine line;
+        QString message;
+        const std::string what = c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(ParseCommandLine(c.arguments, line, message), c.accepted) << what;
+        EXPECT_EQ(message.isEmpty(), c.accepted) << what << ": " << message.toStdString();
+        if (!c.accepted)
+            continue;
+        EXPECT_EQ(line.strCamera, QString::fromUtf8(c.camera)) << what;
+        EXPECT_EQ(line.strGroup, QString::fromUtf8(c.group)) << what;
+        EXPECT_EQ(line.bFullScreen, c.fullScreen) << what;
+        EXPECT_EQ(line.nScreen, c.screen) << what;
+    }
+}
+
+// The built program in a folder of its own, with a group "O" holding the camera "C".
+TEST(CommandLineTest, TheProgramEndsWithStatusTwoOnANameOrScreenThatMatchesNothing)
+{
+    const std::filesystem::path program = test::BinDir() / "tovi";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program;
+    test::TempDir top;
+    const std::filesystem::path dir = top / "program";
+    std::filesystem::create_directory(dir);
+    std::filesystem::copy_file(program, dir / "tovi");
+    CameraTable table;
+    table.Append(CameraRecord::Group(u"O"));
+    table.Append(CameraRecord::Camera(u"C", u"127.0.0.1:9", u"snap.jpg", u"", u""));
+    ASSERT_FALSE(WriteCameraFile(dir / CameraFileName, table));
+    const std::vector<std::uint8_t> outline{'O', 0, 0x0D, 0, 0x0A, 0, 9, 0, 'C', 0, 0x0D, 0, 0x0A, 0};
+    test::WriteBytes(dir / OutlineFileName, outline);
+    const std::filesystem::path runtime = top / "runtime";
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+
+    struct Case {
+        QStringList arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--camera"), QStringLiteral("Nobody")}, "no camera named 'Nobody'"},
+        {{QStringLiteral("--camera"), QStringLiteral("O")}, "no camera named 'O'"}, // a group's name
+        {{QStringLiteral("--group"), QStringLiteral("Nowhere")}, "no group named 'Nowhere'"},
+        {{QStringLiteral("--group"), QStringLiteral("C")}, "no group named 'C'"}, // a camera's name
+        {{QStringLiteral("--screen"), QStringLiteral("99")}, "there is no screen 99"},
+        {{QStringLiteral("--screen"), QStringLiteral("x")}, "Try 'tovi --help'."},
+    };
+    for (const Case& c : cases) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
+        process.setProcessEnvironment(env);
+        process.start(QString::fromStdString((dir / "tovi").string()), c.arguments);
+        const std::string what = c.arguments.join(u' ').toStdString();
+        ASSERT_TRUE(process.waitForFinished(30000)) << what;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << what;
+        EXPECT_EQ(process.exitCode(), 2) << what;
+        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.message))) << what << ": " << errors.toStdString();
     }
 }
 

@@ -277,7 +277,7 @@ TEST_F(TreeWindowTest, BottomBarHoldsBothMenusThenTheFourButtons)
                 {kCmdHelp, "Помощь"}, {kCmdAbout, "О программе..."}, {0, ""}, {kCmdExit, "Выход"}}},
         {str::CameraMenu, "&Камера",
             {{kCmdAddGroup, "Добавить группу камер"}, {kCmdAddCamera, "Добавить камеру"},
-                {kCmdEdit, "Редактировать"}, {kCmdDelete, "Удалить"}}}};
+                {kCmdEdit, "Редактировать"}, {kCmdDelete, "Удалить"}, {kCmdShowGroup, "Показать группу"}}}};
     for (const MenuCase& m : menus) {
         auto* button = window->findChild<QToolButton*>(QString::number(m.button));
         ASSERT_NE(button, nullptr) << m.button;

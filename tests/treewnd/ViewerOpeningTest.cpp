@@ -69,6 +69,29 @@ TEST_F(ViewerOpeningTest, DoubleTapOpensOnTheFirstCameraOfTheItemsName)
     }
 }
 
+TEST_F(ViewerOpeningTest, ShowGroupOpensTheGridOfTheSelectedGroupOrOfTheSelectedCamerasGroup)
+{
+    std::vector<std::vector<std::int32_t>> grids;
+    const ScopedModalHandler gridModal([&](QDialog& dialog) {
+        auto* viewer = qobject_cast<CViewerDlg*>(&dialog);
+        ASSERT_NE(viewer, nullptr);
+        grids.push_back(viewer->GroupCameras());
+    });
+    // Tree order, each item's first camera of its name; a camera at the root has no group.
+    const std::vector<std::pair<const char*, std::vector<std::vector<std::int32_t>>>> cases{
+        {"Офис", {{2, 1}}}, {"Офис/Вход", {{2, 1}}}, {"Офис/Двор", {{2, 1}}}, {"Двор", {}}};
+    for (const auto& [path, expected] : cases) {
+        grids.clear();
+        Select(*window, Item(*window, QString::fromUtf8(path)));
+        window->RunCommand(kCmdShowGroup);
+        EXPECT_EQ(grids, expected) << path;
+    }
+    grids.clear();
+    Select(*window, nullptr);
+    window->RunCommand(kCmdShowGroup);
+    EXPECT_TRUE(grids.empty());
+}
+
 TEST_F(ViewerOpeningTest, DoubleTapOnAGroupOrNothingDoesNotOpen)
 {
     Select(*window, Item(*window, QStringLiteral("Офис")));

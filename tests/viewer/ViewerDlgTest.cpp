@@ -89,10 +89,18 @@ TEST_F(ViewerTest, StartUpStartsTheSingleViewOnTheCurrentCamera)
         EXPECT_EQ(actions[i]->objectName(), QString::number(order[i]));
         EXPECT_TRUE(actions[i]->isCheckable());
     }
-    EXPECT_EQ(ButtonOf(*viewer, kCmdContinue)->toolTip(), LoadString(str::Continue));
-    EXPECT_EQ(ButtonOf(*viewer, kCmdPause)->toolTip(), LoadString(str::Pause));
-    EXPECT_EQ(ButtonOf(*viewer, kCmdSnapshot)->toolTip(), LoadString(str::Snapshot));
-    EXPECT_EQ(ButtonOf(*viewer, kCmdSaveEvery)->toolTip(), LoadString(str::SaveSequence));
+    // Each tooltip names its command and then its key.
+    const auto tip
+        = [](int name, const QString& key) { return LoadString(str::TipWithKey).arg(LoadString(name), key); };
+    EXPECT_EQ(ButtonOf(*viewer, kCmdContinue)->toolTip(), tip(str::Continue, LoadString(str::KeySpace)));
+    EXPECT_EQ(ButtonOf(*viewer, kCmdPause)->toolTip(), tip(str::Pause, LoadString(str::KeySpace)));
+    EXPECT_EQ(ButtonOf(*viewer, kCmdSnapshot)->toolTip(), tip(str::Snapshot, QStringLiteral("S")));
+    EXPECT_EQ(ButtonOf(*viewer, kCmdSaveEvery)->toolTip(), tip(str::SaveSequence, QStringLiteral("R")));
+    for (QToolBar* bar : {viewer->CommandBar(), viewer->ZoomBar(), viewer->ScreenBar()}) {
+        for (const QAction* action : bar->actions())
+            EXPECT_TRUE(action->toolTip().contains(QStringLiteral("(клавиша ")))
+                << action->objectName().toStdString();
+    }
     EXPECT_FALSE(LoadString(str::SaveSequence).isEmpty());
     EXPECT_EQ(viewer->ZoomBar()->actions().size(), 6);
 
@@ -120,12 +128,15 @@ TEST_F(ViewerTest, EveryButtonOfBothBarsNamesItsCommandInItsTooltip)
             const auto found = std::find_if(
                 expected.begin(), expected.end(), [&](const auto& entry) { return entry.first == command; });
             ASSERT_NE(found, expected.end()) << command;
-            EXPECT_EQ(action->toolTip(), QString::fromUtf16(found->second)) << command;
+            // The name comes first; a key that runs the command may follow it.
+            const QString name = QString::fromUtf16(found->second);
+            EXPECT_TRUE(action->toolTip().startsWith(name))
+                << command << ": " << action->toolTip().toStdString();
             QWidget* button = bar->widgetForAction(action);
             ASSERT_NE(button, nullptr);
             QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
             QApplication::sendEvent(button, &help);
-            EXPECT_EQ(QToolTip::text(), QString::fromUtf16(found->second)) << command << ": shown on a hover";
+            EXPECT_EQ(QToolTip::text(), action->toolTip()) << command << ": shown on a hover";
             QToolTip::hideText();
             ++seen;
         }

@@ -123,7 +123,7 @@ inline std::unique_ptr<CViewerDlg> OpenViewer(
 
 inline QAction* ButtonOf(const CViewerDlg& viewer, int command)
 {
-    for (QToolBar* bar : {viewer.CommandBar(), viewer.ZoomBar()}) {
+    for (QToolBar* bar : {viewer.CommandBar(), viewer.ZoomBar(), viewer.ScreenBar()}) {
         if (bar) {
             if (auto* action = bar->findChild<QAction*>(QString::number(command)))
                 return action;

@@ -1,5 +1,8 @@
 #include "viewer/ViewerLayout.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "store/CameraRecord.h"
@@ -198,6 +201,71 @@ TEST(ZoomPanTest, ThreeInsThenFourOuts)
         EXPECT_TRUE(StepZoomPan(kCmdZoomOut, value));
     EXPECT_FALSE(StepZoomPan(kCmdZoomOut, value));
     EXPECT_EQ(value.zoom, 0);
+}
+
+} // namespace
+} // namespace tovi
+
+namespace tovi {
+namespace {
+
+struct GridCase {
+    int cameras;
+    int side;
+};
+
+class GridLayoutTest : public ::testing::TestWithParam<GridCase> { };
+
+// Equal tiles in reading order, side by side without gap or overlap, all inside the area.
+TEST_P(GridLayoutTest, SmallestGridThatHoldsTheCamerasWithEqualTilesInside)
+{
+    const GridCase& c = GetParam();
+    std::vector<std::int32_t> cameras;
+    for (int i = 0; i < c.cameras; ++i)
+        cameras.push_back(100 + i);
+    for (const QSize area : {QSize(1920, 1080), QSize(641, 479), QSize(240, 268)}) {
+        const TileLayout layout = GridLayout(area, cameras);
+        EXPECT_EQ(layout.kind, LayoutKind::Grid);
+        EXPECT_EQ(GridSide(c.cameras), c.side);
+        const int shown = std::min(c.cameras, kGridMaxTiles);
+        ASSERT_EQ(static_cast<int>(layout.tiles.size()), shown);
+        const QSize tileSize(area.width() / c.side, area.height() / c.side);
+        for (int i = 0; i < shown; ++i) {
+            const Tile& tile = layout.tiles[static_cast<std::size_t>(i)];
+            EXPECT_EQ(tile.number, kTileGridFirst + i);
+            EXPECT_EQ(tile.camera, 100 + i);
+            EXPECT_EQ(tile.rect.size(), tileSize) << i;
+            EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(tile.rect)) << i;
+            EXPECT_EQ(tile.rect.topLeft(),
+                QPoint((i % c.side) * tileSize.width(), (i / c.side) * tileSize.height()))
+                << i;
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(tile.rect.intersects(layout.tiles[static_cast<std::size_t>(j)].rect))
+                    << i << " " << j;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, GridLayoutTest,
+    ::testing::Values(GridCase{1, 2}, GridCase{2, 2}, GridCase{3, 2}, GridCase{4, 2}, GridCase{5, 3},
+        GridCase{6, 3}, GridCase{7, 3}, GridCase{8, 3}, GridCase{9, 3}, GridCase{10, 4}, GridCase{11, 4},
+        GridCase{12, 4}, GridCase{13, 4}, GridCase{14, 4}, GridCase{15, 4}, GridCase{16, 4},
+        GridCase{17, 4}));
+
+TEST(LayoutValueTest, SingleAndTwoPlusOneAreTheTilesOfTheirRectangles)
+{
+    const QSize area(240, 268);
+    const TileLayout single = SingleLayout(area, 7);
+    ASSERT_EQ(single.tiles.size(), 1u);
+    EXPECT_EQ(single.tiles[0].rect, TileRect(kTileSingle, area));
+    EXPECT_EQ(single.tiles[0].camera, 7);
+    const TileLayout layout = TwoPlusOneLayout(area, {4, 5, 6});
+    ASSERT_EQ(layout.tiles.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(layout.tiles[static_cast<std::size_t>(i)].number, kTileTopLeft + i);
+        EXPECT_EQ(layout.tiles[static_cast<std::size_t>(i)].rect, TileRect(kTileTopLeft + i, area));
+        EXPECT_EQ(layout.tiles[static_cast<std::size_t>(i)].camera, 4 + i);
+    }
 }
 
 } // namespace

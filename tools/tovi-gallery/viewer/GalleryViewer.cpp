@@ -1,9 +1,11 @@
 // Gallery pages of the viewer: the single view with the zoom bar and the camera list shown, the
-// 2+1 layout, and a 16:9 camera in a 5:4 viewer, shown whole with its magenta edge on every side
-// (CViewerDlg_16x9_in_5x4.png); each shows pictures from demo cameras on a loopback server.
+// 2+1 layout, a 16:9 camera in a 5:4 viewer, shown whole with its magenta edge on every side
+// (CViewerDlg_16x9_in_5x4.png), and a group's grids of 2x2 and 4x4; each shows pictures from demo
+// cameras on a loopback server.
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QBuffer>
@@ -43,6 +45,17 @@ constexpr std::array<DemoCamera, 3> kDemo{{
 
 const QSize kStandard(640, 480);
 
+/// The demo cameras of a grid: the three above, then more of shifting colours.
+DemoCamera GridCamera(int i, std::u16string& name)
+{
+    if (i < static_cast<int>(kDemo.size()))
+        return kDemo[static_cast<std::size_t>(i)];
+    name = QStringLiteral("Камера %1").arg(i + 1).toStdU16String();
+    const int hue = (i * 47) % 360;
+    return DemoCamera{
+        name.c_str(), QColor::fromHsv(hue, 200, 120), QColor::fromHsv((hue + 30) % 360, 60, 240)};
+}
+
 std::string DemoPicture(const DemoCamera& camera, QSize size = kStandard)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -75,7 +88,7 @@ std::string DemoPicture(const DemoCamera& camera, QSize size = kStandard)
 
 /// Runs the events until every given tile shows a picture below its centre, where the loading
 /// text never reaches.
-bool WaitForPictures(const CViewerDlg& viewer, std::initializer_list<int> tiles)
+bool WaitForPictures(const CViewerDlg& viewer, const std::vector<int>& tiles)
 {
     QElapsedTimer timer;
     timer.start();
@@ -84,7 +97,11 @@ bool WaitForPictures(const CViewerDlg& viewer, std::initializer_list<int> tiles)
         const QImage surface = viewer.Surface()->Copy();
         bool all = true;
         for (int tile : tiles) {
-            const QRect rect = TileRect(tile, surface.size());
+            QRect rect = TileRect(tile, surface.size());
+            for (const Tile& laidOut : viewer.Tiles().Layout().tiles) {
+                if (laidOut.number == tile)
+                    rect = laidOut.rect;
+            }
             all = all
                 && surface.pixelColor(rect.center() + QPoint(0, rect.height() / 4)) != QColor(Qt::black);
         }
@@ -94,15 +111,27 @@ bool WaitForPictures(const CViewerDlg& viewer, std::initializer_list<int> tiles)
     return false;
 }
 
-/// Three demo cameras behind a group, the viewer over the tree window's place.
+bool WaitForPictures(const CViewerDlg& viewer, std::initializer_list<int> tiles)
+{
+    std::vector<int> numbers(tiles);
+    return WaitForPictures(viewer, numbers);
+}
+
+/// Three demo cameras (or a grid's count) behind a group, the viewer over the tree window's
+/// place; with a grid it opens on the group.
 class Scene {
 public:
-    explicit Scene(const Context& context, QSize picture = kStandard, QRect geometry = {})
+    explicit Scene(
+        const Context& context, int gridCameras = 0, QSize picture = kStandard, QRect geometry = {})
     {
         m_cameras.Append(CameraRecord::Group(u"Объект"));
-        int number = 0;
-        for (const DemoCamera& camera : kDemo) {
-            const std::string path = "/cam" + std::to_string(++number) + ".jpg";
+        const int count = gridCameras > 0 ? gridCameras : static_cast<int>(kDemo.size());
+        std::vector<std::int32_t> group;
+        for (int number = 1; number <= count; ++number) {
+            std::u16string name;
+            const DemoCamera camera = GridCamera(number - 1, name);
+            group.push_back(number);
+            const std::string path = "/cam" + std::to_string(number) + ".jpg";
             m_server.Serve(path, ScriptedAnswer::Ok(DemoPicture(camera, picture)));
             m_cameras.Append(
                 CameraRecord::Camera(camera.name, QString::fromStdString(m_server.Address()).toStdU16String(),
@@ -115,8 +144,15 @@ public:
         m_viewer = std::make_unique<CViewerDlg>(
             ViewerOwner{m_cameras, m_current, m_layout, QString::fromStdString(context.folder.string())},
             nullptr, env);
+        if (gridCameras > 0)
+            m_viewer->ShowGroup(QStringLiteral("Объект"), group);
         m_viewer->setWindowState(Qt::WindowNoState);
-        m_viewer->setGeometry(geometry.isEmpty() ? context.treeWindow : geometry);
+        // A wall of cameras is wider than high, as the monitors it is shown on.
+        if (!geometry.isEmpty())
+            m_viewer->setGeometry(geometry);
+        else
+            m_viewer->setGeometry(
+                gridCameras > 0 ? QRect(context.treeWindow.topLeft(), QSize(800, 520)) : context.treeWindow);
         m_viewer->show();
     }
     ~Scene() { m_viewer->done(0); }
@@ -158,9 +194,21 @@ QImage RenderLayout(const Context& context)
 // A 1280 x 720 camera in a 500 x 400 viewer: the tile is relatively higher than the picture.
 QImage RenderWidePicture(const Context& context)
 {
-    Scene scene(context, QSize(1280, 720), QRect(context.treeWindow.topLeft(), QSize(500, 400)));
+    Scene scene(context, 0, QSize(1280, 720), QRect(context.treeWindow.topLeft(), QSize(500, 400)));
     CViewerDlg& viewer = scene.Viewer();
     if (!WaitForPictures(viewer, {kTileSingle}))
+        return {};
+    return Snapshot(viewer);
+}
+
+QImage RenderGrid(const Context& context, int cameras)
+{
+    Scene scene(context, cameras);
+    CViewerDlg& viewer = scene.Viewer();
+    std::vector<int> tiles;
+    for (const Tile& tile : viewer.Tiles().Layout().tiles)
+        tiles.push_back(tile.number);
+    if (!viewer.IsGridRunning() || !WaitForPictures(viewer, tiles))
         return {};
     return Snapshot(viewer);
 }
@@ -168,6 +216,8 @@ QImage RenderWidePicture(const Context& context)
 const Registrar single("CViewerDlg", RenderSingleView);
 const Registrar wide("CViewerDlg_16x9_in_5x4", RenderWidePicture);
 const Registrar layout("CViewerDlg_2plus1", RenderLayout);
+const Registrar grid2("CViewerDlg_grid2x2", [](const Context& context) { return RenderGrid(context, 4); });
+const Registrar grid4("CViewerDlg_grid4x4", [](const Context& context) { return RenderGrid(context, 16); });
 
 } // namespace
 } // namespace tovi::gallery
