@@ -3,11 +3,13 @@
 #include <system_error>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QSpinBox>
 
 #include "platform/system/ExtensionSettings.h"
 #include "platform/system/ViewSettings.h"
 #include "platform/ui/ErrorText.h"
+#include "platform/ui/Language.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
 
@@ -42,6 +44,8 @@ const std::vector<CViewSettingsDlg::Row>& CViewSettingsDlg::Rows()
             defaults.frameCap, 0, ViewSettings::kMaxFrameCap},
         {Row::Kind::Switch, kCtlShowAge, str::ShowAge, 0, ViewSettings::ShowAgeKey(),
             defaults.showAge ? 1 : 0, 0, 1},
+        {Row::Kind::Language, kCtlLanguage, str::InterfaceLanguage, 0, QLatin1String(LanguageSettingKey), 0,
+            0, static_cast<int>(Languages().size()) - 1},
     };
     return rows;
 }
@@ -58,6 +62,13 @@ CViewSettingsDlg::CViewSettingsDlg(QWidget* parent, ExtensionSettings* settings)
         if (row.kind == Row::Kind::Switch) {
             m_controls.push_back(
                 Place(new QCheckBox(LoadString(row.text)), row.control, units, Stretch::Width));
+        } else if (row.kind == Row::Kind::Language) {
+            AddLabel(LoadString(row.text), QRect(3, y, 64, 12), Qt::AlignLeft | Qt::AlignVCenter);
+            auto* list = new QComboBox;
+            for (const LanguageChoice& language : Languages())
+                list->addItem(QString::fromUtf16(language.displayName), QString::fromLatin1(language.code));
+            list->setAccessibleName(LoadString(row.text));
+            m_controls.push_back(Place(list, row.control, QRect(69, y, 66, 12), Stretch::Width));
         } else {
             auto* box = new QSpinBox;
             box->setRange(row.lowest, row.highest);
@@ -78,12 +89,17 @@ bool CViewSettingsDlg::OnInitDialog()
     CDialogFrame::OnInitDialog();
     for (std::size_t i = 0; i < Rows().size(); ++i) {
         const Row& row = Rows()[i];
-        if (row.kind == Row::Kind::Switch)
+        if (row.kind == Row::Kind::Switch) {
             static_cast<QCheckBox*>(m_controls[i])
                 ->setChecked(m_settings.BoolValue(row.key, row.defaultValue != 0));
-        else
+        } else if (row.kind == Row::Kind::Language) {
+            auto* list = static_cast<QComboBox*>(m_controls[i]);
+            const int found = list->findData(m_settings.Value(row.key).toString());
+            list->setCurrentIndex(found >= 0 ? found : row.defaultValue);
+        } else {
             static_cast<QSpinBox*>(m_controls[i])
                 ->setValue(m_settings.IntValue(row.key, row.defaultValue, row.lowest, row.highest));
+        }
     }
     return true;
 }
@@ -93,9 +109,13 @@ void CViewSettingsDlg::OnOK()
     bool written = true;
     for (std::size_t i = 0; i < Rows().size(); ++i) {
         const Row& row = Rows()[i];
-        const QVariant value = row.kind == Row::Kind::Switch
-            ? QVariant(static_cast<QCheckBox*>(m_controls[i])->isChecked())
-            : QVariant(static_cast<QSpinBox*>(m_controls[i])->value());
+        QVariant value;
+        if (row.kind == Row::Kind::Switch)
+            value = static_cast<QCheckBox*>(m_controls[i])->isChecked();
+        else if (row.kind == Row::Kind::Language)
+            value = static_cast<QComboBox*>(m_controls[i])->currentData();
+        else
+            value = static_cast<QSpinBox*>(m_controls[i])->value();
         written = m_settings.SetValue(row.key, value) && written;
     }
     // The values hold for this run either way; the user learns they will not outlast it.

@@ -17,12 +17,13 @@ class ExtensionSettings;
 class CViewSettingsDlg final : public CDialogFrame {
     Q_OBJECT
 public:
-    /// One row of the dialog: a switch, or a whole number in a range.
+    /// One row of the dialog: a switch, a whole number in a range, or the interface language (a
+    /// list of the languages, stored by code; it shows from the next start).
     struct Row {
-        enum class Kind { Switch, Number };
+        enum class Kind { Switch, Number, Language };
         Kind kind;
         int control;  ///< its id (the control's object name)
-        int text;     ///< string number: the switch's text; a number's "%d" format
+        int text;     ///< string number: the switch's text; a number's "%d" format; the list's label
         int zeroText; ///< string number shown for a number's 0, or 0
         QString key;  ///< in Tovi.ini
         int defaultValue;

@@ -87,6 +87,7 @@ inline constexpr int kCtlReconnect = 1120;       // the viewer's settings
 inline constexpr int kCtlFrameCap = 1121;
 inline constexpr int kCtlShowAge = 1122;
 inline constexpr int kCtlViewerNotice = 1123; // the viewer's save notices
+inline constexpr int kCtlLanguage = 1124;     // the view settings' interface language
 inline constexpr int kCtlZoomBar = 59392;
 
 // Icons (16 x 16 logical pixels).
@@ -186,11 +187,12 @@ inline constexpr int NoFrameYet = 32976; // "Кадр не сохранён: к�
 inline constexpr int FramesSaved = 32977; // "Сохранено кадров: %d в %s"
 
 // The group grid, full screen and the viewer's keys.
-inline constexpr int Grid = 33000;           // "Сетка группы"
-inline constexpr int FullScreen = 33001;     // "Во весь экран"
-inline constexpr int ShowGroup = 33002;      // "Показать группу"
-inline constexpr int TipWithKey = 33003;     // "%1 (клавиша %2)"
-inline constexpr int KeySpace = 33004;       // "Пробел"
-inline constexpr int CamerasLeftOut = 33005; // "не показано камер: %1"
+inline constexpr int Grid = 33000;              // "Сетка группы"
+inline constexpr int FullScreen = 33001;        // "Во весь экран"
+inline constexpr int ShowGroup = 33002;         // "Показать группу"
+inline constexpr int TipWithKey = 33003;        // "%1 (клавиша %2)"
+inline constexpr int KeySpace = 33004;          // "Пробел"
+inline constexpr int CamerasLeftOut = 33005;    // "не показано камер: %1"
+inline constexpr int InterfaceLanguage = 33030; // "Язык интерфейса"
 
 } // namespace tovi::str

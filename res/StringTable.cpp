@@ -98,6 +98,7 @@ constexpr std::array kTable{
     Entry{str::TipWithKey, u"%1 (клавиша %2)"},
     Entry{str::KeySpace, u"Пробел"},
     Entry{str::CamerasLeftOut, u"не показано камер: %1"},
+    Entry{str::InterfaceLanguage, u"Язык интерфейса"},
 };
 
 static_assert(

@@ -505,5 +505,9 @@ Access denied!</translation>
         <source>не показано камер: %1</source>
         <translation>cameras not shown: %1</translation>
     </message>
+    <message>
+        <source>Язык интерфейса</source>
+        <translation>Interface language</translation>
+    </message>
 </context>
 </TS>

@@ -596,7 +596,9 @@ TEST_F(CaptureTest, HeldPictureIsDrawnWhenTheCameraStopsSending)
     // One more picture, then a camera that answers nothing: no newer picture ever comes.
     const std::string rose = JpegOf(QSize(640, 480), QColor(230, 40, 90));
     m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(rose));
-    ASSERT_TRUE(WaitForMoreRequests(1, m_camera));
+    // The first request counted after this point may have had its answer chosen only after the
+    // next Serve; the one after it arrives once the first was answered, so the first got the rose.
+    ASSERT_TRUE(WaitForMoreRequests(2, m_camera));
     m_camera.Serve("/snap.jpg", silent);
     EXPECT_TRUE(WaitFor([&] { return Near(At(240, 320), QColor(230, 40, 90)); }));
     EXPECT_FALSE(worker->IsEnded());

@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QSettings>
 #include <QSpinBox>
 
@@ -10,6 +11,7 @@
 #include "dialogs/CViewSettingsDlg.h"
 #include "platform/system/ExtensionSettings.h"
 #include "platform/system/ViewSettings.h"
+#include "platform/ui/Language.h"
 #include "tests/dialogs/DialogTestKit.h"
 #include "tests/support/store/TempDir.h"
 
@@ -48,6 +50,10 @@ TEST_F(ViewSettingsDlgTest, WithoutAFileEveryRowShowsTheHandheldsBehaviour)
         EXPECT_EQ(cap.text(), QStringLiteral("Не чаще 5 кадров в секунду"));
         EXPECT_FALSE(Control<QCheckBox>(d, kCtlShowAge).isChecked());
         EXPECT_EQ(Control<QCheckBox>(d, kCtlShowAge).text(), QStringLiteral("Показывать возраст кадра"));
+        auto& language = Control<QComboBox>(d, kCtlLanguage);
+        EXPECT_EQ(language.currentText(), QStringLiteral("Русский"));
+        ASSERT_EQ(language.count(), 2);
+        EXPECT_EQ(language.itemText(1), QStringLiteral("English"));
         PressSoftKey(d, str::Cancel);
     });
     EXPECT_EQ(result, IDCANCEL);
@@ -65,6 +71,7 @@ TEST_F(ViewSettingsDlgTest, OkWritesEveryRowUnderViewAndKeepsOtherKeys)
         Control<QCheckBox>(d, kCtlReconnect).setChecked(true);
         Control<QSpinBox>(d, kCtlFrameCap).setValue(7);
         Control<QCheckBox>(d, kCtlShowAge).setChecked(true);
+        Control<QComboBox>(d, kCtlLanguage).setCurrentIndex(1);
         PressSoftKey(d, str::Ok);
     });
     EXPECT_EQ(result, IDOK);
@@ -74,12 +81,14 @@ TEST_F(ViewSettingsDlgTest, OkWritesEveryRowUnderViewAndKeepsOtherKeys)
     EXPECT_EQ(file.value(QStringLiteral("View/FrameCap")).toInt(), 7);
     EXPECT_EQ(file.value(QStringLiteral("View/ShowAge")).toString(), QStringLiteral("true"));
     EXPECT_EQ(file.value(QStringLiteral("Pins/camera")).toString(), QStringLiteral("ab:cd"));
+    EXPECT_EQ(file.value(QLatin1String(LanguageSettingKey)).toString(), QStringLiteral("en"));
 
     // The next run shows what was stored.
     Run([](QDialog& d) {
         EXPECT_TRUE(Control<QCheckBox>(d, kCtlReconnect).isChecked());
         EXPECT_EQ(Control<QSpinBox>(d, kCtlFrameCap).value(), 7);
         EXPECT_TRUE(Control<QCheckBox>(d, kCtlShowAge).isChecked());
+        EXPECT_EQ(Control<QComboBox>(d, kCtlLanguage).currentText(), QStringLiteral("English"));
         PressSoftKey(d, str::Cancel);
     });
 }
@@ -88,13 +97,14 @@ TEST_F(ViewSettingsDlgTest, OutOfRangeOrGarbledValuesShowTheirDefaults)
 {
     {
         std::ofstream ini(m_folder / "Tovi.ini");
-        ini << "[View]\nReconnect=maybe\nFrameCap=100000\nShowAge=1\n";
+        ini << "[View]\nReconnect=maybe\nFrameCap=100000\nShowAge=1\n[General]\nLanguage=xx\n";
     }
     m_settings.Open(QString::fromStdString((m_folder / "Tovi.ini").string()));
     Run([](QDialog& d) {
         EXPECT_FALSE(Control<QCheckBox>(d, kCtlReconnect).isChecked());
         EXPECT_EQ(Control<QSpinBox>(d, kCtlFrameCap).value(), 0);
         EXPECT_TRUE(Control<QCheckBox>(d, kCtlShowAge).isChecked());
+        EXPECT_EQ(Control<QComboBox>(d, kCtlLanguage).currentText(), QStringLiteral("Русский"));
         PressSoftKey(d, str::Cancel);
     });
 }
@@ -102,7 +112,7 @@ TEST_F(ViewSettingsDlgTest, OutOfRangeOrGarbledValuesShowTheirDefaults)
 TEST_F(ViewSettingsDlgTest, RowsComeFromTheTableInItsOrderWithinTheDialogsNumbers)
 {
     const auto& rows = CViewSettingsDlg::Rows();
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     Run([&](QDialog& d) {
         EXPECT_EQ(d.objectName(), QStringLiteral("CViewSettingsDlg"));
         int lastY = -1;
@@ -113,7 +123,8 @@ TEST_F(ViewSettingsDlgTest, RowsComeFromTheTableInItsOrderWithinTheDialogsNumber
             lastY = control->y();
             EXPECT_GE(row.control, 1120);
             EXPECT_LE(row.control, 1139);
-            EXPECT_TRUE(row.key.startsWith(QLatin1String("View/")));
+            EXPECT_TRUE(
+                row.key.startsWith(QLatin1String("View/")) || row.key == QLatin1String(LanguageSettingKey));
         }
         PressSoftKey(d, str::Cancel);
     });
