@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
 
 #include "bench/meter/ChildMeter.h"
@@ -95,16 +96,36 @@ void CycleDone(Tally& tally)
         ++tally.frames[static_cast<std::size_t>(t_tile)];
 }
 
+/// The pixel the viewer paints in the middle of a tile (drawing-area coordinates).
+QRgb MiddleOf(const CViewerDlg& viewer, const QRect& tile)
+{
+    const std::shared_ptr<DrawingSurface> surface = viewer.Surface();
+    if (!surface)
+        return 0;
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(Qt::black);
+    QPainter painter(&pixel);
+    const QPoint middle = tile.center();
+    painter.translate(-middle);
+    surface->PaintTo(painter, QRegion(QRect(middle, QSize(1, 1))));
+    painter.end();
+    return pixel.pixel(0, 0);
+}
+
 /// Counts the viewer's paints that carry a new picture, as the plain viewer counts its own.
 class PaintWatch final : public QObject {
 public:
     PaintWatch(CViewerDlg& viewer, std::vector<QRect> tiles)
-        : m_shown(tiles, [&viewer, tiles](std::size_t tile) {
-            return viewer.Surface() ? viewer.Surface()->PicturesDrawn(tiles[tile]) : 0;
-        })
+        : m_shown(
+            tiles,
+            [&viewer, tiles](std::size_t tile) {
+                return viewer.Surface() ? viewer.Surface()->PicturesDrawn(tiles[tile]) : 0;
+            },
+            [&viewer, tiles](std::size_t tile) { return MiddleOf(viewer, tiles[tile]); })
     {
     }
     std::uint64_t Shown(std::size_t tile) const { return m_shown.Shown(tile); }
+    void PrintArrivals() const { m_shown.PrintArrivals(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -180,7 +201,7 @@ int RunToviChild(int argc, char** argv)
             rects.push_back(TileRect(tile, area));
         paints = std::make_unique<PaintWatch>(viewer, rects);
         viewer.installEventFilter(paints.get());
-        meter.Start(QGuiApplication::platformName(), rects, [&viewer, rects] {
+        meter.Start(QGuiApplication::platformName(), rects, [&viewer, rects, &paints] {
             const QImage shown = viewer.grab(viewer.DrawingArea()).toImage();
             const qreal ratio = shown.devicePixelRatio();
             for (std::size_t i = 0; i < rects.size(); ++i) {
@@ -192,6 +213,7 @@ int RunToviChild(int argc, char** argv)
             const QPointF centre = QPointF(rects.front().center()) * ratio;
             std::printf("sharp %s\n", IsSharp(shown, centre.toPoint()) ? "yes" : "no");
             std::fflush(stdout);
+            paints->PrintArrivals();
         });
     });
     // The capture workers are ended by their owner when the application goes.
