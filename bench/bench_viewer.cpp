@@ -156,6 +156,7 @@ struct ChildRun {
     double fileMiB = 0; // of which mapped files (libraries)
     QString sharp;
     std::vector<ShownFrames::Arrival> arrivals;
+    std::vector<ShownFrames::Arrival> drawn; // the program's side: pictures its workers drew
     QStringList warnings;
     QString failure;
 
@@ -253,9 +254,10 @@ ChildRun RunChild(
                 child.write("checks\n");
             } else if (first == u"sharp") {
                 run.sharp = words.value(1);
-            } else if (first == u"arrived" && words.size() == 4) {
-                run.arrivals.push_back({static_cast<std::size_t>(words[1].toULongLong()), words[2].toInt(),
-                    words[3].toDouble()});
+            } else if ((first == u"arrived" || first == u"drawn") && words.size() == 4) {
+                (first == u"arrived" ? run.arrivals : run.drawn)
+                    .push_back({static_cast<std::size_t>(words[1].toULongLong()), words[2].toInt(),
+                        words[3].toDouble()});
             } else if (first == u"warning:") {
                 run.warnings.push_back(line);
             } else if (first == u"done") {
@@ -369,11 +371,12 @@ QString Sharp(const std::vector<ChildRun>& runs)
 
 /// The age of each picture that arrived in the window during the measured window, in ms: from
 /// the camera's send of that picture (its stamp) to the paint that carried it.
-std::vector<double> AgesOf(const std::vector<ChildRun>& runs, const StampedCamera& camera, int& unknown)
+std::vector<double> AgesOf(const std::vector<ChildRun>& runs, const StampedCamera& camera, int& unknown,
+    std::vector<ShownFrames::Arrival> ChildRun::*noted = &ChildRun::arrivals)
 {
     std::vector<double> ages;
     for (const ChildRun& run : runs) {
-        for (const ShownFrames::Arrival& arrival : run.arrivals) {
+        for (const ShownFrames::Arrival& arrival : run.*noted) {
             if (arrival.seconds < run.start.wall || arrival.seconds > run.end.wall)
                 continue;
             const std::optional<double> sent = arrival.stamp < 0
@@ -406,6 +409,12 @@ void PrintAges(const Case& c, const std::vector<ChildRun>& tovi, const std::vect
     std::printf("%s: tovi median %.1f ms p99 %.1f ms; plain median %.1f ms p99 %.1f ms\n",
         qPrintable(c.Name()), Percentile(toviAges, 0.5), Percentile(toviAges, 0.99),
         Percentile(plainAges, 0.5), Percentile(plainAges, 0.99));
+    int drawnUnknown = 0;
+    const std::vector<double> drawnAges = AgesOf(tovi, camera, drawnUnknown, &ChildRun::drawn);
+    std::printf("  info %s: tovi send to the surface (worker's cycle end) median %.1f ms p99 %.1f ms (%zu "
+                "pictures, %d unidentified)\n",
+        qPrintable(c.Name()), Percentile(drawnAges, 0.5), Percentile(drawnAges, 0.99), drawnAges.size(),
+        drawnUnknown);
     const auto shownPerCamera = [&c](const ChildRun& r) { return r.ShownPerSecond() / c.Cameras(); };
     std::printf("  info %s: pictures timed tovi %zu plain %zu (unidentified tovi %d plain %d); shown per "
                 "camera tovi %.1f/s plain %.1f/s; camera %d fps; %d rounds each, ages of all rounds pooled\n",

@@ -35,10 +35,10 @@ void ShownFrames::Painted(const QRect& rect)
     }
 }
 
-void ShownFrames::PrintArrivals() const
+void ShownFrames::Print(const char* word, const std::vector<Arrival>& arrivals)
 {
-    for (const Arrival& arrival : m_arrivals)
-        std::printf("arrived %zu %d %.6f\n", arrival.tile, arrival.stamp, arrival.seconds);
+    for (const Arrival& arrival : arrivals)
+        std::printf("%s %zu %d %.6f\n", word, arrival.tile, arrival.stamp, arrival.seconds);
     std::fflush(stdout);
 }
 

@@ -31,7 +31,9 @@ public:
     std::uint64_t Shown(std::size_t tile) const { return m_shown[tile]; }
     std::size_t Tiles() const { return m_tiles.size(); }
     /// One line "arrived <tile> <stamp> <seconds>" per arrival noted, on stdout.
-    void PrintArrivals() const;
+    void PrintArrivals() const { Print("arrived", m_arrivals); }
+    /// One line "<word> <tile> <stamp> <seconds>" per arrival, on stdout.
+    static void Print(const char* word, const std::vector<Arrival>& arrivals);
 
 private:
     std::vector<QRect> m_tiles;
