@@ -5,8 +5,10 @@
 // sides: pictures downloaded, and pictures shown (paints of the window that carry a new
 // picture, handed to the X server right after). CPU is each child's whole process (every
 // thread) plus the X server's over a fixed window after a warm-up. Each case runs tovi, plain,
-// tovi, plain, ... over kRounds rounds and prints the medians. An argument runs only the cases
-// whose name contains it (e.g. "1920x1080 2+1", "paced", "dpr").
+// tovi, plain, ... over kRounds rounds and prints the medians. The age cases time each picture
+// from a stamped camera's send (bench/support/StampedCamera) to the paint of the window that
+// carried it, both sides at the same point (ShownFrames). An argument runs only the cases whose
+// name contains it (e.g. "1920x1080 2+1", "paced", "dpr", "age").
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +34,7 @@
 #include "bench/meter/ShownFrames.h"
 #include "bench/support/DecodeLimit.h"
 #include "bench/support/MemoryTempFolder.h"
+#include "bench/support/Percentile.h"
 #include "bench/support/RotatingSite.h"
 #include "bench/support/StampedCamera.h"
 #include "bench/support/StreamCases.h"
@@ -389,15 +392,6 @@ std::vector<double> AgesOf(const std::vector<ChildRun>& runs, const StampedCamer
         }
     }
     return ages;
-}
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(
-        values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
 }
 
 void PrintAges(const Case& c, const std::vector<ChildRun>& tovi, const std::vector<ChildRun>& plain,

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "bench/meter/PictureStamp.h"
+#include "bench/support/Loopback.h"
 #include "tests/support/JpegSamples.h"
 
 namespace tovi::bench {
@@ -17,17 +18,6 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point t)
 {
     return std::chrono::duration<double>(t.time_since_epoch()).count();
-}
-
-bool SendAll(int client, const char* bytes, std::size_t size)
-{
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t sent = ::send(client, bytes + done, size - done, MSG_NOSIGNAL);
-        if (sent <= 0)
-            return false;
-        done += static_cast<std::size_t>(sent);
-    }
-    return true;
 }
 
 } // namespace
@@ -58,22 +48,16 @@ StampedCamera::StampedCamera(const std::vector<std::vector<Bytes>>& pictures, in
         }
         m_cameras.push_back(std::move(camera));
     }
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(m_listen, 16) != 0
-        || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    m_listen = ListenOnLoopback(m_port, 16);
+    if (m_listen < 0)
         return;
-    m_port = ntohs(address.sin_port);
     m_accept = std::thread([this] { Accept(); });
 }
 
 StampedCamera::~StampedCamera()
 {
-    ::shutdown(m_listen, SHUT_RDWR);
+    if (m_listen >= 0)
+        ::shutdown(m_listen, SHUT_RDWR);
     if (m_accept.joinable())
         m_accept.join();
     {
@@ -85,7 +69,8 @@ StampedCamera::~StampedCamera()
         thread.join();
     for (int client : m_clients)
         ::close(client);
-    ::close(m_listen);
+    if (m_listen >= 0)
+        ::close(m_listen);
 }
 
 void StampedCamera::Accept()
@@ -128,7 +113,7 @@ bool StampedCamera::Answer(int client, const std::string& request)
     const int number = at == std::string::npos ? 0 : std::atoi(request.c_str() + at + 3);
     if (number < 1 || number > static_cast<int>(m_cameras.size())) {
         static const char kMissing[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
-        return SendAll(client, kMissing, sizeof kMissing - 1);
+        return SendAll(client, std::string_view(kMissing, sizeof kMissing - 1));
     }
     Camera& camera = *m_cameras[static_cast<std::size_t>(number - 1)];
     Clock::time_point turn;
@@ -145,7 +130,7 @@ bool StampedCamera::Answer(int client, const std::string& request)
         camera.sent.emplace_back(static_cast<int>(stamp), Seconds(Clock::now()));
     }
     const std::string& answer = camera.answers[stamp];
-    return SendAll(client, answer.data(), answer.size());
+    return SendAll(client, answer);
 }
 
 std::optional<double> StampedCamera::SentBefore(int camera, int stamp, double at) const
