@@ -5,8 +5,10 @@
 // sides: pictures downloaded, and pictures shown (paints of the window that carry a new
 // picture, handed to the X server right after). CPU is each child's whole process (every
 // thread) plus the X server's over a fixed window after a warm-up. Each case runs tovi, plain,
-// tovi, plain, ... over kRounds rounds and prints the medians. An argument runs only the cases
-// whose name contains it (e.g. "1920x1080 2+1", "paced", "dpr").
+// tovi, plain, ... over kRounds rounds and prints the medians. The age cases time each picture
+// from a stamped camera's send (bench/support/StampedCamera) to the paint of the window that
+// carried it, both sides at the same point (ShownFrames). An argument runs only the cases whose
+// name contains it (e.g. "1920x1080 2+1", "paced", "dpr", "age").
 
 #include <algorithm>
 #include <cstdio>
@@ -29,9 +31,12 @@
 #include <QStringList>
 #include <QThread>
 
+#include "bench/meter/ShownFrames.h"
 #include "bench/support/DecodeLimit.h"
 #include "bench/support/MemoryTempFolder.h"
+#include "bench/support/Percentile.h"
 #include "bench/support/RotatingSite.h"
+#include "bench/support/StampedCamera.h"
 #include "bench/support/StreamCases.h"
 #include "bench/support/ToviChild.h"
 #include "tests/support/NginxFixture.h"
@@ -48,6 +53,7 @@ constexpr QSize kWindow(1920, 1080);
 constexpr int kWarmUpMs = 1000;
 constexpr int kMeasureMs = 3000;
 constexpr int kRounds = 3;
+constexpr int kAgeRounds = 5;        // more pictures for the 99th percentile
 constexpr int kChildSlackMs = 60000; // beyond warm-up and window, for a start on a busy machine
 
 /// CPU time of a process (every thread) from /proc, in seconds; 0 when it cannot be read.
@@ -152,6 +158,8 @@ struct ChildRun {
     double anonMiB = 0; // of which private memory
     double fileMiB = 0; // of which mapped files (libraries)
     QString sharp;
+    std::vector<ShownFrames::Arrival> arrivals;
+    std::vector<ShownFrames::Arrival> drawn; // the program's side: pictures its workers drew
     QStringList warnings;
     QString failure;
 
@@ -249,6 +257,10 @@ ChildRun RunChild(
                 child.write("checks\n");
             } else if (first == u"sharp") {
                 run.sharp = words.value(1);
+            } else if ((first == u"arrived" || first == u"drawn") && words.size() == 4) {
+                (first == u"arrived" ? run.arrivals : run.drawn)
+                    .push_back({static_cast<std::size_t>(words[1].toULongLong()), words[2].toInt(),
+                        words[3].toDouble()});
             } else if (first == u"warning:") {
                 run.warnings.push_back(line);
             } else if (first == u"done") {
@@ -274,7 +286,7 @@ QString LoadAverage()
     return QString::fromUtf8(file.readLine()).section(u' ', 0, 0);
 }
 
-enum class Kind { Unpaced, Paced, Ratio };
+enum class Kind { Unpaced, Paced, Ratio, Age };
 
 struct Case {
     Kind kind = Kind::Unpaced;
@@ -294,6 +306,8 @@ struct Case {
                 .arg(RotatingSite::kPacedFps);
         case Kind::Ratio:
             return QStringLiteral("viewer %1 %2 dpr%3").arg(size, LayoutName()).arg(ratio);
+        case Kind::Age:
+            return QStringLiteral("age %1 %2").arg(size, LayoutName());
         case Kind::Unpaced:
             break;
         }
@@ -305,6 +319,8 @@ struct Case {
     {
         if (kind == Kind::Paced)
             return RotatingSite::PacedPath(picture, camera);
+        if (kind == Kind::Age)
+            return StampedCamera::Path(camera);
         return changing ? RotatingSite::ChangingPath(picture, camera)
                         : RotatingSite::UnchangedPath(picture, camera);
     }
@@ -356,21 +372,76 @@ QString Sharp(const std::vector<ChildRun>& runs)
     return QStringLiteral("yes");
 }
 
+/// The age of each picture that arrived in the window during the measured window, in ms: from
+/// the camera's send of that picture (its stamp) to the paint that carried it.
+std::vector<double> AgesOf(const std::vector<ChildRun>& runs, const StampedCamera& camera, int& unknown,
+    std::vector<ShownFrames::Arrival> ChildRun::*noted = &ChildRun::arrivals)
+{
+    std::vector<double> ages;
+    for (const ChildRun& run : runs) {
+        for (const ShownFrames::Arrival& arrival : run.*noted) {
+            if (arrival.seconds < run.start.wall || arrival.seconds > run.end.wall)
+                continue;
+            const std::optional<double> sent = arrival.stamp < 0
+                ? std::nullopt
+                : camera.SentBefore(static_cast<int>(arrival.tile) + 1, arrival.stamp, arrival.seconds);
+            if (sent)
+                ages.push_back((arrival.seconds - *sent) * 1000.0);
+            else
+                ++unknown;
+        }
+    }
+    return ages;
+}
+
+void PrintAges(const Case& c, const std::vector<ChildRun>& tovi, const std::vector<ChildRun>& plain,
+    const StampedCamera& camera)
+{
+    int toviUnknown = 0, plainUnknown = 0;
+    const std::vector<double> toviAges = AgesOf(tovi, camera, toviUnknown);
+    const std::vector<double> plainAges = AgesOf(plain, camera, plainUnknown);
+    std::printf("%s: tovi median %.1f ms p99 %.1f ms; plain median %.1f ms p99 %.1f ms\n",
+        qPrintable(c.Name()), Percentile(toviAges, 0.5), Percentile(toviAges, 0.99),
+        Percentile(plainAges, 0.5), Percentile(plainAges, 0.99));
+    int drawnUnknown = 0;
+    const std::vector<double> drawnAges = AgesOf(tovi, camera, drawnUnknown, &ChildRun::drawn);
+    std::printf("  info %s: tovi send to the surface (worker's cycle end) median %.1f ms p99 %.1f ms (%zu "
+                "pictures, %d unidentified)\n",
+        qPrintable(c.Name()), Percentile(drawnAges, 0.5), Percentile(drawnAges, 0.99), drawnAges.size(),
+        drawnUnknown);
+    const auto shownPerCamera = [&c](const ChildRun& r) { return r.ShownPerSecond() / c.Cameras(); };
+    std::printf("  info %s: pictures timed tovi %zu plain %zu (unidentified tovi %d plain %d); shown per "
+                "camera tovi %.1f/s plain %.1f/s; camera %d fps; %d rounds each, ages of all rounds pooled\n",
+        qPrintable(c.Name()), toviAges.size(), plainAges.size(), toviUnknown, plainUnknown,
+        MedianOf(tovi, shownPerCamera), MedianOf(plain, shownPerCamera), RotatingSite::kPacedFps, kAgeRounds);
+    std::fflush(stdout);
+}
+
 void RunCase(const Case& c, World& world)
 {
     std::vector<std::vector<std::vector<std::uint8_t>>> served;
-    QStringList toviArgs{QStringLiteral("--tovi-child"), QStringLiteral("--temp=") + world.temp,
-        QStringLiteral("--address=") + QString::fromStdString(world.nginx.Address())};
     for (int camera = 1; camera <= c.Cameras(); ++camera) {
         const auto& pictures = world.site.Pictures(c.picture, camera);
         served.push_back(c.changing ? pictures : std::vector<std::vector<std::uint8_t>>{pictures.front()});
-        toviArgs.push_back(QStringLiteral("--path=") + QString::fromStdString(c.Path(camera)));
     }
+    std::optional<StampedCamera> stamped;
+    if (c.kind == Kind::Age) {
+        stamped.emplace(served, RotatingSite::kPacedFps);
+        if (!stamped->Running()) {
+            std::printf("%s: the stamped camera did not start\n", qPrintable(c.Name()));
+            return;
+        }
+    }
+    const std::string address = stamped ? stamped->Address() : world.nginx.Address();
+    QStringList toviArgs{QStringLiteral("--tovi-child"), QStringLiteral("--temp=") + world.temp,
+        QStringLiteral("--address=") + QString::fromStdString(address)};
+    for (int camera = 1; camera <= c.Cameras(); ++camera)
+        toviArgs.push_back(QStringLiteral("--path=") + QString::fromStdString(c.Path(camera)));
     QProcessEnvironment environment = world.environment;
     if (c.kind == Kind::Ratio)
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(c.ratio));
     std::vector<ChildRun> tovi, plain;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < (c.kind == Kind::Age ? kAgeRounds : kRounds); ++round) {
         ChildRun run = RunChild(world.self, toviArgs, environment, world.xserver);
         if (!run.ok) {
             std::printf("%s: the program's side gave no figures (%s)\n", qPrintable(c.Name()),
@@ -381,12 +452,14 @@ void RunCase(const Case& c, World& world)
         QStringList plainArgs;
         for (int camera = 1; camera <= c.Cameras(); ++camera) {
             const QRect& r = tovi.front().tiles[static_cast<std::size_t>(camera - 1)];
-            plainArgs.push_back(QStringLiteral("--tile=%1,%2,%3,%4,%5")
-                                    .arg(r.x())
-                                    .arg(r.y())
-                                    .arg(r.width())
-                                    .arg(r.height())
-                                    .arg(QString::fromStdString(world.nginx.Url("/" + c.Path(camera)))));
+            plainArgs.push_back(
+                QStringLiteral("--tile=%1,%2,%3,%4,%5")
+                    .arg(r.x())
+                    .arg(r.y())
+                    .arg(r.width())
+                    .arg(r.height())
+                    .arg(QString::fromStdString(stamped ? "http://" + address + "/" + c.Path(camera)
+                                                        : world.nginx.Url("/" + c.Path(camera)))));
         }
         run = RunChild(world.plain, plainArgs, environment, world.xserver);
         if (!run.ok) {
@@ -395,6 +468,10 @@ void RunCase(const Case& c, World& world)
             return;
         }
         plain.push_back(std::move(run));
+    }
+    if (stamped) {
+        PrintAges(c, tovi, plain, *stamped);
+        return;
     }
     std::vector<DecodeLimit> limits;
     double limitSum = 0;
@@ -433,6 +510,8 @@ void RunCase(const Case& c, World& world)
         std::printf("%s: tovi %.2f ms/frame sharp %s; plain %.2f ms/frame sharp %s\n", qPrintable(c.Name()),
             MedianOf(tovi, cpuPerDownload), qPrintable(Sharp(tovi)), MedianOf(plain, cpuPerDownload),
             qPrintable(Sharp(plain)));
+        break;
+    case Kind::Age:
         break;
     }
     QStringList limitText;
@@ -545,6 +624,9 @@ int main(int argc, char** argv)
     for (const QSize picture : {QSize(640, 480), QSize(1920, 1080), QSize(2592, 1944)})
         for (const bool layout : {false, true})
             run(Case{Kind::Paced, picture, layout}, world);
+    for (const QSize picture : {QSize(640, 480), QSize(1920, 1080)})
+        for (const bool layout : {false, true})
+            run(Case{Kind::Age, picture, layout}, world);
     // A high-density screen: the same logical window at a pixel ratio on a screen of as many
     // device pixels, an X server of its own.
     for (const double ratio : {2.0, 1.5}) {

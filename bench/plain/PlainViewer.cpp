@@ -20,7 +20,12 @@ std::vector<QRect> RectsOf(const std::vector<PlainViewer::Tile>& tiles)
 } // namespace
 
 PlainViewer::PlainViewer(std::vector<Tile> tiles)
-    : m_shown(RectsOf(tiles), [this](std::size_t tile) { return m_tiles[tile].downloaded; })
+    : m_shown(
+        RectsOf(tiles), [this](std::size_t tile) { return m_tiles[tile].downloaded; },
+        [this](std::size_t tile) {
+            const QPointF middle = QPointF(m_tiles[tile].tile.rect.center()) * m_frame.devicePixelRatio();
+            return m_frame.pixel(middle.toPoint());
+        })
 {
     for (Tile& tile : tiles)
         m_tiles.push_back(State{std::move(tile), 0});

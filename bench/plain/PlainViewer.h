@@ -34,6 +34,8 @@ public:
     std::vector<std::uint64_t> Counts() const;
     /// What the window shows (device pixels).
     QImage Frame() const { return m_frame; }
+    /// The pictures' arrivals in the window, as lines on stdout (ShownFrames).
+    void PrintArrivals() const { m_shown.PrintArrivals(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

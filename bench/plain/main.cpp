@@ -40,6 +40,7 @@ int main(int argc, char** argv)
         const QPointF centre = QPointF(rects.front().center()) * shown.devicePixelRatio();
         std::printf("sharp %s\n", tovi::bench::IsSharp(shown, centre.toPoint()) ? "yes" : "no");
         std::fflush(stdout);
+        viewer.PrintArrivals();
     });
     return app.exec();
 }

@@ -22,6 +22,8 @@
 #include <QWidget>
 
 #include "bench/support/DecodeLimit.h"
+#include "bench/support/Loopback.h"
+#include "bench/support/Percentile.h"
 #include "capture/CToviThread.h"
 #include "capture/WorkerOwner.h"
 #include "platform/net/HttpClient.h"
@@ -49,15 +51,7 @@ public:
         : m_parts(parts)
         , m_paced(paced)
     {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listen, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_listen = ListenOnLoopback(m_port, 4);
         m_sent.assign(parts.size(), Clock::time_point{});
         m_thread = std::thread([this] { Serve(); });
     }
@@ -110,16 +104,7 @@ private:
         }
         ::close(m_client);
     }
-    bool SendAll(const std::string& bytes)
-    {
-        for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t sent = ::send(m_client, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (sent <= 0)
-                return false;
-            done += static_cast<std::size_t>(sent);
-        }
-        return true;
-    }
+    bool SendAll(const std::string& bytes) { return bench::SendAll(m_client, bytes); }
 
     std::vector<std::string> m_parts;
     bool m_paced;
@@ -137,15 +122,6 @@ double ThreadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(
-        values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
 }
 
 // ffmpeg decoding frames of the stream to nothing, one thread, idle priority: CPU ms per frame.

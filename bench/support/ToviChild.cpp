@@ -2,9 +2,11 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,9 +17,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
 
 #include "bench/meter/ChildMeter.h"
+#include "bench/meter/PictureStamp.h"
 #include "bench/meter/Sharpness.h"
 #include "bench/meter/ShownFrames.h"
 #include "bench/support/PictureCheck.h"
@@ -41,6 +45,13 @@ struct Tally {
     QString base;
     std::atomic<int> workers{0};
     std::array<std::atomic<std::uint64_t>, 5> frames{};
+    // Which stamped picture each worker's cycle left on the surface, and when: the worker's part of
+    // a picture's age (the rest is the window's).
+    std::mutex mutex;
+    std::shared_ptr<DrawingSurface> surface;
+    std::array<std::size_t, 5> index{}; // by tile number: 1 + the tile's place in rects
+    std::vector<QRect> rects;
+    std::vector<ShownFrames::Arrival> drawn;
 };
 
 thread_local QString t_folder;
@@ -73,6 +84,19 @@ struct TileFile {
 };
 thread_local TileFile t_file;
 
+/// The pixel the surface holds in the middle of a tile (drawing-area coordinates).
+QRgb MiddleOf(const DrawingSurface& surface, const QRect& tile)
+{
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(Qt::black);
+    QPainter painter(&pixel);
+    const QPoint middle = tile.center();
+    painter.translate(-middle);
+    surface.PaintTo(painter, QRegion(QRect(middle, QSize(1, 1))));
+    painter.end();
+    return pixel.pixel(0, 0);
+}
+
 /// The tile's file holds a JPEG from its start marker to its end marker.
 bool HoldsWholeJpeg(int fd)
 {
@@ -93,18 +117,30 @@ void CycleDone(Tally& tally)
     }
     if (t_tile != 0 && t_file.fd >= 0 && HoldsWholeJpeg(t_file.fd))
         ++tally.frames[static_cast<std::size_t>(t_tile)];
+    const double now
+        = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::lock_guard lock(tally.mutex);
+    const std::size_t place = t_tile != 0 ? tally.index[static_cast<std::size_t>(t_tile)] : 0;
+    if (tally.surface && place != 0)
+        tally.drawn.push_back({place - 1, StampOf(MiddleOf(*tally.surface, tally.rects[place - 1])), now});
 }
 
 /// Counts the viewer's paints that carry a new picture, as the plain viewer counts its own.
 class PaintWatch final : public QObject {
 public:
     PaintWatch(CViewerDlg& viewer, std::vector<QRect> tiles)
-        : m_shown(tiles, [&viewer, tiles](std::size_t tile) {
-            return viewer.Surface() ? viewer.Surface()->PicturesDrawn(tiles[tile]) : 0;
-        })
+        : m_shown(
+            tiles,
+            [&viewer, tiles](std::size_t tile) {
+                return viewer.Surface() ? viewer.Surface()->PicturesDrawn(tiles[tile]) : 0;
+            },
+            [&viewer, tiles](std::size_t tile) {
+                return viewer.Surface() ? MiddleOf(*viewer.Surface(), tiles[tile]) : QRgb(0);
+            })
     {
     }
     std::uint64_t Shown(std::size_t tile) const { return m_shown.Shown(tile); }
+    void PrintArrivals() const { m_shown.PrintArrivals(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -179,8 +215,15 @@ int RunToviChild(int argc, char** argv)
         for (int tile : tiles)
             rects.push_back(TileRect(tile, area));
         paints = std::make_unique<PaintWatch>(viewer, rects);
+        {
+            std::lock_guard lock(tally->mutex);
+            tally->surface = viewer.Surface();
+            tally->rects = rects;
+            for (std::size_t i = 0; i < tiles.size(); ++i)
+                tally->index[static_cast<std::size_t>(tiles[i])] = i + 1;
+        }
         viewer.installEventFilter(paints.get());
-        meter.Start(QGuiApplication::platformName(), rects, [&viewer, rects] {
+        meter.Start(QGuiApplication::platformName(), rects, [&viewer, rects, &paints, tally] {
             const QImage shown = viewer.grab(viewer.DrawingArea()).toImage();
             const qreal ratio = shown.devicePixelRatio();
             for (std::size_t i = 0; i < rects.size(); ++i) {
@@ -192,6 +235,9 @@ int RunToviChild(int argc, char** argv)
             const QPointF centre = QPointF(rects.front().center()) * ratio;
             std::printf("sharp %s\n", IsSharp(shown, centre.toPoint()) ? "yes" : "no");
             std::fflush(stdout);
+            paints->PrintArrivals();
+            std::lock_guard lock(tally->mutex);
+            ShownFrames::Print("drawn", tally->drawn);
         });
     });
     // The capture workers are ended by their owner when the application goes.
