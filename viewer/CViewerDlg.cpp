@@ -488,6 +488,7 @@ void CViewerDlg::NewSurface()
         m_pSurface->Detach();
     // At the screen's device pixels, so that pictures and texts are as sharp as the screen.
     m_pSurface = std::make_shared<DrawingSurface>(DrawingArea().size(), devicePixelRatioF());
+    m_nPicturesShown = 0;
     const qreal hz = screen() && screen()->refreshRate() > 0 ? screen()->refreshRate() : 60;
     m_pSurface->SetRefreshInterval(
         std::chrono::microseconds(std::clamp<qint64>(qRound64(1e6 / hz), 4000, 33000)));
@@ -516,11 +517,21 @@ void CViewerDlg::OnSurfaceChanged()
     // In microseconds, the timer in whole milliseconds rounded down: 16.7 ms rounded up to 17 would
     // hold a 60 Hz screen to 58.8 repaints a second, and the timer is late rather than early.
     const qint64 intervalUs = m_pSurface->RefreshInterval().count();
-    const qint64 sinceUs = m_lastRepaint.isValid() ? m_lastRepaint.nsecsElapsed() / 1000 : intervalUs;
+    // Pictures and marks keep a clock each: the green mark of a download comes a few
+    // milliseconds before its picture, and a repaint that carried only marks must not hold that
+    // picture back for a whole interval.
+    const bool picture = PicturesOnSurface() != m_nPicturesShown;
+    const QElapsedTimer& last = picture ? m_lastPictureRepaint : m_lastRepaint;
+    const qint64 sinceUs = last.isValid() ? last.nsecsElapsed() / 1000 : intervalUs;
     if (sinceUs >= intervalUs)
         RepaintChanged();
     else if (!m_pRepaintTimer->isActive())
         m_pRepaintTimer->start(std::chrono::milliseconds((intervalUs - sinceUs) / 1000));
+}
+
+std::uint64_t CViewerDlg::PicturesOnSurface() const
+{
+    return m_pSurface ? m_pSurface->PicturesDrawn(QRect(QPoint(0, 0), m_pSurface->Size())) : 0;
 }
 
 void CViewerDlg::RepaintChanged()
@@ -528,6 +539,10 @@ void CViewerDlg::RepaintChanged()
     if (!m_pSurface)
         return;
     m_lastRepaint.start();
+    if (const std::uint64_t pictures = PicturesOnSurface(); pictures != m_nPicturesShown) {
+        m_nPicturesShown = pictures;
+        m_lastPictureRepaint.start();
+    }
     const QRegion changed = m_pSurface->TakeChanged();
     // One rectangle per tile, each painted on its own: a painter clipped to a region of several
     // rectangles copies span by span over Qt's thread pool, several times the cost of copying

@@ -160,6 +160,8 @@ private:
     void CarryOutHeldEnd();
     void OnSurfaceChanged();
     void RepaintChanged();
+    /// Pictures copied onto the surface so far (all tiles).
+    std::uint64_t PicturesOnSurface() const;
     void NewSurface();
     void RestartAfterResize();
     void ReportSaveFailure(std::error_code error);
@@ -186,8 +188,10 @@ private:
 
     std::shared_ptr<DrawingSurface> m_pSurface;
     QTimer* m_pResizeTimer = nullptr;
-    QTimer* m_pRepaintTimer = nullptr; // holds the next repaint until the screen can show it
-    QElapsedTimer m_lastRepaint;
+    QTimer* m_pRepaintTimer = nullptr;  // holds the next repaint until the screen can show it
+    QElapsedTimer m_lastRepaint;        // of any change
+    QElapsedTimer m_lastPictureRepaint; // of one that carried a new picture
+    std::uint64_t m_nPicturesShown = 0; // the surface's pictures as of the last repaint
     bool m_bInitDone = false;
     bool m_bShutDown = false;
     bool m_bWaiting = false;

@@ -166,16 +166,19 @@ TEST_F(CaptureTsanTest, FailingCamerasDrawBannersWaitAndStopWhileTheViewerSteers
     for (int step = 0; step < 200; ++step) {
         CToviThread& worker = *workers[static_cast<std::size_t>(step) % 3];
         worker.SetCapture(QStringLiteral("Cam%1").arg(step % 3), m_program);
-        worker.m_bSaveNext = step % 5 == 0;
+        // A snapshot asked for stays asked for until a cycle takes it, as the viewer's does.
+        if (step % 5 == 0)
+            worker.m_bSaveNext = true;
         (void)m_surface->TakeChanged();
         std::this_thread::sleep_for(1ms);
     }
+    // The live camera's snapshots (and the failing ones' "nothing to save") are told.
+    EXPECT_TRUE(WaitPlain([&] { return notices.load() > 0; }));
     for (const auto& worker : workers)
         worker->m_bStop = true;
     for (const auto& worker : workers)
         EXPECT_TRUE(WaitPlain([&] { return worker->IsEnded(); }));
     m_surface->Detach();
-    EXPECT_GT(notices.load(), 0);
 }
 
 TEST_F(CaptureTsanTest, WorkersOutliveTheirOwnersReferencesAndTheViewer)

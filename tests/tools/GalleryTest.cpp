@@ -29,7 +29,7 @@ TEST(Gallery, RendersEveryDialogWithItsCyrillicTexts)
     EXPECT_EQ(gallery.exitCode(), 0) << gallery.readAllStandardError().toStdString();
 
     for (const Page& page : {Page{"CCameraDlg", true}, Page{"CGroupDlg", true}, Page{"CTemplateDlg", true},
-             Page{"CSettingsDlg", true}, Page{"CPasswordDlg", false}}) {
+             Page{"CSettingsDlg", true}, Page{"CViewSettingsDlg", true}, Page{"CPasswordDlg", false}}) {
         const QImage image(QString::fromStdString((out.Path() / (std::string(page.name) + ".png")).string()));
         ASSERT_FALSE(image.isNull()) << page.name;
         if (page.fullScreen) {
@@ -99,8 +99,8 @@ TEST(Gallery, RendersEveryPageInEnglishToo)
     tovi::test::TempDir english;
     ASSERT_TRUE(RunGallery(russian, {}));
     ASSERT_TRUE(RunGallery(english, {QStringLiteral("--lang"), QStringLiteral("en")}));
-    for (const char* name : {"CCameraDlg", "CGroupDlg", "CTemplateDlg", "CSettingsDlg", "CPasswordDlg",
-             "CAboutDlg", "CHelpDlg", "CToviDlg"}) {
+    for (const char* name : {"CCameraDlg", "CGroupDlg", "CTemplateDlg", "CSettingsDlg", "CViewSettingsDlg",
+             "CPasswordDlg", "CAboutDlg", "CHelpDlg", "CToviDlg"}) {
         const QImage ru = PageImage(russian, name);
         const QImage en = PageImage(english, name);
         ASSERT_FALSE(en.isNull()) << name;

@@ -7,6 +7,7 @@
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QImage>
 #include <QRegularExpression>
@@ -423,6 +424,36 @@ TEST_F(ViewerTest, TheLastOfABurstOfChangesReachesTheWindow)
         EXPECT_TRUE(WaitUntil(
             [&] { return shown->pixelColor(mark * shown->devicePixelRatio()) == QColor(255, 0, 0); }));
     }
+}
+
+TEST_F(ViewerTest, AStatusMarkDoesNotHoldBackThePictureThatFollowsIt)
+{
+    auto viewer = Open();
+    ASSERT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
+    const std::shared_ptr<CToviThread> worker = viewer->SingleWorker();
+    viewer->RunCommand(kCmdPause);
+    ASSERT_TRUE(WaitUntil([&] { return worker->IsEnded(); })) << "nothing else draws from here on";
+    auto* shown = dynamic_cast<QImage*>(viewer->backingStore()->paintDevice());
+    ASSERT_NE(shown, nullptr) << "a raster backing store";
+    DrawingSurface& surface = *viewer->Surface();
+    // Long enough that no held repaint can come during the test; both clocks have run out.
+    surface.SetRefreshInterval(std::chrono::milliseconds(300));
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 400)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    const QRect tile = TileRect(kTileSingle, surface.Size());
+    // A download: its green mark (repainted at once), then its picture a moment later.
+    surface.DrawStatusMark(tile, QColor(0, 255, 0));
+    QApplication::processEvents();
+    const QColor blue(20, 40, 230);
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(blue);
+    surface.StretchCopy(picture, QRectF(picture.rect()), tile, tile, surface.AddWatch());
+    QApplication::processEvents();
+    const QPoint centre = tile.center() * shown->devicePixelRatio();
+    EXPECT_TRUE(SameColour(shown->pixelColor(centre), blue))
+        << "shown without waiting for the mark's interval";
 }
 
 TEST_F(ViewerTest, TitleWithoutAnyCameraIsTheProgramsName)
