@@ -25,6 +25,7 @@
 #include "platform/image/DrawingSurface.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
+#include "tests/support/CViewerDlgProbe.h"
 #include "viewer/CViewerDlg.h"
 #include "viewer/ViewerLayout.h"
 
@@ -100,7 +101,9 @@ class PaintWatch final : public QObject {
 public:
     PaintWatch(CViewerDlg& viewer, std::vector<QRect> tiles)
         : m_shown(tiles, [&viewer, tiles](std::size_t tile) {
-            return viewer.Surface() ? viewer.Surface()->PicturesDrawn(tiles[tile]) : 0;
+            return CViewerDlgProbe::Surface(viewer)
+                ? CViewerDlgProbe::Surface(viewer)->PicturesDrawn(tiles[tile])
+                : 0;
         })
     {
     }
@@ -174,14 +177,14 @@ int RunToviChild(int argc, char** argv)
     QTimer::singleShot(kSettleMs, [&] {
         if (layout)
             viewer.RunCommand(kCmdLayout21);
-        const QSize area = viewer.DrawingArea().size();
+        const QSize area = CViewerDlgProbe::DrawingArea(viewer).size();
         std::vector<QRect> rects;
         for (int tile : tiles)
             rects.push_back(TileRect(tile, area));
         paints = std::make_unique<PaintWatch>(viewer, rects);
         viewer.installEventFilter(paints.get());
         meter.Start(QGuiApplication::platformName(), rects, [&viewer, rects] {
-            const QImage shown = viewer.grab(viewer.DrawingArea()).toImage();
+            const QImage shown = viewer.grab(CViewerDlgProbe::DrawingArea(viewer)).toImage();
             const qreal ratio = shown.devicePixelRatio();
             for (std::size_t i = 0; i < rects.size(); ++i) {
                 const QRect device(QPointF(QPointF(rects[i].topLeft()) * ratio).toPoint(),

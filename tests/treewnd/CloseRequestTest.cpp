@@ -15,6 +15,7 @@
 
 #include "dialogs/CCameraDlg.h"
 #include "platform/image/DrawingSurface.h"
+#include "tests/support/CViewerDlgProbe.h"
 #include "tests/support/ChildHalf.h"
 #include "tests/support/XvfbServer.h"
 #include "tests/treewnd/TreeWindowFixture.h"
@@ -109,8 +110,8 @@ protected:
         QObject::connect(&user, &QTimer::timeout, [&] {
             if (!viewerAsked) {
                 auto* open = qobject_cast<CViewerDlg*>(QApplication::activeModalWidget());
-                if (!open || m_server.RequestCount() == 0 || open->IsWaiting() || !open->windowHandle()
-                    || !open->windowHandle()->isExposed())
+                if (!open || m_server.RequestCount() == 0 || CViewerDlgProbe::IsWaiting(*open)
+                    || !open->windowHandle() || !open->windowHandle()->isExposed())
                     return;
                 viewer = open;
                 viewerAsked = true;

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "platform/image/DrawingSurface.h"
+#include "tests/support/CViewerDlgProbe.h"
 #include "tests/support/UiEvents.h"
 #include "tests/support/WaitFor.h"
 #include "tests/treewnd/TreeWindowFixture.h"
@@ -35,7 +36,8 @@ protected:
 
     static void TapButton(CViewerDlg& viewer, int command)
     {
-        if (auto* button = viewer.CommandBar()->findChild<QToolButton*>(QString::number(command)))
+        if (auto* button
+            = CViewerDlgProbe::CommandBar(viewer)->findChild<QToolButton*>(QString::number(command)))
             Tap(*button);
     }
 
@@ -78,8 +80,8 @@ TEST_F(EndingTest, SigtermDuringABurstOfTapsEndsTheRunRightAfterTheWaitWithTheFi
     user.setInterval(20);
     QObject::connect(&user, &QTimer::timeout, [&] {
         CViewerDlg* viewer = OpenViewer();
-        if (tapped || !viewer || m_server.RequestCount() == 0 || viewer->IsWaiting()
-            || viewer->Surface()->Size() != viewer->DrawingArea().size())
+        if (tapped || !viewer || m_server.RequestCount() == 0 || CViewerDlgProbe::IsWaiting(*viewer)
+            || CViewerDlgProbe::Surface(*viewer)->Size() != CViewerDlgProbe::DrawingArea(*viewer).size())
             return;
         tapped = true;
         user.stop();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CViewerDlgProbe.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/UiEvents.h"
@@ -75,7 +76,7 @@ TEST_F(ViewerOpeningTest, ShowGroupOpensTheGridOfTheSelectedGroupOrOfTheSelected
     const ScopedModalHandler gridModal([&](QDialog& dialog) {
         auto* viewer = qobject_cast<CViewerDlg*>(&dialog);
         ASSERT_NE(viewer, nullptr);
-        grids.push_back(viewer->GroupCameras());
+        grids.push_back(CViewerDlgProbe::GroupCameras(*viewer));
     });
     // Tree order, each item's first camera of its name; a camera at the root has no group.
     const std::vector<std::pair<const char*, std::vector<std::vector<std::int32_t>>>> cases{
@@ -259,7 +260,8 @@ TEST_F(TreeWindowTest, TwoPlusOneOpenedByADoubleTapShowsTheCamerasOfTheSettings)
     ScopedModalHandler modal([&](QDialog& dialog) {
         auto* viewer = qobject_cast<CViewerDlg*>(&dialog);
         ASSERT_NE(viewer, nullptr);
-        auto* layout = viewer->CommandBar()->findChild<QToolButton*>(QString::number(kCmdLayout21));
+        auto* layout
+            = CViewerDlgProbe::CommandBar(*viewer)->findChild<QToolButton*>(QString::number(kCmdLayout21));
         ASSERT_NE(layout, nullptr);
         Tap(*layout);
         WaitFor([&] {
