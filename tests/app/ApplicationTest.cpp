@@ -11,6 +11,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRun.h"
 #include "store/StoreFiles.h"
+#include "tests/support/CToviDlgProbe.h"
 #include "tests/support/store/TempDir.h"
 #include "treewnd/CToviDlg.h"
 
@@ -36,7 +37,7 @@ TEST_P(ApplicationTest, RunsTheTreeWindowAndWritesItsFilesWhenTheRunEnds)
     ScopedModalHandler modal([&](QDialog& dialog) {
         auto* window = qobject_cast<CToviDlg*>(&dialog);
         ASSERT_NE(window, nullptr);
-        wasMainWindow = app.MainWindow() == window && window->IsRunning();
+        wasMainWindow = app.MainWindow() == window && CToviDlgProbe::IsRunning(*window);
         GetParam().end(*window);
         QElapsedTimer timer;
         timer.start();

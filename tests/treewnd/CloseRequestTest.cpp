@@ -15,6 +15,7 @@
 
 #include "dialogs/CCameraDlg.h"
 #include "platform/image/DrawingSurface.h"
+#include "tests/support/CToviDlgProbe.h"
 #include "tests/support/CViewerDlgProbe.h"
 #include "tests/support/ChildHalf.h"
 #include "tests/support/XvfbServer.h"
@@ -130,7 +131,7 @@ protected:
         window.DoModal();
         EXPECT_TRUE(viewerAsked) << "the viewer never showed its camera";
         EXPECT_TRUE(treeAsked);
-        EXPECT_TRUE(window.HasWritten());
+        EXPECT_TRUE(CToviDlgProbe::HasWritten(window));
         return treeAsked && !forced;
     }
 };
@@ -195,7 +196,8 @@ TEST_F(CloseOnX, ARequestWhileAnEditorIsOpenBringsItForwardAndLosesNothing)
     window.DoModal();
     EXPECT_EQ(answers, (std::vector<bool>{false})) << "the request kept the run";
     EXPECT_TRUE(typedKept) << "the editor and what was typed in it stayed";
-    EXPECT_EQ(window.Cameras().FindFirst(u"Новая"), 2) << "added after the two records of the fixture";
+    EXPECT_EQ(CToviDlgProbe::Cameras(window).FindFirst(u"Новая"), 2)
+        << "added after the two records of the fixture";
     CameraTable saved;
     ReadCameraFile(dir / CameraFileName, saved);
     EXPECT_GE(saved.FindFirst(u"Новая"), 0);

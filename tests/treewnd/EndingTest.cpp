@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "platform/image/DrawingSurface.h"
+#include "tests/support/CToviDlgProbe.h"
 #include "tests/support/CViewerDlgProbe.h"
 #include "tests/support/UiEvents.h"
 #include "tests/support/WaitFor.h"
@@ -93,7 +94,7 @@ TEST_F(EndingTest, SigtermDuringABurstOfTapsEndsTheRunRightAfterTheWaitWithTheFi
     EXPECT_TRUE(tapped) << "the viewer never showed its camera";
     EXPECT_EQ(waitsAtSignal, 1) << "the signal came during the continue's wait";
     EXPECT_EQ(waits, 2) << "after the signal only the viewer's own closing wait ran";
-    EXPECT_TRUE(window.HasWritten()) << "the run did not end like \"Выход\"";
+    EXPECT_TRUE(CToviDlgProbe::HasWritten(window)) << "the run did not end like \"Выход\"";
     EXPECT_EQ(Bytes(CameraFileName), m_cameraBytes);
     EXPECT_EQ(Bytes(OutlineFileName), m_outlineBytes);
     EXPECT_FALSE(Exists(SettingsFileName));
@@ -109,7 +110,7 @@ TEST_F(EndingTest, ASecondSignalWhileTheFirstOnesEndStillWaitsEndsAtOnce)
     CToviDlg* windowPointer = nullptr;
     env.endAtOnce = [&](int number) {
         endedAtOnce.push_back(number);
-        writtenBefore = windowPointer->HasWritten();
+        writtenBefore = CToviDlgProbe::HasWritten(*windowPointer);
     };
     CToviDlg window(env);
     windowPointer = &window;
@@ -144,7 +145,7 @@ TEST_F(EndingTest, AnUnattendedEndWithAFailedWriteShowsNoBoxAndTellsStandardErro
     testing::internal::CaptureStderr();
     window->OnSignal(SIGTERM);
     const std::string logged = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(window->HasWritten());
+    EXPECT_TRUE(CToviDlgProbe::HasWritten(*window));
     EXPECT_TRUE(boxes.shown.empty()) << "nobody is there to answer a box";
     EXPECT_NE(QString::fromLocal8Bit(logged).indexOf(QStringLiteral("Не удалось записать файл")), -1)
         << logged;
