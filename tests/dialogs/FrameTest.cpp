@@ -19,6 +19,7 @@
 #include "dialogs/CTemplateDlg.h"
 #include "store/CameraTable.h"
 #include "tests/dialogs/DialogTestKit.h"
+#include "tests/support/CDialogFrameProbe.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/store/TempDir.h"
 
@@ -135,7 +136,7 @@ TEST_P(Frame, SizedToItsRowsOverTheCallerOrSmallWithItsCaption)
         EXPECT_LE(std::abs(d.geometry().center().x() - tree.center().x()), 1);
         EXPECT_LE(std::abs(d.geometry().center().y() - tree.center().y()), 1);
         if (!GetParam().small) {
-            EXPECT_FALSE(d.KeepsTemplateSize());
+            EXPECT_FALSE(CDialogFrameProbe::KeepsTemplateSize(d));
             // As wide as the tree window, as tall as its rows and keys; never smaller than
             // that, and still resizable.
             EXPECT_EQ(d.width(), tree.width());
@@ -151,7 +152,7 @@ TEST_P(Frame, SizedToItsRowsOverTheCallerOrSmallWithItsCaption)
             }
             return;
         }
-        EXPECT_TRUE(d.KeepsTemplateSize());
+        EXPECT_TRUE(CDialogFrameProbe::KeepsTemplateSize(d));
         const QSize client = d.Units().Map(QSize(116, 33));
         EXPECT_EQ(d.width(), client.width());
         EXPECT_GT(d.height(), client.height());
@@ -183,22 +184,22 @@ TEST_P(Frame, CancelEscapeAndCloseEndWithoutChecks)
 
 TEST_P(Frame, OneBoldTitleFontHoweverOftenPaintedAndTheLineUnderTheTitle)
 {
-    EXPECT_EQ(m_pDialog->BoldTitleFont(), nullptr);
+    EXPECT_EQ(CDialogFrameProbe::BoldTitleFont(*m_pDialog), nullptr);
     Run([](CDialogFrame& d) {
         QImage image;
         for (int i = 0; i < 10; ++i)
             image = d.grab().toImage();
         if (GetParam().small) {
             // No title, so neither a bold font nor a header line.
-            EXPECT_EQ(d.BoldFontsMade(), 0);
+            EXPECT_EQ(CDialogFrameProbe::BoldFontsMade(d), 0);
             EXPECT_EQ(d.HeaderLineY(), -1);
             return;
         }
-        EXPECT_EQ(d.BoldFontsMade(), 1);
-        ASSERT_NE(d.BoldTitleFont(), nullptr);
+        EXPECT_EQ(CDialogFrameProbe::BoldFontsMade(d), 1);
+        ASSERT_NE(CDialogFrameProbe::BoldTitleFont(d), nullptr);
         auto& title = Control<QLabel>(d, kCtlTitle);
         EXPECT_TRUE(title.font().bold());
-        EXPECT_EQ(title.font(), *d.BoldTitleFont());
+        EXPECT_EQ(title.font(), *CDialogFrameProbe::BoldTitleFont(d));
 
         const int y = d.HeaderLineY();
         EXPECT_GT(y, title.geometry().bottom());

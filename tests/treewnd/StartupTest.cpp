@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/CPasswordDlg.h"
+#include "tests/support/CDialogFrameProbe.h"
 #include "tests/support/CToviDlgProbe.h"
 #include "tests/support/WaitFor.h"
 #include "tests/treewnd/TreeWindowFixture.h"
@@ -124,7 +125,7 @@ TEST_P(LoginGateTest, AdmitsOrRefusesWithoutTouchingAnyFile)
         ASSERT_NE(prompt, nullptr);
         ++prompts;
         EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Пароль"));
-        EXPECT_TRUE(prompt->KeepsTemplateSize());
+        EXPECT_TRUE(CDialogFrameProbe::KeepsTemplateSize(*prompt));
         if (!c.typed) {
             PressCancel(dialog);
             return;
