@@ -100,7 +100,6 @@ public:
     /// The viewer is gone: later steps draw nothing and call nothing. When Detach returns no
     /// callback is running.
     void Detach();
-    bool IsDetached() const;
 
     static constexpr WatchId kNoWatch = -1;
     /// A new watch; a StretchCopy with it starts watching that destination.
@@ -113,6 +112,9 @@ public:
     std::uint64_t PicturesDrawn(const QRect& area) const;
 
 private:
+    friend class DrawingSurfaceProbe; // the read-only view of tests
+
+    bool IsDetached() const;
     struct Watch {
         QRect area;
         bool untouched = false;

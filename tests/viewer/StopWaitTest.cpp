@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "tests/support/CViewerDlgProbe.h"
+#include "tests/support/DrawingSurfaceProbe.h"
 #include "tests/support/UiEvents.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/ZoomPan.h"
@@ -217,7 +218,7 @@ TEST_P(HeldEndTest, EndAskedForDuringABurstComesRightAfterTheWait)
     Burst(*viewer, Delivery::Posted).Tap(kCmdContinue);
     EXPECT_TRUE(WaitUntil([&] { return !viewer->isVisible(); }));
     EXPECT_EQ(m_waits, 2) << "the start's wait and the end's own, nothing in between";
-    EXPECT_TRUE(CViewerDlgProbe::Surface(*viewer)->IsDetached());
+    EXPECT_TRUE(DrawingSurfaceProbe::IsDetached(*CViewerDlgProbe::Surface(*viewer)));
     for (int tile : {kTileTopLeft, kTileTopRight})
         EXPECT_TRUE(CViewerDlgProbe::TileWorker(*viewer, tile)->m_bStop) << tile;
     EXPECT_TRUE(CViewerDlgProbe::SingleWorker(*viewer)->m_bStop);

@@ -17,6 +17,7 @@
 #include "platform/ui/StringTable.h"
 #include "platform/ui/WorkerPrompt.h"
 #include "tests/support/CViewerDlgProbe.h"
+#include "tests/support/DrawingSurfaceProbe.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/ZoomPan.h"
 
@@ -658,7 +659,7 @@ TEST_F(ViewerTest, ClosingKeepsAWorkerInsideADownloadUntilItsThreadEnds)
     const auto surface = CViewerDlgProbe::Surface(*viewer);
     viewer->close();
     viewer.reset();
-    EXPECT_TRUE(surface->IsDetached());
+    EXPECT_TRUE(DrawingSurfaceProbe::IsDetached(*surface));
     ASSERT_FALSE(worker.expired());
     EXPECT_FALSE(worker.lock()->IsEnded());
     EXPECT_GE(WorkerOwner::Instance().Count(), 1u);
@@ -685,7 +686,7 @@ TEST_F(ViewerTest, CloseRequestDuringAStopWaitClosesAfterTheStartHasFinished)
     EXPECT_TRUE(WaitUntil([&] { return !viewer->isVisible(); }));
     for (int tile = kTileTopLeft; tile <= kTileBottom; ++tile)
         EXPECT_TRUE(CViewerDlgProbe::TileWorker(*viewer, tile)->m_bStop);
-    EXPECT_TRUE(CViewerDlgProbe::Surface(*viewer)->IsDetached());
+    EXPECT_TRUE(DrawingSurfaceProbe::IsDetached(*CViewerDlgProbe::Surface(*viewer)));
 }
 
 TEST_F(ViewerTest, TimersRunWhileAStopWaitBlocksInput)
