@@ -50,11 +50,6 @@ public:
     void SetCoverArea(const QRect& area) { m_rcCover = area; }
 
     int TemplateId() const { return m_nTemplateId; }
-    QSize TemplateSize() const { return m_templateSize; }
-    const DialogUnits& Units() const { return m_units; }
-
-    /// Client y of the header line, or -1 for a dialog without one.
-    int HeaderLineY() const;
 
     /// Sends a command as a key would: IDOK runs OnOK, IDCANCEL runs OnCancel.
     void OnCommand(int command);
@@ -94,6 +89,8 @@ protected:
 private:
     friend class CDialogFrameProbe; // the read-only views of tests
 
+    /// Client y of the header line, or -1 for a dialog without one.
+    int HeaderLineY() const;
     struct Placement {
         QPointer<QWidget> control;
         QRect units;

@@ -142,7 +142,7 @@ TEST_P(Frame, SizedToItsRowsOverTheCallerOrSmallWithItsCaption)
             EXPECT_EQ(d.width(), tree.width());
             EXPECT_LT(d.height(), tree.height());
             EXPECT_EQ(d.minimumHeight(), d.height());
-            EXPECT_GE(d.height(), d.Units().Y(d.TemplateSize().height()));
+            EXPECT_GE(d.height(), CDialogFrameProbe::Units(d).Y(CDialogFrameProbe::TemplateSize(d).height()));
             EXPECT_LT(d.minimumWidth(), d.maximumWidth());
             EXPECT_LT(d.minimumHeight(), d.maximumHeight());
             for (QWidget* child : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -153,7 +153,7 @@ TEST_P(Frame, SizedToItsRowsOverTheCallerOrSmallWithItsCaption)
             return;
         }
         EXPECT_TRUE(CDialogFrameProbe::KeepsTemplateSize(d));
-        const QSize client = d.Units().Map(QSize(116, 33));
+        const QSize client = CDialogFrameProbe::Units(d).Map(QSize(116, 33));
         EXPECT_EQ(d.width(), client.width());
         EXPECT_GT(d.height(), client.height());
         EXPECT_LT(d.height(), tree.height() / 2);
@@ -192,7 +192,7 @@ TEST_P(Frame, OneBoldTitleFontHoweverOftenPaintedAndTheLineUnderTheTitle)
         if (GetParam().small) {
             // No title, so neither a bold font nor a header line.
             EXPECT_EQ(CDialogFrameProbe::BoldFontsMade(d), 0);
-            EXPECT_EQ(d.HeaderLineY(), -1);
+            EXPECT_EQ(CDialogFrameProbe::HeaderLineY(d), -1);
             return;
         }
         EXPECT_EQ(CDialogFrameProbe::BoldFontsMade(d), 1);
@@ -201,7 +201,7 @@ TEST_P(Frame, OneBoldTitleFontHoweverOftenPaintedAndTheLineUnderTheTitle)
         EXPECT_TRUE(title.font().bold());
         EXPECT_EQ(title.font(), *CDialogFrameProbe::BoldTitleFont(d));
 
-        const int y = d.HeaderLineY();
+        const int y = CDialogFrameProbe::HeaderLineY(d);
         EXPECT_GT(y, title.geometry().bottom());
         for (int id : GetParam().ids) {
             if (id != kCtlTitle && id != kCtlTemplateHint) {
@@ -294,7 +294,7 @@ TEST_P(FrameWidth, LongestTextsShowWholeAndFieldsReachTheRightMargin)
         EXPECT_TRUE(ShowsWhole(edit)) << edit.width();
         // The template's right margin of 3 units stays; the rest of the width is the field's
         // (or, for the JPEG path, the field's and then the "..." button's).
-        const int margin = d.width() - frame.Units().X(3);
+        const int margin = d.width() - CDialogFrameProbe::Units(frame).X(3);
         const QWidget* rightmost
             = GetParam().id == kCtlJpegPath ? FindControl<QWidget>(d, kCtlTemplateButton) : &edit;
         ASSERT_NE(rightmost, nullptr);
@@ -389,7 +389,7 @@ TEST(FrameCover, WithoutParentItOpensOverTheGivenAreaAndTheLineStaysUnderTheTitl
             EXPECT_EQ(d.width(), area.width());
             EXPECT_LE(std::abs(d.geometry().center().y() - area.center().y()), 1);
             const QImage image = d.grab().toImage();
-            const int y = static_cast<CDialogFrame&>(d).HeaderLineY();
+            const int y = CDialogFrameProbe::HeaderLineY(static_cast<CDialogFrame&>(d));
             const qreal ratio = image.devicePixelRatio();
             EXPECT_EQ(
                 QColor(image.pixel(static_cast<int>(d.width() / 2 * ratio), static_cast<int>(y * ratio))),
