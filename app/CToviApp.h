@@ -27,14 +27,14 @@ public:
     /// The program's exit status once InitInstance has returned: 2 when the command line named
     /// a camera or group that does not exist, else 0.
     int ExitStatus() const { return m_nExitStatus; }
-    /// The tree window while it runs, else null.
-    CToviDlg* MainWindow() const { return m_pMainWnd; }
 
 protected:
     /// The input pre-filter: a press that closes the splash is dropped.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class CToviAppProbe; // the read-only views of tests
+
     TreeWindowEnvironment m_env;
     CToviDlg* m_pMainWnd = nullptr;
     int m_nExitStatus = 0;

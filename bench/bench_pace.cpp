@@ -19,6 +19,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/system/ExtensionSettings.h"
 #include "platform/system/TempFolder.h"
+#include "tests/support/HttpClientProbe.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/store/TempDir.h"
@@ -48,7 +49,7 @@ void Measure(const char* name, const std::function<void(TestCameraServer&)>& scr
     std::this_thread::sleep_for(kWindow);
     worker->m_bStop = true;
     tovi::WorkerOwner::Instance().EndAll();
-    tovi::HttpClient::ResetAbortForTests();
+    tovi::HttpClientProbe::ResetAbort();
     const double perSecond
         = static_cast<double>(camera.RequestCount()) / std::chrono::duration<double>(kWindow).count();
     std::printf("%-28s %8.1f requests/s (%zu in %lld s)\n", name, perSecond, camera.RequestCount(),

@@ -12,6 +12,7 @@
 #include "store/Outline.h"
 #include "store/PlainTree.h"
 #include "store/StoreFiles.h"
+#include "tests/support/CToviDlgProbe.h"
 #include "tests/support/store/TempDir.h"
 #include "treewnd/CToviDlg.h"
 #include "treewnd/CameraTreeWidget.h"
@@ -63,14 +64,14 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         window.repaint();
         startups.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        if (window.Cameras().Count() != kGroups * (1 + kCamerasPerGroup)
-            || window.Tree().topLevelItemCount() != kGroups) {
+        if (tovi::CToviDlgProbe::Cameras(window).Count() != kGroups * (1 + kCamerasPerGroup)
+            || tovi::CToviDlgProbe::Tree(window).topLevelItemCount() != kGroups) {
             std::fprintf(stderr, "bench_startup: the store was not read whole\n");
             return 1;
         }
         // Back to the state the outline leaves (every item a plain camera), then link again.
-        for (QTreeWidgetItemIterator it(&window.Tree()); *it; ++it) {
-            window.Tree().SetImage(*it, 0);
+        for (QTreeWidgetItemIterator it(&tovi::CToviDlgProbe::Tree(window)); *it; ++it) {
+            tovi::CToviDlgProbe::Tree(window).SetImage(*it, 0);
             tovi::CameraTreeWidget::SetBold(*it, false);
         }
         timer.restart();

@@ -30,6 +30,7 @@
 #include "bench/support/RotatingSite.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
+#include "tests/support/CViewerDlgProbe.h"
 #include "tests/support/NginxFixture.h"
 #include "tests/support/ResidentSize.h"
 #include "tests/support/store/TempDir.h"
@@ -135,7 +136,7 @@ void RunCase(int cameraCount, RotatingSite& site, test::NginxFixture& nginx, con
         viewer.setGeometry(QRect(QPoint(0, 0), kWindow));
         viewer.show();
         RunEventLoopFor(kWarmUpMs);
-        const std::vector<Tile> tiles = viewer.Tiles().Layout().tiles;
+        const std::vector<Tile> tiles = CViewerDlgProbe::Tiles(viewer).Layout().tiles;
 
         std::vector<std::uint64_t> before;
         for (const Tile& tile : tiles)

@@ -41,7 +41,6 @@ public:
 
     /// Marks the dialog as keeping its template size; call before the run.
     void SetKeepTemplateSize(bool keep) { m_bKeepTemplateSize = keep; }
-    bool KeepsTemplateSize() const { return m_bKeepTemplateSize; }
 
     /// A dialog that shows a page (help) takes the caller's height too; call before the run.
     void SetFillCallerHeight(bool fill) { m_bFillCallerHeight = fill; }
@@ -51,15 +50,6 @@ public:
     void SetCoverArea(const QRect& area) { m_rcCover = area; }
 
     int TemplateId() const { return m_nTemplateId; }
-    QSize TemplateSize() const { return m_templateSize; }
-    const DialogUnits& Units() const { return m_units; }
-
-    /// The bold title font, once the dialog has been painted; null before and without a title.
-    const QFont* BoldTitleFont() const { return m_pBoldFont.get(); }
-    /// How often a bold title font was made: once per dialog however often it is painted.
-    int BoldFontsMade() const { return m_nBoldFontsMade; }
-    /// Client y of the header line, or -1 for a dialog without one.
-    int HeaderLineY() const;
 
     /// Sends a command as a key would: IDOK runs OnOK, IDCANCEL runs OnCancel.
     void OnCommand(int command);
@@ -97,6 +87,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend class CDialogFrameProbe; // the read-only views of tests
+
+    /// Client y of the header line, or -1 for a dialog without one.
+    int HeaderLineY() const;
     struct Placement {
         QPointer<QWidget> control;
         QRect units;

@@ -27,8 +27,6 @@ public:
     const QString& ChosenPath() const { return m_strChosenPath; }
     /// After IDOK: whether a row was chosen (its path may itself be empty).
     bool HasChoice() const { return m_bChosen; }
-    /// The row at which the user last began a selection, or -1.
-    int SelectionMark() const { return m_nSelectionMark; }
 
 protected:
     bool OnInitDialog() override;
@@ -36,6 +34,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class CTemplateDlgProbe; // the read-only views of tests
+
     void FillList();
 
     const std::filesystem::path m_folder;

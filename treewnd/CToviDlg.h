@@ -84,24 +84,6 @@ public:
     /// Runs the command with the given number; unknown numbers do nothing.
     void RunCommand(int command);
 
-    const SettingsRecord& Settings() const { return m_settings; }
-    const QString& Folder() const { return m_strFolder; }
-    /// Where Help.html and Tovi.PAT are read (the installed share folder, or Folder()).
-    const QString& ShareFolder() const { return m_strShareFolder; }
-    const QString& SettingsFile() const { return m_strSettingsFile; }
-    const QString& OutlineFile() const { return m_strOutlineFile; }
-    const QString& CameraFile() const { return m_strCameraFile; }
-    /// The folder start-up read the camera file and the outline from (Folder(), or the
-    /// executable's beside an installed copy whose data folder did not hold them yet).
-    const QString& StoreSource() const { return m_strStoreSource; }
-    const CameraTable& Cameras() const { return m_cameras; }
-    std::int32_t CurrentCamera() const { return m_nCurrentCamera; }
-    const std::array<std::int32_t, 3>& LayoutCameras() const { return m_nLayoutCameras; }
-    CameraTreeWidget& Tree() const { return *m_tree; }
-    bool IsRunning() const { return m_state == State::Running; }
-    bool WasRefused() const { return m_state == State::Refused; }
-    bool HasWritten() const { return m_bWritten; }
-
     /// Ends the modal run; the shutdown writes the files first.
     void done(int result) override;
 
@@ -110,6 +92,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    friend class CToviDlgProbe; // the read-only views of tests, the gallery and the benchmarks
+
     enum class State { Constructed, Starting, Running, Refused, Destroyed };
 
     void ChooseFolders();

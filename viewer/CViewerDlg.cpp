@@ -513,7 +513,7 @@ void CViewerDlg::OnSurfaceChanged()
 {
     // No more often than the screen shows frames: a camera answering in a millisecond would
     // otherwise repaint thousands of times a second what nobody can see. Until the held repaint
-    // has taken the changes, the workers do not call again.
+    // has taken the changes, the workers call again only for the first picture among them.
     // In microseconds, the timer in whole milliseconds rounded down: 16.7 ms rounded up to 17 would
     // hold a 60 Hz screen to 58.8 repaints a second, and the timer is late rather than early.
     const qint64 intervalUs = m_pSurface->RefreshInterval().count();
@@ -538,6 +538,7 @@ void CViewerDlg::RepaintChanged()
 {
     if (!m_pSurface)
         return;
+    m_pRepaintTimer->stop(); // what it waited for goes now
     m_lastRepaint.start();
     if (const std::uint64_t pictures = PicturesOnSurface(); pictures != m_nPicturesShown) {
         m_nPicturesShown = pictures;

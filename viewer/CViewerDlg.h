@@ -61,40 +61,15 @@ public:
     /// Before the run: the viewer opens on this screen (none: where it would anyway), full
     /// screen or as it would anyway.
     void StartOn(QScreen* screen, bool fullScreen);
-    bool IsFullScreenShown() const { return isFullScreen(); }
 
     /// Runs the command with the given number, as a tap on its button does; unknown numbers
     /// do nothing.
     void RunCommand(int command);
 
-    // Read-only views for tests and the gallery.
-    bool IsSingleRunning() const { return m_tiles.IsStarted(LayoutKind::Single); }
-    bool IsLayoutRunning() const { return m_tiles.IsStarted(LayoutKind::TwoPlusOne); }
-    /// The cameras of the group the viewer was opened on (none: not on a group).
-    const std::vector<std::int32_t>& GroupCameras() const { return m_nGroupCameras; }
-    bool IsGridRunning() const { return m_tiles.IsStarted(LayoutKind::Grid); }
-    bool IsZoomBarShown() const { return m_bZoomBarShown; }
-    bool IsCameraListShown() const { return m_bCameraListShown; }
-    std::shared_ptr<CToviThread> SingleWorker() const { return m_tiles.Worker(kTileSingle); }
-    std::shared_ptr<CToviThread> TileWorker(int tile) const { return m_tiles.Worker(tile); }
-    const TileSet& Tiles() const { return m_tiles; }
-    std::shared_ptr<DrawingSurface> Surface() const { return m_pSurface; }
-    QToolBar* CommandBar() const { return m_pCommandBar; }
-    QToolBar* ZoomBar() const { return m_pZoomBar; }
-    /// The full-screen button's own bar, at the right end of the bottom bar.
-    QToolBar* ScreenBar() const { return m_pScreenBar; }
-    QComboBox* CameraList() const { return m_pCameraList; }
-    ViewerNotice* Notice() const { return m_pNotice; }
-    /// The part of the window the tiles are laid out in: all of it above the bottom bar.
-    QRect DrawingArea() const;
-
     /// The end of every modal run, however it was ended: stops the workers, waits the stop wait
     /// and lets nothing draw into the window any more. Asked for during a stop wait, it is held
     /// and carried out as soon as the wait is over.
     void done(int result) override;
-
-    /// True while a stop wait runs: input is dropped and the busy cursor shows.
-    bool IsWaiting() const { return m_bWaiting; }
 
 protected:
     bool event(QEvent* event) override;
@@ -114,6 +89,15 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    friend class CViewerDlgProbe; // the read-only views of tests, the gallery and the benchmarks
+
+    bool IsSingleRunning() const { return m_tiles.IsStarted(LayoutKind::Single); }
+    bool IsLayoutRunning() const { return m_tiles.IsStarted(LayoutKind::TwoPlusOne); }
+    bool IsGridRunning() const { return m_tiles.IsStarted(LayoutKind::Grid); }
+    std::shared_ptr<CToviThread> SingleWorker() const { return m_tiles.Worker(kTileSingle); }
+    /// The part of the window the tiles are laid out in: all of it above the bottom bar.
+    QRect DrawingArea() const;
+
     void OnInitDialog();
     void BuildCommandBar();
     void BuildZoomBar();

@@ -28,6 +28,7 @@
 #include "capture/WorkerOwner.h"
 #include "platform/net/HttpClient.h"
 #include "platform/system/TempFolder.h"
+#include "tests/support/HttpClientProbe.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/store/TempDir.h"
 
@@ -203,7 +204,7 @@ void RunCase(QSize picture, bool paced, const QString& tempFolder)
     while (!worker->IsEnded())
         std::this_thread::sleep_for(10ms);
     WorkerOwner::Instance().EndAll();
-    HttpClient::ResetAbortForTests(); // the next case's worker starts afresh
+    HttpClientProbe::ResetAbort(); // the next case's worker starts afresh
 
     std::lock_guard lock(mutex);
     const std::size_t frames = cpu.size();

@@ -29,6 +29,7 @@
 #include "platform/image/DrawingSurface.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
+#include "tests/support/CViewerDlgProbe.h"
 #include "viewer/CViewerDlg.h"
 #include "viewer/ViewerLayout.h"
 
@@ -132,10 +133,14 @@ public:
         : m_shown(
             tiles,
             [&viewer, tiles](std::size_t tile) {
-                return viewer.Surface() ? viewer.Surface()->PicturesDrawn(tiles[tile]) : 0;
+                return CViewerDlgProbe::Surface(viewer)
+                    ? CViewerDlgProbe::Surface(viewer)->PicturesDrawn(tiles[tile])
+                    : 0;
             },
             [&viewer, tiles](std::size_t tile) {
-                return viewer.Surface() ? MiddleOf(*viewer.Surface(), tiles[tile]) : QRgb(0);
+                return CViewerDlgProbe::Surface(viewer)
+                    ? MiddleOf(*CViewerDlgProbe::Surface(viewer), tiles[tile])
+                    : QRgb(0);
             })
     {
     }
@@ -210,21 +215,21 @@ int RunToviChild(int argc, char** argv)
     QTimer::singleShot(kSettleMs, [&] {
         if (layout)
             viewer.RunCommand(kCmdLayout21);
-        const QSize area = viewer.DrawingArea().size();
+        const QSize area = CViewerDlgProbe::DrawingArea(viewer).size();
         std::vector<QRect> rects;
         for (int tile : tiles)
             rects.push_back(TileRect(tile, area));
         paints = std::make_unique<PaintWatch>(viewer, rects);
         {
             std::lock_guard lock(tally->mutex);
-            tally->surface = viewer.Surface();
+            tally->surface = CViewerDlgProbe::Surface(viewer);
             tally->rects = rects;
             for (std::size_t i = 0; i < tiles.size(); ++i)
                 tally->index[static_cast<std::size_t>(tiles[i])] = i + 1;
         }
         viewer.installEventFilter(paints.get());
         meter.Start(QGuiApplication::platformName(), rects, [&viewer, rects, &paints, tally] {
-            const QImage shown = viewer.grab(viewer.DrawingArea()).toImage();
+            const QImage shown = viewer.grab(CViewerDlgProbe::DrawingArea(viewer)).toImage();
             const qreal ratio = shown.devicePixelRatio();
             for (std::size_t i = 0; i < rects.size(); ++i) {
                 const QRect device(QPointF(QPointF(rects[i].topLeft()) * ratio).toPoint(),

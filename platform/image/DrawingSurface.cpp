@@ -289,6 +289,12 @@ void DrawingSurface::StretchCopy(
             m_watches[static_cast<std::size_t>(watch)]
                 = Watch{destination, true, m_watches[static_cast<std::size_t>(watch)].pictures + 1};
         due = AddChanged(visible);
+        // The first picture among changes still waiting is told too: the viewer may show a
+        // picture at once while the marks before it wait for the screen's next refresh.
+        if (!visible.isEmpty() && !m_bPictureWaiting) {
+            m_bPictureWaiting = true;
+            due = true;
+        }
     }
     if (due)
         Notify();
@@ -326,6 +332,7 @@ QImage DrawingSurface::Copy() const
 QRegion DrawingSurface::TakeChanged()
 {
     std::lock_guard lock(m_mutex);
+    m_bPictureWaiting = false;
     return std::exchange(m_changed, QRegion());
 }
 
@@ -334,6 +341,7 @@ void DrawingSurface::SetChangedCallback(std::function<void()> callback)
     {
         std::lock_guard lock(m_mutex);
         m_changed = QRegion();
+        m_bPictureWaiting = false;
     }
     std::lock_guard lock(m_callbackMutex);
     m_changedCallback = std::move(callback);

@@ -93,14 +93,14 @@ public:
     /// The area changed since the last TakeChanged or whole PaintTo, and forgets it: what a
     /// viewer must repaint. A burst of steps between two takes leaves one small region.
     QRegion TakeChanged();
-    /// Called after a step that changed pixels while nothing changed was left to be taken, so a
-    /// viewer that takes the changes on it sees every change without being flooded. Called from
+    /// Called after a step that changed pixels while nothing changed was left to be taken, and
+    /// after the first picture among changes still waiting, so a viewer that takes the changes
+    /// on it sees every change, and a picture early, without being flooded. Called from
     /// the drawing thread, outside the surface lock; must not block.
     void SetChangedCallback(std::function<void()> callback);
     /// The viewer is gone: later steps draw nothing and call nothing. When Detach returns no
     /// callback is running.
     void Detach();
-    bool IsDetached() const;
 
     static constexpr WatchId kNoWatch = -1;
     /// A new watch; a StretchCopy with it starts watching that destination.
@@ -113,6 +113,9 @@ public:
     std::uint64_t PicturesDrawn(const QRect& area) const;
 
 private:
+    friend class DrawingSurfaceProbe; // the read-only view of tests
+
+    bool IsDetached() const;
     struct Watch {
         QRect area;
         bool untouched = false;
@@ -138,6 +141,7 @@ private:
     QImage m_image;
     bool m_bDetached = false;
     mutable QRegion m_changed;
+    bool m_bPictureWaiting = false; // a picture is among m_changed; under m_mutex
     std::vector<Watch> m_watches;
     QImage m_markRed; // at device size
     QImage m_markGreen;

@@ -444,7 +444,7 @@ void HttpClient::AbortAll()
         ::shutdown(fd, SHUT_RDWR);
 }
 
-void HttpClient::ResetAbortForTests()
+void HttpClient::ResetAbort()
 {
     g_abort.store(false);
 }

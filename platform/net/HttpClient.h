@@ -101,7 +101,6 @@ public:
 
     /// Application quit: every transfer in flight in any client ends at once, later ones fail.
     static void AbortAll();
-    static void ResetAbortForTests();
 
     const HttpLimits& Limits() const { return m_limits; }
 
@@ -110,6 +109,9 @@ public:
     std::string ProbeKey(const std::string& server, std::uint16_t port) const;
 
 private:
+    friend class HttpClientProbe; // tests and benchmarks undo AbortAll
+
+    static void ResetAbort();
     void RememberScheme(const std::string& hostPort);
     HttpResponse Perform(const HttpRequest& request, const BodySink& sink, const std::atomic<bool>* cancel,
         const std::string& pin);

@@ -11,6 +11,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRun.h"
 #include "store/StoreFiles.h"
+#include "tests/support/CToviAppProbe.h"
+#include "tests/support/CToviDlgProbe.h"
 #include "tests/support/store/TempDir.h"
 #include "treewnd/CToviDlg.h"
 
@@ -36,7 +38,7 @@ TEST_P(ApplicationTest, RunsTheTreeWindowAndWritesItsFilesWhenTheRunEnds)
     ScopedModalHandler modal([&](QDialog& dialog) {
         auto* window = qobject_cast<CToviDlg*>(&dialog);
         ASSERT_NE(window, nullptr);
-        wasMainWindow = app.MainWindow() == window && window->IsRunning();
+        wasMainWindow = CToviAppProbe::MainWindow(app) == window && CToviDlgProbe::IsRunning(*window);
         GetParam().end(*window);
         QElapsedTimer timer;
         timer.start();
@@ -47,7 +49,7 @@ TEST_P(ApplicationTest, RunsTheTreeWindowAndWritesItsFilesWhenTheRunEnds)
     EXPECT_FALSE(app.InitInstance()) << "no message loop of the application's own";
     EXPECT_TRUE(wasMainWindow);
     EXPECT_TRUE(runEnded) << GetParam().what;
-    EXPECT_EQ(app.MainWindow(), nullptr);
+    EXPECT_EQ(CToviAppProbe::MainWindow(app), nullptr);
     EXPECT_TRUE(std::filesystem::exists(dir / CameraFileName)) << GetParam().what;
     EXPECT_TRUE(std::filesystem::exists(dir / OutlineFileName)) << GetParam().what;
     if (CSplashWnd* splash = CSplashWnd::Current())

@@ -6,6 +6,7 @@
 #include "store/Outline.h"
 #include "store/PlainTree.h"
 #include "store/StoreFiles.h"
+#include "tests/support/CToviDlgProbe.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/store/TempDir.h"
 #include "treewnd/CToviDlg.h"
@@ -54,11 +55,11 @@ TEST(DemoFolder, NamesTheThreeDemoCamerasAsAGroupAndAsTheLayout)
     env.handleSignals = false;
     CToviDlg window(env);
     ASSERT_TRUE(window.OnInitDialog()) << "no login password";
-    EXPECT_TRUE(CameraTreeWidget::IsBold(window.Tree().topLevelItem(0)));
-    EXPECT_EQ(window.Tree().topLevelItem(0)->childCount(), 3);
-    EXPECT_EQ(window.Settings().TopLeftCamera(), table.At(0).Name());
-    EXPECT_EQ(window.Settings().TopRightCamera(), table.At(1).Name());
-    EXPECT_EQ(window.Settings().BottomCamera(), table.At(2).Name());
+    EXPECT_TRUE(CameraTreeWidget::IsBold(CToviDlgProbe::Tree(window).topLevelItem(0)));
+    EXPECT_EQ(CToviDlgProbe::Tree(window).topLevelItem(0)->childCount(), 3);
+    EXPECT_EQ(CToviDlgProbe::Settings(window).TopLeftCamera(), table.At(0).Name());
+    EXPECT_EQ(CToviDlgProbe::Settings(window).TopRightCamera(), table.At(1).Name());
+    EXPECT_EQ(CToviDlgProbe::Settings(window).BottomCamera(), table.At(2).Name());
 }
 
 TEST(DemoFolder, LeavesAFolderWithProgramFilesAloneUnlessToldToReplace)

@@ -14,6 +14,7 @@
 #include "app/CToviApp.h"
 #include "platform/ui/MessageBox.h"
 #include "res/Pictures.h"
+#include "tests/support/CToviAppProbe.h"
 #include "tests/support/ChildHalf.h"
 #include "tests/support/XvfbServer.h"
 #include "tests/support/store/TempDir.h"
@@ -41,7 +42,7 @@ TEST(SplashOnX, IsTheWindowUnderAPressWhileTheTreeWindowRuns)
     QTimer probe;
     probe.setInterval(10);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        CToviDlg* window = app.MainWindow();
+        CToviDlg* window = CToviAppProbe::MainWindow(app);
         CSplashWnd* splash = CSplashWnd::Current();
         if (!window || !window->windowHandle() || !window->windowHandle()->isExposed() || !splash)
             return;

@@ -15,6 +15,7 @@
 #include "platform/ui/MessageBox.h"
 #include "res/Pictures.h"
 #include "store/StoreFiles.h"
+#include "tests/support/CToviAppProbe.h"
 #include "tests/support/UiEvents.h"
 #include "tests/support/store/TempDir.h"
 #include "treewnd/CToviDlg.h"
@@ -193,8 +194,8 @@ TEST(SplashAtStartUp, ShowsOverTheTreeWindowAndItsTimerRunsInsideTheLoginPrompt)
     QTimer::singleShot(100, [&] {
         CSplashWnd* splash = CSplashWnd::Current();
         shownAtFirst = splash && qobject_cast<CPasswordDlg*>(QApplication::activeModalWidget());
-        centredOnTreeWindow = splash && app.MainWindow()
-            && splash->geometry().center() == app.MainWindow()->frameGeometry().center();
+        centredOnTreeWindow = splash && CToviAppProbe::MainWindow(app)
+            && splash->geometry().center() == CToviAppProbe::MainWindow(app)->frameGeometry().center();
     });
     QTimer::singleShot(1800, [&] {
         goneWhilePromptWaits = CSplashWnd::Current() == nullptr

@@ -24,6 +24,7 @@
 #include "platform/ui/StringTable.h"
 #include "res/Numbers.h"
 #include "tests/capture/CaptureTestKit.h"
+#include "tests/support/HttpClientProbe.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/PathText.h"
 #include "tests/support/TestCameraServer.h"
@@ -135,7 +136,7 @@ protected:
     void TearDown() override
     {
         WorkerOwner::Instance().EndAll();
-        HttpClient::ResetAbortForTests();
+        HttpClientProbe::ResetAbort();
         SetMessageHandler(m_previousHandler);
     }
 

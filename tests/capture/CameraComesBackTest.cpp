@@ -21,6 +21,7 @@
 #include "platform/system/ExtensionSettings.h"
 #include "platform/system/TempFolder.h"
 #include "tests/capture/CaptureTestKit.h"
+#include "tests/support/HttpClientProbe.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/store/TempDir.h"
 
@@ -97,7 +98,7 @@ protected:
     void TearDown() override
     {
         WorkerOwner::Instance().EndAll();
-        HttpClient::ResetAbortForTests();
+        HttpClientProbe::ResetAbort();
     }
 
     std::shared_ptr<CToviThread> StartWorker(const std::string& url, const QString& user = {},

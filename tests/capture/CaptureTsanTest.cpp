@@ -23,6 +23,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/system/TempFolder.h"
 #include "tests/capture/CaptureTestKit.h"
+#include "tests/support/HttpClientProbe.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/store/TempDir.h"
@@ -74,7 +75,7 @@ protected:
     void TearDown() override
     {
         WorkerOwner::Instance().EndAll();
-        HttpClient::ResetAbortForTests();
+        HttpClientProbe::ResetAbort();
         std::lock_guard lock(m_closersMutex);
         for (std::thread& closer : m_closers)
             closer.join();

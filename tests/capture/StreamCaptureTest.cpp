@@ -16,6 +16,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/system/TempFolder.h"
 #include "tests/capture/CaptureTestKit.h"
+#include "tests/support/HttpClientProbe.h"
 #include "tests/support/SpawnLogged.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/store/TempDir.h"
@@ -61,7 +62,7 @@ protected:
     void TearDown() override
     {
         WorkerOwner::Instance().EndAll();
-        HttpClient::ResetAbortForTests();
+        HttpClientProbe::ResetAbort();
     }
 
     std::shared_ptr<CToviThread> StartWorker(const std::string& url)

@@ -23,6 +23,7 @@
 #include "platform/ui/StringTable.h"
 #include "res/Numbers.h"
 #include "tests/capture/CaptureTestKit.h"
+#include "tests/support/HttpClientProbe.h"
 #include "tests/support/NginxFixture.h"
 #include "tests/support/SpawnLogged.h"
 #include "tests/support/TestCameraServer.h"
@@ -103,7 +104,7 @@ protected:
     void TearDown() override
     {
         WorkerOwner::Instance().EndAll();
-        HttpClient::ResetAbortForTests();
+        HttpClientProbe::ResetAbort();
         for (const QString& host : m_pinned)
             ForgetPinnedKey(host);
     }

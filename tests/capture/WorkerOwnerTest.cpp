@@ -20,6 +20,7 @@
 #include "platform/system/TempFolder.h"
 #include "tests/capture/CaptureTestKit.h"
 #include "tests/support/ChildHalf.h"
+#include "tests/support/HttpClientProbe.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/store/TempDir.h"
 
@@ -48,7 +49,7 @@ protected:
     void TearDown() override
     {
         WorkerOwner::Instance().EndAll();
-        HttpClient::ResetAbortForTests();
+        HttpClientProbe::ResetAbort();
     }
 
     std::shared_ptr<CToviThread> Start(const std::string& path)

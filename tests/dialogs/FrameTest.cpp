@@ -19,6 +19,7 @@
 #include "dialogs/CTemplateDlg.h"
 #include "store/CameraTable.h"
 #include "tests/dialogs/DialogTestKit.h"
+#include "tests/support/CDialogFrameProbe.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/store/TempDir.h"
 
@@ -135,13 +136,13 @@ TEST_P(Frame, SizedToItsRowsOverTheCallerOrSmallWithItsCaption)
         EXPECT_LE(std::abs(d.geometry().center().x() - tree.center().x()), 1);
         EXPECT_LE(std::abs(d.geometry().center().y() - tree.center().y()), 1);
         if (!GetParam().small) {
-            EXPECT_FALSE(d.KeepsTemplateSize());
+            EXPECT_FALSE(CDialogFrameProbe::KeepsTemplateSize(d));
             // As wide as the tree window, as tall as its rows and keys; never smaller than
             // that, and still resizable.
             EXPECT_EQ(d.width(), tree.width());
             EXPECT_LT(d.height(), tree.height());
             EXPECT_EQ(d.minimumHeight(), d.height());
-            EXPECT_GE(d.height(), d.Units().Y(d.TemplateSize().height()));
+            EXPECT_GE(d.height(), CDialogFrameProbe::Units(d).Y(CDialogFrameProbe::TemplateSize(d).height()));
             EXPECT_LT(d.minimumWidth(), d.maximumWidth());
             EXPECT_LT(d.minimumHeight(), d.maximumHeight());
             for (QWidget* child : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -151,8 +152,8 @@ TEST_P(Frame, SizedToItsRowsOverTheCallerOrSmallWithItsCaption)
             }
             return;
         }
-        EXPECT_TRUE(d.KeepsTemplateSize());
-        const QSize client = d.Units().Map(QSize(116, 33));
+        EXPECT_TRUE(CDialogFrameProbe::KeepsTemplateSize(d));
+        const QSize client = CDialogFrameProbe::Units(d).Map(QSize(116, 33));
         EXPECT_EQ(d.width(), client.width());
         EXPECT_GT(d.height(), client.height());
         EXPECT_LT(d.height(), tree.height() / 2);
@@ -183,24 +184,24 @@ TEST_P(Frame, CancelEscapeAndCloseEndWithoutChecks)
 
 TEST_P(Frame, OneBoldTitleFontHoweverOftenPaintedAndTheLineUnderTheTitle)
 {
-    EXPECT_EQ(m_pDialog->BoldTitleFont(), nullptr);
+    EXPECT_EQ(CDialogFrameProbe::BoldTitleFont(*m_pDialog), nullptr);
     Run([](CDialogFrame& d) {
         QImage image;
         for (int i = 0; i < 10; ++i)
             image = d.grab().toImage();
         if (GetParam().small) {
             // No title, so neither a bold font nor a header line.
-            EXPECT_EQ(d.BoldFontsMade(), 0);
-            EXPECT_EQ(d.HeaderLineY(), -1);
+            EXPECT_EQ(CDialogFrameProbe::BoldFontsMade(d), 0);
+            EXPECT_EQ(CDialogFrameProbe::HeaderLineY(d), -1);
             return;
         }
-        EXPECT_EQ(d.BoldFontsMade(), 1);
-        ASSERT_NE(d.BoldTitleFont(), nullptr);
+        EXPECT_EQ(CDialogFrameProbe::BoldFontsMade(d), 1);
+        ASSERT_NE(CDialogFrameProbe::BoldTitleFont(d), nullptr);
         auto& title = Control<QLabel>(d, kCtlTitle);
         EXPECT_TRUE(title.font().bold());
-        EXPECT_EQ(title.font(), *d.BoldTitleFont());
+        EXPECT_EQ(title.font(), *CDialogFrameProbe::BoldTitleFont(d));
 
-        const int y = d.HeaderLineY();
+        const int y = CDialogFrameProbe::HeaderLineY(d);
         EXPECT_GT(y, title.geometry().bottom());
         for (int id : GetParam().ids) {
             if (id != kCtlTitle && id != kCtlTemplateHint) {
@@ -293,7 +294,7 @@ TEST_P(FrameWidth, LongestTextsShowWholeAndFieldsReachTheRightMargin)
         EXPECT_TRUE(ShowsWhole(edit)) << edit.width();
         // The template's right margin of 3 units stays; the rest of the width is the field's
         // (or, for the JPEG path, the field's and then the "..." button's).
-        const int margin = d.width() - frame.Units().X(3);
+        const int margin = d.width() - CDialogFrameProbe::Units(frame).X(3);
         const QWidget* rightmost
             = GetParam().id == kCtlJpegPath ? FindControl<QWidget>(d, kCtlTemplateButton) : &edit;
         ASSERT_NE(rightmost, nullptr);
@@ -388,7 +389,7 @@ TEST(FrameCover, WithoutParentItOpensOverTheGivenAreaAndTheLineStaysUnderTheTitl
             EXPECT_EQ(d.width(), area.width());
             EXPECT_LE(std::abs(d.geometry().center().y() - area.center().y()), 1);
             const QImage image = d.grab().toImage();
-            const int y = static_cast<CDialogFrame&>(d).HeaderLineY();
+            const int y = CDialogFrameProbe::HeaderLineY(static_cast<CDialogFrame&>(d));
             const qreal ratio = image.devicePixelRatio();
             EXPECT_EQ(
                 QColor(image.pixel(static_cast<int>(d.width() / 2 * ratio), static_cast<int>(y * ratio))),

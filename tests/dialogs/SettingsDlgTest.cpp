@@ -7,6 +7,7 @@
 #include "dialogs/SortedList.h"
 #include "store/StoreFiles.h"
 #include "tests/dialogs/DialogTestKit.h"
+#include "tests/support/CDialogFrameProbe.h"
 #include "tests/support/store/TempDir.h"
 
 namespace tovi {
@@ -268,7 +269,7 @@ TEST_P(PasswordSwitch, OneTapOnTheCheckBox)
     int asked = 0;
     m_promptAnswer = [&](QDialog& prompt) {
         ++asked;
-        EXPECT_TRUE(static_cast<CDialogFrame&>(prompt).KeepsTemplateSize());
+        EXPECT_TRUE(CDialogFrameProbe::KeepsTemplateSize(static_cast<CDialogFrame&>(prompt)));
         EXPECT_EQ(prompt.windowTitle(), QStringLiteral("Пароль"));
         test::TypeText(Control<QLineEdit>(prompt, kCtlPassword), QString::fromUtf16(c.typed));
         test::PressSoftKey(prompt, c.promptOk ? str::Ok : str::Cancel);

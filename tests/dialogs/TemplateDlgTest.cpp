@@ -7,6 +7,7 @@
 
 #include "dialogs/CTemplateDlg.h"
 #include "tests/dialogs/DialogTestKit.h"
+#include "tests/support/CTemplateDlgProbe.h"
 #include "tests/support/store/TempDir.h"
 
 namespace tovi {
@@ -110,7 +111,7 @@ TEST_P(TemplateDlgMark, OkReturnsThePathAtTheSelectionMark)
         test::PressSoftKey(d, str::Ok);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(picker.SelectionMark(), GetParam().expectedMark);
+    EXPECT_EQ(CTemplateDlgProbe::SelectionMark(picker), GetParam().expectedMark);
     EXPECT_EQ(picker.HasChoice(), GetParam().expectedMark >= 0);
     const QStringList paths{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")};
     EXPECT_EQ(picker.ChosenPath(), GetParam().expectedMark < 0 ? QString() : paths[GetParam().expectedMark]);
@@ -133,7 +134,7 @@ TEST_F(TemplateDlgTest, FocusAloneChoosesNoRow)
         QCoreApplication::sendEvent(&list, &focusIn);
         test::PressSoftKey(d, str::Ok);
     });
-    EXPECT_EQ(picker.SelectionMark(), -1);
+    EXPECT_EQ(CTemplateDlgProbe::SelectionMark(picker), -1);
     EXPECT_TRUE(picker.ChosenPath().isEmpty());
 }
 

@@ -15,6 +15,8 @@
 
 #include "dialogs/CCameraDlg.h"
 #include "platform/image/DrawingSurface.h"
+#include "tests/support/CToviDlgProbe.h"
+#include "tests/support/CViewerDlgProbe.h"
 #include "tests/support/ChildHalf.h"
 #include "tests/support/XvfbServer.h"
 #include "tests/treewnd/TreeWindowFixture.h"
@@ -109,8 +111,8 @@ protected:
         QObject::connect(&user, &QTimer::timeout, [&] {
             if (!viewerAsked) {
                 auto* open = qobject_cast<CViewerDlg*>(QApplication::activeModalWidget());
-                if (!open || m_server.RequestCount() == 0 || open->IsWaiting() || !open->windowHandle()
-                    || !open->windowHandle()->isExposed())
+                if (!open || m_server.RequestCount() == 0 || CViewerDlgProbe::IsWaiting(*open)
+                    || !open->windowHandle() || !open->windowHandle()->isExposed())
                     return;
                 viewer = open;
                 viewerAsked = true;
@@ -129,7 +131,7 @@ protected:
         window.DoModal();
         EXPECT_TRUE(viewerAsked) << "the viewer never showed its camera";
         EXPECT_TRUE(treeAsked);
-        EXPECT_TRUE(window.HasWritten());
+        EXPECT_TRUE(CToviDlgProbe::HasWritten(window));
         return treeAsked && !forced;
     }
 };
@@ -194,7 +196,8 @@ TEST_F(CloseOnX, ARequestWhileAnEditorIsOpenBringsItForwardAndLosesNothing)
     window.DoModal();
     EXPECT_EQ(answers, (std::vector<bool>{false})) << "the request kept the run";
     EXPECT_TRUE(typedKept) << "the editor and what was typed in it stayed";
-    EXPECT_EQ(window.Cameras().FindFirst(u"Новая"), 2) << "added after the two records of the fixture";
+    EXPECT_EQ(CToviDlgProbe::Cameras(window).FindFirst(u"Новая"), 2)
+        << "added after the two records of the fixture";
     CameraTable saved;
     ReadCameraFile(dir / CameraFileName, saved);
     EXPECT_GE(saved.FindFirst(u"Новая"), 0);

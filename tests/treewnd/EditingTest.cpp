@@ -9,6 +9,7 @@
 
 #include "dialogs/CCameraDlg.h"
 #include "dialogs/CGroupDlg.h"
+#include "tests/support/CToviDlgProbe.h"
 #include "tests/treewnd/TreeWindowFixture.h"
 
 namespace tovi::test {
@@ -32,8 +33,8 @@ protected:
     std::vector<std::u16string> RecordNames() const
     {
         std::vector<std::u16string> names;
-        for (std::int32_t i = 0; i < window->Cameras().Count(); ++i)
-            names.push_back(window->Cameras().At(i).Name());
+        for (std::int32_t i = 0; i < CToviDlgProbe::Cameras(*window).Count(); ++i)
+            names.push_back(CToviDlgProbe::Cameras(*window).At(i).Name());
         return names;
     }
 
@@ -83,8 +84,9 @@ TEST_P(PlacementTest, NewItemGoesWhereTheSelectionAndCheckBoxSay)
     window->RunCommand(c.command);
 
     QTreeWidgetItem* parent = *c.parent ? Item(*window, QString::fromUtf8(c.parent)) : nullptr;
-    const int count = parent ? parent->childCount() : window->Tree().topLevelItemCount();
-    QTreeWidgetItem* last = parent ? parent->child(count - 1) : window->Tree().topLevelItem(count - 1);
+    const int count = parent ? parent->childCount() : CToviDlgProbe::Tree(*window).topLevelItemCount();
+    QTreeWidgetItem* last
+        = parent ? parent->child(count - 1) : CToviDlgProbe::Tree(*window).topLevelItem(count - 1);
     ASSERT_NE(last, nullptr) << c.what;
     EXPECT_EQ(last->text(0), QStringLiteral("New")) << c.what << ": last child of the chosen parent";
     EXPECT_EQ(CameraTreeWidget::Image(last), group ? 1 : 0) << c.what;
@@ -94,8 +96,8 @@ TEST_P(PlacementTest, NewItemGoesWhereTheSelectionAndCheckBoxSay)
         EXPECT_FALSE(parent->isExpanded()) << c.what;
     }
 
-    ASSERT_EQ(window->Cameras().Count(), 4);
-    const CameraRecord& record = window->Cameras().At(3);
+    ASSERT_EQ(CToviDlgProbe::Cameras(*window).Count(), 4);
+    const CameraRecord& record = CToviDlgProbe::Cameras(*window).At(3);
     EXPECT_EQ(record.Name(), u"New");
     EXPECT_EQ(record.IsGroup(), group);
     if (!group) {
@@ -126,7 +128,7 @@ TEST_F(EditingTest, CancelledEditorsChangeNothing)
     for (const int command : {kCmdAddGroup, kCmdAddCamera, kCmdEdit}) {
         window->RunCommand(command);
         EXPECT_EQ(RecordNames(), (std::vector<std::u16string>{u"G", u"C1", u"C2"})) << command;
-        EXPECT_EQ(window->Tree().topLevelItemCount(), 2) << command;
+        EXPECT_EQ(CToviDlgProbe::Tree(*window).topLevelItemCount(), 2) << command;
         EXPECT_EQ(Item(*window, QStringLiteral("G"))->childCount(), 1) << command;
     }
 }
@@ -143,7 +145,7 @@ TEST_F(EditingTest, AddingRefusesNamesOfEveryRecordAndTheGroupEditorGetsThem)
     window->OnAddGroup();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Название камеры \"C1\" не уникально"));
-    EXPECT_EQ(window->Cameras().Count(), 3);
+    EXPECT_EQ(CToviDlgProbe::Cameras(*window).Count(), 3);
 }
 
 TEST_F(EditingTest, RenamingAGroupKeepsItsPlaceAndChildren)
@@ -158,14 +160,14 @@ TEST_F(EditingTest, RenamingAGroupKeepsItsPlaceAndChildren)
     });
     window->OnEdit();
     EXPECT_EQ(shownName, QStringLiteral("G"));
-    QTreeWidgetItem* item = window->Tree().topLevelItem(0);
+    QTreeWidgetItem* item = CToviDlgProbe::Tree(*window).topLevelItem(0);
     EXPECT_EQ(item->text(0), QStringLiteral("Renamed"));
     ASSERT_EQ(item->childCount(), 1);
     EXPECT_EQ(item->child(0)->text(0), QStringLiteral("C1"));
     EXPECT_TRUE(CameraTreeWidget::IsBold(item));
     EXPECT_EQ(CameraTreeWidget::Image(item), 1);
     EXPECT_EQ(RecordNames(), (std::vector<std::u16string>{u"Renamed", u"C1", u"C2"}));
-    EXPECT_TRUE(window->Cameras().At(0).IsGroup());
+    EXPECT_TRUE(CToviDlgProbe::Cameras(*window).At(0).IsGroup());
 }
 
 TEST_F(EditingTest, EditingACameraReplacesItsRecordAndMayTakeANameInUse)
@@ -182,8 +184,8 @@ TEST_F(EditingTest, EditingACameraReplacesItsRecordAndMayTakeANameInUse)
     EXPECT_EQ(shown,
         (QStringList{QStringLiteral("C2"), QStringLiteral("10.0.0.2"), QStringLiteral("snap.jpg"),
             QStringLiteral("user"), QStringLiteral("pw")}));
-    EXPECT_EQ(window->Tree().topLevelItem(1)->text(0), QStringLiteral("C1"));
-    const CameraRecord& record = window->Cameras().At(2);
+    EXPECT_EQ(CToviDlgProbe::Tree(*window).topLevelItem(1)->text(0), QStringLiteral("C1"));
+    const CameraRecord& record = CToviDlgProbe::Cameras(*window).At(2);
     EXPECT_TRUE(record.IsCamera());
     EXPECT_EQ(record.Name(), u"C1");
     EXPECT_EQ(record.JpegPath(), u"other.jpg");
@@ -191,7 +193,7 @@ TEST_F(EditingTest, EditingACameraReplacesItsRecordAndMayTakeANameInUse)
 
     // Two items share one name now: deleting either removes both records, the other item stays.
     ScopedMessages yes(IDYES);
-    Select(*window, window->Tree().topLevelItem(1));
+    Select(*window, CToviDlgProbe::Tree(*window).topLevelItem(1));
     window->OnDelete();
     EXPECT_EQ(RecordNames(), (std::vector<std::u16string>{u"G"}));
     EXPECT_NE(Item(*window, QStringLiteral("G/C1")), nullptr);
@@ -215,7 +217,7 @@ TEST_F(EditingTest, EditWithoutSelectionSaysSoDeleteWithoutSelectionIsSilent)
     EXPECT_EQ(messages.shown[0].type, MB_ICONHAND);
     window->OnDelete();
     EXPECT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(window->Cameras().Count(), 3);
+    EXPECT_EQ(CToviDlgProbe::Cameras(*window).Count(), 3);
 }
 
 TEST_F(EditingTest, DeleteAsksAndOnYesRemovesTheGroupItsItemsButNotTheirRecords)
@@ -227,14 +229,14 @@ TEST_F(EditingTest, DeleteAsksAndOnYesRemovesTheGroupItsItemsButNotTheirRecords)
         ASSERT_EQ(no.shown.size(), 1u);
         EXPECT_EQ(no.shown[0].text, QStringLiteral("Удалить?"));
         EXPECT_EQ(no.shown[0].type, MB_YESNO_QUESTION);
-        EXPECT_EQ(window->Cameras().Count(), 3);
+        EXPECT_EQ(CToviDlgProbe::Cameras(*window).Count(), 3);
         EXPECT_NE(Item(*window, QStringLiteral("G/C1")), nullptr);
     }
     ScopedMessages yes(IDYES);
     window->OnDelete();
     EXPECT_EQ(RecordNames(), (std::vector<std::u16string>{u"C1", u"C2"}));
-    EXPECT_EQ(window->Tree().topLevelItemCount(), 1);
-    EXPECT_EQ(Item(*window, QStringLiteral("C2")), window->Tree().topLevelItem(0));
+    EXPECT_EQ(CToviDlgProbe::Tree(*window).topLevelItemCount(), 1);
+    EXPECT_EQ(Item(*window, QStringLiteral("C2")), CToviDlgProbe::Tree(*window).topLevelItem(0));
 
     // The hidden camera's record still counts: a new camera may not take its name.
     ScopedMessages refused;
@@ -244,7 +246,7 @@ TEST_F(EditingTest, DeleteAsksAndOnYesRemovesTheGroupItsItemsButNotTheirRecords)
         EXPECT_TRUE(dialog.isVisible());
     });
     window->OnAddCamera();
-    EXPECT_EQ(window->Cameras().Count(), 2);
+    EXPECT_EQ(CToviDlgProbe::Cameras(*window).Count(), 2);
 
     // And the camera file keeps it at the end of the run.
     window->done(IDCANCEL);
@@ -269,7 +271,7 @@ TEST_F(EditingTest, EditingNeverTouchesTheLayoutNames)
     window->OnEdit();
     ScopedMessages yes(IDYES);
     window->OnDelete();
-    EXPECT_EQ(window->Settings().TopLeftCamera(), u"C2");
+    EXPECT_EQ(CToviDlgProbe::Settings(*window).TopLeftCamera(), u"C2");
 }
 
 struct SaveCase {

@@ -11,6 +11,8 @@
 #include <QToolButton>
 
 #include "platform/image/DrawingSurface.h"
+#include "tests/support/CToviDlgProbe.h"
+#include "tests/support/CViewerDlgProbe.h"
 #include "tests/support/UiEvents.h"
 #include "tests/support/WaitFor.h"
 #include "tests/treewnd/TreeWindowFixture.h"
@@ -35,7 +37,8 @@ protected:
 
     static void TapButton(CViewerDlg& viewer, int command)
     {
-        if (auto* button = viewer.CommandBar()->findChild<QToolButton*>(QString::number(command)))
+        if (auto* button
+            = CViewerDlgProbe::CommandBar(viewer)->findChild<QToolButton*>(QString::number(command)))
             Tap(*button);
     }
 
@@ -78,8 +81,8 @@ TEST_F(EndingTest, SigtermDuringABurstOfTapsEndsTheRunRightAfterTheWaitWithTheFi
     user.setInterval(20);
     QObject::connect(&user, &QTimer::timeout, [&] {
         CViewerDlg* viewer = OpenViewer();
-        if (tapped || !viewer || m_server.RequestCount() == 0 || viewer->IsWaiting()
-            || viewer->Surface()->Size() != viewer->DrawingArea().size())
+        if (tapped || !viewer || m_server.RequestCount() == 0 || CViewerDlgProbe::IsWaiting(*viewer)
+            || CViewerDlgProbe::Surface(*viewer)->Size() != CViewerDlgProbe::DrawingArea(*viewer).size())
             return;
         tapped = true;
         user.stop();
@@ -91,7 +94,7 @@ TEST_F(EndingTest, SigtermDuringABurstOfTapsEndsTheRunRightAfterTheWaitWithTheFi
     EXPECT_TRUE(tapped) << "the viewer never showed its camera";
     EXPECT_EQ(waitsAtSignal, 1) << "the signal came during the continue's wait";
     EXPECT_EQ(waits, 2) << "after the signal only the viewer's own closing wait ran";
-    EXPECT_TRUE(window.HasWritten()) << "the run did not end like \"Выход\"";
+    EXPECT_TRUE(CToviDlgProbe::HasWritten(window)) << "the run did not end like \"Выход\"";
     EXPECT_EQ(Bytes(CameraFileName), m_cameraBytes);
     EXPECT_EQ(Bytes(OutlineFileName), m_outlineBytes);
     EXPECT_FALSE(Exists(SettingsFileName));
@@ -107,7 +110,7 @@ TEST_F(EndingTest, ASecondSignalWhileTheFirstOnesEndStillWaitsEndsAtOnce)
     CToviDlg* windowPointer = nullptr;
     env.endAtOnce = [&](int number) {
         endedAtOnce.push_back(number);
-        writtenBefore = windowPointer->HasWritten();
+        writtenBefore = CToviDlgProbe::HasWritten(*windowPointer);
     };
     CToviDlg window(env);
     windowPointer = &window;
@@ -142,7 +145,7 @@ TEST_F(EndingTest, AnUnattendedEndWithAFailedWriteShowsNoBoxAndTellsStandardErro
     testing::internal::CaptureStderr();
     window->OnSignal(SIGTERM);
     const std::string logged = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(window->HasWritten());
+    EXPECT_TRUE(CToviDlgProbe::HasWritten(*window));
     EXPECT_TRUE(boxes.shown.empty()) << "nobody is there to answer a box";
     EXPECT_NE(QString::fromLocal8Bit(logged).indexOf(QStringLiteral("Не удалось записать файл")), -1)
         << logged;

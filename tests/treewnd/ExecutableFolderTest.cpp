@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CToviDlgProbe.h"
 #include "tests/treewnd/TreeWindowFixture.h"
 
 namespace tovi::test {
@@ -174,9 +175,9 @@ TEST_F(TreeWindowTest, InstalledProgramWritesItsFilesIntoTheUserFolderOnly)
     env.openAbout = [&](QWidget*, const QString& folder) { opened << QStringLiteral("about:") + folder; };
     auto window = Start(env);
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->Folder(), Q(dir / "data/tovi"));
-    EXPECT_EQ(window->ShareFolder(), Q(dir / "usr/share/tovi"));
-    EXPECT_EQ(window->CameraFile(), Q(dir / "data/tovi") + QStringLiteral("Tovi.cdb"));
+    EXPECT_EQ(CToviDlgProbe::Folder(*window), Q(dir / "data/tovi"));
+    EXPECT_EQ(CToviDlgProbe::ShareFolder(*window), Q(dir / "usr/share/tovi"));
+    EXPECT_EQ(CToviDlgProbe::CameraFile(*window), Q(dir / "data/tovi") + QStringLiteral("Tovi.cdb"));
     window->findChild<QToolButton*>(QString::number(kCmdHelp))->click();
     window->findChild<QAction*>(QString::number(kCmdAbout))->trigger();
     EXPECT_EQ(opened,
@@ -199,8 +200,8 @@ TEST_F(TreeWindowTest, PortableProgramKeepsItsFilesBesideTheExecutable)
     env.executableFolder = Q(dir / "portable");
     auto window = Start(env);
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->Folder(), Q(dir / "portable"));
-    EXPECT_EQ(window->ShareFolder(), Q(dir / "portable"));
+    EXPECT_EQ(CToviDlgProbe::Folder(*window), Q(dir / "portable"));
+    EXPECT_EQ(CToviDlgProbe::ShareFolder(*window), Q(dir / "portable"));
     window->findChild<QAction*>(QString::number(kCmdExit))->trigger();
     EXPECT_TRUE(fs::exists(dir / "portable" / CameraFileName));
     EXPECT_FALSE(fs::exists(dir / "data"));
@@ -245,13 +246,13 @@ TEST_P(FilesBesideAnInstalledCopyTest, AreReadWhileTheDataFolderHasNoneAndNeverW
     {
         auto window = Start(InstalledEnv());
         ASSERT_TRUE(window);
-        EXPECT_EQ(window->Folder(), Q(dir / "data/tovi"));
-        EXPECT_EQ(window->StoreSource(), Q(exe));
+        EXPECT_EQ(CToviDlgProbe::Folder(*window), Q(dir / "data/tovi"));
+        EXPECT_EQ(CToviDlgProbe::StoreSource(*window), Q(exe));
         ASSERT_NE(Item(*window, QStringLiteral("Офис/Вход")), nullptr)
             << "the tree shows the files beside it";
         EXPECT_TRUE(CameraTreeWidget::IsBold(Item(*window, QStringLiteral("Офис"))));
-        EXPECT_EQ(window->Cameras().Count(), 2);
-        EXPECT_EQ(window->Settings().TopLeftCamera(), u"Вход");
+        EXPECT_EQ(CToviDlgProbe::Cameras(*window).Count(), 2);
+        EXPECT_EQ(CToviDlgProbe::Settings(*window).TopLeftCamera(), u"Вход");
         window->findChild<QAction*>(QString::number(kCmdExit))->trigger();
     }
     EXPECT_EQ(Listing(dir / "usr"), installation) << "the originals stay untouched";
@@ -263,10 +264,10 @@ TEST_P(FilesBesideAnInstalledCopyTest, AreReadWhileTheDataFolderHasNoneAndNeverW
     WriteBytes(dir / "data/tovi" / OutlineFileName, Utf16Bytes(u"Вход\r\n"));
     auto again = Start(InstalledEnv());
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->StoreSource(), Q(dir / "data/tovi"));
+    EXPECT_EQ(CToviDlgProbe::StoreSource(*again), Q(dir / "data/tovi"));
     EXPECT_NE(Item(*again, QStringLiteral("Вход")), nullptr);
     EXPECT_EQ(Item(*again, QStringLiteral("Офис")), nullptr);
-    EXPECT_EQ(again->Settings().TopLeftCamera(), u"Вход");
+    EXPECT_EQ(CToviDlgProbe::Settings(*again).TopLeftCamera(), u"Вход");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FilesBesideAnInstalledCopyTest,

@@ -8,6 +8,7 @@
 #include "dialogs/CCameraDlg.h"
 #include "dialogs/CGroupDlg.h"
 #include "dialogs/CSettingsDlg.h"
+#include "tests/support/CToviDlgProbe.h"
 #include "tests/treewnd/TreeWindowFixture.h"
 
 namespace tovi::test {
@@ -38,8 +39,8 @@ protected:
 
 TEST_F(LeadingMarkTest, TheTreeWindowReadsAndWritesTheMarkAndLinksTheItems)
 {
-    ASSERT_EQ(window->Tree().topLevelItemCount(), 1);
-    QTreeWidgetItem* group = window->Tree().topLevelItem(0);
+    ASSERT_EQ(CToviDlgProbe::Tree(*window).topLevelItemCount(), 1);
+    QTreeWidgetItem* group = CToviDlgProbe::Tree(*window).topLevelItem(0);
     EXPECT_EQ(group->text(0), kGroup);
     EXPECT_EQ(CameraTreeWidget::Image(group), 1) << "the group is linked to its record";
     EXPECT_TRUE(CameraTreeWidget::IsBold(group));
@@ -63,8 +64,8 @@ TEST_F(LeadingMarkTest, TheEditorsShowTheMarkAndGiveItBack)
         window->OnEdit();
         EXPECT_EQ(shown, path.section(QLatin1Char('/'), -1));
     }
-    EXPECT_EQ(window->Cameras().At(0).Name(), kGroup.toStdU16String());
-    EXPECT_EQ(window->Cameras().At(1).Name(), kCamera.toStdU16String());
+    EXPECT_EQ(CToviDlgProbe::Cameras(*window).At(0).Name(), kGroup.toStdU16String());
+    EXPECT_EQ(CToviDlgProbe::Cameras(*window).At(1).Name(), kCamera.toStdU16String());
     EXPECT_EQ(Bytes(CameraFileName), m_cameraBytes) << "written after the edits, unchanged";
     EXPECT_EQ(Bytes(OutlineFileName), m_outlineBytes);
 }
@@ -85,7 +86,7 @@ TEST_F(LeadingMarkTest, TheSettingsListsFindTheSavedNameWithTheMark)
     });
     window->OnSettings();
     EXPECT_EQ(shown, kCamera);
-    EXPECT_EQ(window->Settings().TopLeftCamera(), kCamera.toStdU16String());
+    EXPECT_EQ(CToviDlgProbe::Settings(*window).TopLeftCamera(), kCamera.toStdU16String());
 }
 
 } // namespace

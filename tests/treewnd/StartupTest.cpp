@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/CPasswordDlg.h"
+#include "tests/support/CDialogFrameProbe.h"
+#include "tests/support/CToviDlgProbe.h"
 #include "tests/support/WaitFor.h"
 #include "tests/treewnd/TreeWindowFixture.h"
 #include "treewnd/CameraTreeWidget.h"
@@ -27,11 +29,14 @@ TEST_F(TreeWindowTest, FirstStartWithoutFilesWritesEmptyCameraFileAndOutlineOnly
     auto window = Start();
     ASSERT_TRUE(window);
     EXPECT_EQ(modalRuns, 0) << "no password is asked without a settings file";
-    EXPECT_EQ(window->Tree().topLevelItemCount(), 0);
-    EXPECT_EQ(window->Folder(), QString::fromStdString(dir.Folder()));
-    EXPECT_EQ(window->CameraFile(), QString::fromStdString(dir.Folder()) + QStringLiteral("Tovi.cdb"));
-    EXPECT_EQ(window->OutlineFile(), QString::fromStdString(dir.Folder()) + QStringLiteral("Tovi.tdb"));
-    EXPECT_EQ(window->SettingsFile(), QString::fromStdString(dir.Folder()) + QStringLiteral("Tovi.pdb"));
+    EXPECT_EQ(CToviDlgProbe::Tree(*window).topLevelItemCount(), 0);
+    EXPECT_EQ(CToviDlgProbe::Folder(*window), QString::fromStdString(dir.Folder()));
+    EXPECT_EQ(CToviDlgProbe::CameraFile(*window),
+        QString::fromStdString(dir.Folder()) + QStringLiteral("Tovi.cdb"));
+    EXPECT_EQ(CToviDlgProbe::OutlineFile(*window),
+        QString::fromStdString(dir.Folder()) + QStringLiteral("Tovi.tdb"));
+    EXPECT_EQ(CToviDlgProbe::SettingsFile(*window),
+        QString::fromStdString(dir.Folder()) + QStringLiteral("Tovi.pdb"));
     EXPECT_EQ(window->size(), QSize(CToviDlg::kDefaultWidth, CToviDlg::kDefaultHeight));
     EXPECT_FALSE(Exists(CameraFileName));
 
@@ -69,9 +74,9 @@ TEST_F(TreeWindowTest, RestartShowsGroupsBoldWithGroupIconAndKeepsUnnamedRecords
             EXPECT_FALSE(item->icon(0).isNull()) << camera;
             EXPECT_NE(item->icon(0).cacheKey(), groupIcon) << camera;
         }
-        EXPECT_EQ(window->Cameras().Count(), 5) << "records no line names are loaded too";
-        EXPECT_EQ(window->CurrentCamera(), 0);
-        EXPECT_EQ(window->LayoutCameras(), (std::array<std::int32_t, 3>{0, 0, 0}));
+        EXPECT_EQ(CToviDlgProbe::Cameras(*window).Count(), 5) << "records no line names are loaded too";
+        EXPECT_EQ(CToviDlgProbe::CurrentCamera(*window), 0);
+        EXPECT_EQ(CToviDlgProbe::LayoutCameras(*window), (std::array<std::int32_t, 3>{0, 0, 0}));
         window->close();
     }
     EXPECT_EQ(Bytes(CameraFileName), cameraBytes);
@@ -120,7 +125,7 @@ TEST_P(LoginGateTest, AdmitsOrRefusesWithoutTouchingAnyFile)
         ASSERT_NE(prompt, nullptr);
         ++prompts;
         EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Пароль"));
-        EXPECT_TRUE(prompt->KeepsTemplateSize());
+        EXPECT_TRUE(CDialogFrameProbe::KeepsTemplateSize(*prompt));
         if (!c.typed) {
             PressCancel(dialog);
             return;
@@ -135,7 +140,7 @@ TEST_P(LoginGateTest, AdmitsOrRefusesWithoutTouchingAnyFile)
         EXPECT_EQ(window != nullptr, c.admitted) << c.what;
         if (c.admitted) {
             EXPECT_TRUE(messages.shown.empty()) << c.what;
-            EXPECT_EQ(window->Tree().topLevelItemCount(), 1);
+            EXPECT_EQ(CToviDlgProbe::Tree(*window).topLevelItemCount(), 1);
             // Touch the files so that the shutdown's writing shows.
             std::filesystem::remove(dir / CameraFileName);
         } else {
@@ -179,7 +184,7 @@ TEST_P(EndOfRunTest, EveryWayOfEndingWritesTheSameFilesOnce)
     // A change in memory that only the shutdown can bring to the files.
     delete Item(*window, QStringLiteral("C2"));
     GetParam().end(*window);
-    WaitFor([&] { return window->HasWritten(); });
+    WaitFor([&] { return CToviDlgProbe::HasWritten(*window); });
     EXPECT_FALSE(window->isVisible()) << GetParam().what;
     EXPECT_EQ(Bytes(OutlineFileName), Utf16Bytes(u"G\r\n\tC1\r\n")) << GetParam().what;
     EXPECT_EQ(Bytes(CameraFileName).size(), 3u * CameraRecord::Size) << GetParam().what;
@@ -225,7 +230,7 @@ TEST_F(TreeWindowTest, SignalDuringTheLoginPromptEndsWithoutMessageOrWriting)
     CToviDlg window(env);
     EXPECT_FALSE(window.OnInitDialog());
     EXPECT_TRUE(promptClosedBySignal);
-    EXPECT_TRUE(window.WasRefused());
+    EXPECT_TRUE(CToviDlgProbe::WasRefused(window));
     EXPECT_TRUE(messages.shown.empty());
     window.done(IDCANCEL);
     EXPECT_EQ(Bytes(CameraFileName), cameraBytes);
@@ -256,8 +261,8 @@ TEST_F(TreeWindowTest, EndRequestClosesTheDialogsAboveTheTreeWindowFirst)
     });
     window->RunCommand(kCmdSettings);
     EXPECT_TRUE(settingsClosed);
-    WaitFor([&] { return window->HasWritten(); });
-    EXPECT_TRUE(window->HasWritten());
+    WaitFor([&] { return CToviDlgProbe::HasWritten(*window); });
+    EXPECT_TRUE(CToviDlgProbe::HasWritten(*window));
     EXPECT_EQ(Bytes(CameraFileName).size(), CameraRecord::Size);
     EXPECT_FALSE(Exists(SettingsFileName)) << "a dialog closed by the end request saves nothing";
 }
@@ -318,7 +323,7 @@ TEST_F(TreeWindowTest, EscapeDoesNotEndTheRun)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(window.get(), &escape);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(window->HasWritten());
+    EXPECT_FALSE(CToviDlgProbe::HasWritten(*window));
 }
 
 TEST_F(TreeWindowTest, HelpAndAboutRunWithTheProgramFolder)
@@ -355,7 +360,7 @@ TEST_F(TreeWindowTest, SettingsAreTakenOverOnlyAfterOk)
     window->OnSettings();
     EXPECT_EQ(listed, (QStringList{QStringLiteral("<нет>"), QStringLiteral("Вход"), QStringLiteral("Двор")}))
         << "groups are never listed";
-    EXPECT_EQ(window->Settings(), SettingsRecord());
+    EXPECT_EQ(CToviDlgProbe::Settings(*window), SettingsRecord());
     EXPECT_FALSE(Exists(SettingsFileName));
 
     ScopedModalHandler ok([&](QDialog& dialog) {
@@ -364,9 +369,10 @@ TEST_F(TreeWindowTest, SettingsAreTakenOverOnlyAfterOk)
         PressOk(dialog);
     });
     window->OnSettings();
-    EXPECT_EQ(window->Settings().BottomCamera(), u"Двор");
+    EXPECT_EQ(CToviDlgProbe::Settings(*window).BottomCamera(), u"Двор");
     EXPECT_EQ(Bytes(SettingsFileName),
-        std::vector<std::uint8_t>(window->Settings().Bytes().begin(), window->Settings().Bytes().end()));
+        std::vector<std::uint8_t>(CToviDlgProbe::Settings(*window).Bytes().begin(),
+            CToviDlgProbe::Settings(*window).Bytes().end()));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QAction>
 
+#include "tests/support/CToviDlgProbe.h"
 #include "tests/support/store/FileSizeLimit.h"
 #include "tests/treewnd/TreeWindowFixture.h"
 
@@ -47,7 +48,7 @@ TEST_P(ExitWriteTest, AFailedWriteIsToldBeforeTheEndAndTheOldFileStaysWhole)
         }
         window->findChild<QAction*>(QString::number(kCmdExit))->trigger(); // "Выход"
     }
-    ASSERT_TRUE(window->HasWritten());
+    ASSERT_TRUE(CToviDlgProbe::HasWritten(*window));
 
     QStringList lines;
     const QString folder = QString::fromStdString(dir.Folder());

@@ -19,6 +19,7 @@
 #include "store/CameraTable.h"
 #include "store/SettingsRecord.h"
 #include "store/StoreFiles.h"
+#include "tests/support/CToviDlgProbe.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/store/TempDir.h"
@@ -112,10 +113,11 @@ protected:
         // "A/B": item B under top-level item A.
         QTreeWidgetItem* found = nullptr;
         for (const QString& part : path.split(QLatin1Char('/'))) {
-            const int count = found ? found->childCount() : window.Tree().topLevelItemCount();
+            const int count = found ? found->childCount() : CToviDlgProbe::Tree(window).topLevelItemCount();
             QTreeWidgetItem* next = nullptr;
             for (int i = 0; i < count && !next; ++i) {
-                QTreeWidgetItem* candidate = found ? found->child(i) : window.Tree().topLevelItem(i);
+                QTreeWidgetItem* candidate
+                    = found ? found->child(i) : CToviDlgProbe::Tree(window).topLevelItem(i);
                 if (candidate->text(0) == part)
                     next = candidate;
             }
@@ -127,9 +129,9 @@ protected:
     }
     static void Select(CToviDlg& window, QTreeWidgetItem* item)
     {
-        window.Tree().clearSelection();
+        CToviDlgProbe::Tree(window).clearSelection();
         if (item) {
-            window.Tree().setCurrentItem(item);
+            CToviDlgProbe::Tree(window).setCurrentItem(item);
             item->setSelected(true);
         }
     }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CToviDlgProbe.h"
+#include "tests/support/CViewerDlgProbe.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/UiEvents.h"
@@ -51,7 +53,8 @@ protected:
         ASSERT_TRUE(window);
         modal = std::make_unique<ScopedModalHandler>([this](QDialog& dialog) {
             ASSERT_NE(qobject_cast<CViewerDlg*>(&dialog), nullptr);
-            openings.push_back({window->CurrentCamera(), window->LayoutCameras()});
+            openings.push_back(
+                {CToviDlgProbe::CurrentCamera(*window), CToviDlgProbe::LayoutCameras(*window)});
         });
     }
 };
@@ -75,7 +78,7 @@ TEST_F(ViewerOpeningTest, ShowGroupOpensTheGridOfTheSelectedGroupOrOfTheSelected
     const ScopedModalHandler gridModal([&](QDialog& dialog) {
         auto* viewer = qobject_cast<CViewerDlg*>(&dialog);
         ASSERT_NE(viewer, nullptr);
-        grids.push_back(viewer->GroupCameras());
+        grids.push_back(CViewerDlgProbe::GroupCameras(*viewer));
     });
     // Tree order, each item's first camera of its name; a camera at the root has no group.
     const std::vector<std::pair<const char*, std::vector<std::vector<std::int32_t>>>> cases{
@@ -99,7 +102,7 @@ TEST_F(ViewerOpeningTest, DoubleTapOnAGroupOrNothingDoesNotOpen)
     Select(*window, nullptr);
     window->OnDblClk();
     EXPECT_TRUE(openings.empty());
-    EXPECT_EQ(window->CurrentCamera(), 0);
+    EXPECT_EQ(CToviDlgProbe::CurrentCamera(*window), 0);
 }
 
 TEST_F(ViewerOpeningTest, EnterOnTheCurrentItemActsAsTheDoubleTap)
@@ -124,9 +127,9 @@ TEST_F(ViewerOpeningTest, EnterOnTheCurrentItemActsAsTheDoubleTap)
         QTreeWidgetItem* item = Item(*window, QString::fromUtf8(c.path));
         ASSERT_NE(item, nullptr) << c.path;
         Select(*window, item);
-        window->Tree().setFocus();
+        CToviDlgProbe::Tree(*window).setFocus();
         const bool expanded = item->isExpanded();
-        PressKey(window->Tree(), c.key, c.modifiers);
+        PressKey(CToviDlgProbe::Tree(*window), c.key, c.modifiers);
         std::vector<std::int32_t> opened;
         for (const Opening& opening : openings)
             opened.push_back(opening.current);
@@ -138,8 +141,8 @@ TEST_F(ViewerOpeningTest, EnterOnTheCurrentItemActsAsTheDoubleTap)
 TEST_F(ViewerOpeningTest, ARealDoubleClickOnTheItemOpensTheViewer)
 {
     QTreeWidgetItem* item = Item(*window, QStringLiteral("Двор"));
-    const QPoint centre = window->Tree().visualItemRect(item).center();
-    QWidget* viewport = window->Tree().viewport();
+    const QPoint centre = CToviDlgProbe::Tree(*window).visualItemRect(item).center();
+    QWidget* viewport = CToviDlgProbe::Tree(*window).viewport();
     const QPointF global = viewport->mapToGlobal(QPointF(centre));
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
@@ -186,11 +189,11 @@ TEST_F(ViewerOpeningTest, AnIndexThatDesignatesNoRecordOpensNothing)
     boxes.shown.clear();
     ScopedMessages yes(IDYES);
     window->OnDelete(); // removes records 0, 1 and 3: two records are left
-    ASSERT_EQ(window->Cameras().Count(), 2);
+    ASSERT_EQ(CToviDlgProbe::Cameras(*window).Count(), 2);
     Select(*window, Item(*window, QStringLiteral("Офис")));
     window->OnView();
     EXPECT_EQ(openings.size(), 1u) << "index 3 lies beyond the table";
-    EXPECT_EQ(window->CurrentCamera(), 3) << "indexes are not reset by deleting";
+    EXPECT_EQ(CToviDlgProbe::CurrentCamera(*window), 3) << "indexes are not reset by deleting";
 }
 
 TEST_F(ViewerOpeningTest, EndRequestWhileTheViewerRunsClosesItOnceThenEndsTheRun)
@@ -211,7 +214,7 @@ TEST_F(ViewerOpeningTest, EndRequestWhileTheViewerRunsClosesItOnceThenEndsTheRun
     Select(*window, Item(*window, QStringLiteral("Двор")));
     window->OnView();
     EXPECT_TRUE(closedInside);
-    EXPECT_TRUE(WaitFor([&] { return window->HasWritten(); }));
+    EXPECT_TRUE(WaitFor([&] { return CToviDlgProbe::HasWritten(*window); }));
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(window->isVisible());
 }
@@ -259,7 +262,8 @@ TEST_F(TreeWindowTest, TwoPlusOneOpenedByADoubleTapShowsTheCamerasOfTheSettings)
     ScopedModalHandler modal([&](QDialog& dialog) {
         auto* viewer = qobject_cast<CViewerDlg*>(&dialog);
         ASSERT_NE(viewer, nullptr);
-        auto* layout = viewer->CommandBar()->findChild<QToolButton*>(QString::number(kCmdLayout21));
+        auto* layout
+            = CViewerDlgProbe::CommandBar(*viewer)->findChild<QToolButton*>(QString::number(kCmdLayout21));
         ASSERT_NE(layout, nullptr);
         Tap(*layout);
         WaitFor([&] {
@@ -275,7 +279,7 @@ TEST_F(TreeWindowTest, TwoPlusOneOpenedByADoubleTapShowsTheCamerasOfTheSettings)
     EXPECT_TRUE(targets.count("/entrance.jpg")) << "top left";
     EXPECT_TRUE(targets.count("/yard.jpg")) << "top right";
     EXPECT_TRUE(targets.count("/store.jpg")) << "bottom";
-    EXPECT_EQ(window->LayoutCameras(), (std::array<std::int32_t, 3>{1, 2, 3}));
+    EXPECT_EQ(CToviDlgProbe::LayoutCameras(*window), (std::array<std::int32_t, 3>{1, 2, 3}));
 }
 
 TEST_F(TreeWindowTest, EmptyTableNeverOpensTheViewer)

@@ -7,6 +7,7 @@
 
 #include "capture/CToviThread.h"
 #include "platform/ui/StringTable.h"
+#include "tests/support/CViewerDlgProbe.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/ViewerNotice.h"
 
@@ -34,13 +35,15 @@ protected:
         env.capture.view = ViewSettings{};
         env.capture.backOffUnit = 20ms;
         auto viewer = test::OpenViewer(m_world, env);
-        EXPECT_TRUE(WaitFor([&] { return viewer->SingleWorker() && m_server.RequestCount() >= 2; }));
+        EXPECT_TRUE(
+            WaitFor([&] { return CViewerDlgProbe::SingleWorker(*viewer) && m_server.RequestCount() >= 2; }));
         return viewer;
     }
 
     static QString NoticeText(const CViewerDlg& viewer)
     {
-        return viewer.Notice()->isVisible() ? viewer.Notice()->text() : QString();
+        return CViewerDlgProbe::Notice(viewer)->isVisible() ? CViewerDlgProbe::Notice(viewer)->text()
+                                                            : QString();
     }
 
     std::size_t SavedCount() const
@@ -79,7 +82,7 @@ TEST_F(SaveNoticeTest, SaveEveryShowsHowManyAndWhereUntilItIsTurnedOff)
         return match.hasMatch() && match.captured(1).toInt() >= 3;
     })) << NoticeText(*viewer).toStdString();
     viewer->RunCommand(kCmdSaveEvery);
-    EXPECT_FALSE(viewer->Notice()->isVisible());
+    EXPECT_FALSE(CViewerDlgProbe::Notice(*viewer)->isVisible());
     EXPECT_GE(SavedCount(), 3u);
 }
 
@@ -90,7 +93,7 @@ TEST_F(SaveNoticeTest, SnapshotsOfAnErrorPageSaveNothingAndSaySo)
     viewer->RunCommand(kCmdSnapshot);
     ASSERT_TRUE(WaitFor([&] { return NoticeText(*viewer) == LoadString(str::NoFrameYet); }));
     viewer->RunCommand(kCmdPause);
-    ASSERT_TRUE(WaitFor([&] { return viewer->SingleWorker()->IsEnded(); }));
+    ASSERT_TRUE(WaitFor([&] { return CViewerDlgProbe::SingleWorker(*viewer)->IsEnded(); }));
     viewer->RunCommand(kCmdSnapshot);
     ASSERT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(m_messages.Shown().front().text, QStringLiteral("Кадр не сохранён: нет загруженного кадра."));

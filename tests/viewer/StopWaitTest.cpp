@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include "tests/support/CViewerDlgProbe.h"
+#include "tests/support/DrawingSurfaceProbe.h"
 #include "tests/support/UiEvents.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/ZoomPan.h"
@@ -63,7 +65,7 @@ public:
 
     QWidget* ButtonWidget(int command) const
     {
-        for (QToolBar* bar : {m_viewer.CommandBar(), m_viewer.ZoomBar()}) {
+        for (QToolBar* bar : {CViewerDlgProbe::CommandBar(m_viewer), CViewerDlgProbe::ZoomBar(m_viewer)}) {
             if (auto* button = bar->findChild<QToolButton*>(QString::number(command)))
                 return button;
         }
@@ -122,8 +124,9 @@ protected:
     void Arm()
     {
         ASSERT_TRUE(WaitUntil([&] {
-            return !m_viewer->IsWaiting() && m_viewer->Surface()
-                && m_viewer->Surface()->Size() == m_viewer->DrawingArea().size();
+            return !CViewerDlgProbe::IsWaiting(*m_viewer) && CViewerDlgProbe::Surface(*m_viewer)
+                && CViewerDlgProbe::Surface(*m_viewer)->Size()
+                == CViewerDlgProbe::DrawingArea(*m_viewer).size();
         }));
         m_bArmed = true;
     }
@@ -142,15 +145,15 @@ TEST_P(BurstTest, BurstDuringAWaitIsDroppedAndOnlyLaterTapsRun)
     Arm();
     viewer->RunCommand(kCmdContinue);
     EXPECT_EQ(m_waits, 1) << "no tap of the burst ran a command";
-    const auto worker = viewer->SingleWorker();
+    const auto worker = CViewerDlgProbe::SingleWorker(*viewer);
     ASSERT_TRUE(worker);
     QCoreApplication::processEvents();
     EXPECT_EQ(m_waits, 1) << "nothing of the burst comes afterwards either";
     EXPECT_TRUE(viewer->isVisible()) << "Escape in the burst was dropped too";
-    EXPECT_TRUE(viewer->IsSingleRunning());
-    EXPECT_FALSE(viewer->IsLayoutRunning());
-    EXPECT_FALSE(viewer->IsZoomBarShown());
-    EXPECT_FALSE(viewer->IsCameraListShown());
+    EXPECT_TRUE(CViewerDlgProbe::IsSingleRunning(*viewer));
+    EXPECT_FALSE(CViewerDlgProbe::IsLayoutRunning(*viewer));
+    EXPECT_FALSE(CViewerDlgProbe::IsZoomBarShown(*viewer));
+    EXPECT_FALSE(CViewerDlgProbe::IsCameraListShown(*viewer));
     EXPECT_TRUE(Pressed(*viewer, kCmdContinue));
     EXPECT_FALSE(Pressed(*viewer, kCmdPause));
     EXPECT_FALSE(Pressed(*viewer, kCmdSaveEvery));
@@ -163,11 +166,11 @@ TEST_P(BurstTest, BurstDuringAWaitIsDroppedAndOnlyLaterTapsRun)
     EXPECT_TRUE(worker->m_bStop);
     EXPECT_TRUE(Pressed(*viewer, kCmdPause));
     after.Tap(kCmdZoomBar);
-    EXPECT_TRUE(viewer->IsZoomBarShown());
+    EXPECT_TRUE(CViewerDlgProbe::IsZoomBarShown(*viewer));
     after.Tap(kCmdContinue);
     EXPECT_EQ(m_waits, 2);
-    EXPECT_NE(viewer->SingleWorker(), worker);
-    EXPECT_TRUE(viewer->IsZoomBarShown());
+    EXPECT_NE(CViewerDlgProbe::SingleWorker(*viewer), worker);
+    EXPECT_TRUE(CViewerDlgProbe::IsZoomBarShown(*viewer));
     EXPECT_TRUE(m_messages.Shown().empty());
     viewer->done(IDCANCEL);
 }
@@ -208,18 +211,18 @@ TEST_P(HeldEndTest, EndAskedForDuringABurstComesRightAfterTheWait)
     viewer->RunCommand(kCmdLayout21);
     // The start ran to its end instead of into a window already shut down...
     EXPECT_TRUE(viewer->isVisible());
-    EXPECT_TRUE(viewer->IsLayoutRunning());
-    ASSERT_TRUE(viewer->TileWorker(kTileTopLeft));
-    ASSERT_TRUE(viewer->TileWorker(kTileTopRight));
+    EXPECT_TRUE(CViewerDlgProbe::IsLayoutRunning(*viewer));
+    ASSERT_TRUE(CViewerDlgProbe::TileWorker(*viewer, kTileTopLeft));
+    ASSERT_TRUE(CViewerDlgProbe::TileWorker(*viewer, kTileTopRight));
     // ...and the end goes ahead of a tap that comes after the wait.
     Burst(*viewer, Delivery::Posted).Tap(kCmdContinue);
     EXPECT_TRUE(WaitUntil([&] { return !viewer->isVisible(); }));
     EXPECT_EQ(m_waits, 2) << "the start's wait and the end's own, nothing in between";
-    EXPECT_TRUE(viewer->Surface()->IsDetached());
+    EXPECT_TRUE(DrawingSurfaceProbe::IsDetached(*CViewerDlgProbe::Surface(*viewer)));
     for (int tile : {kTileTopLeft, kTileTopRight})
-        EXPECT_TRUE(viewer->TileWorker(tile)->m_bStop) << tile;
-    EXPECT_TRUE(viewer->SingleWorker()->m_bStop);
-    EXPECT_FALSE(viewer->IsLayoutRunning());
+        EXPECT_TRUE(CViewerDlgProbe::TileWorker(*viewer, tile)->m_bStop) << tile;
+    EXPECT_TRUE(CViewerDlgProbe::SingleWorker(*viewer)->m_bStop);
+    EXPECT_FALSE(CViewerDlgProbe::IsLayoutRunning(*viewer));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, HeldEndTest,
@@ -241,21 +244,21 @@ TEST_P(BusyCursorTest, ShowsOverTheViewerForTheWholeWaitAndGoesAfter)
     Qt::CursorShape window = Qt::ArrowCursor, bar = Qt::ArrowCursor, list = Qt::ArrowCursor;
     bool waiting = false;
     auto viewer = Open([&](CViewerDlg& v) {
-        waiting = v.IsWaiting();
+        waiting = CViewerDlgProbe::IsWaiting(v);
         window = v.cursor().shape();
-        bar = v.CommandBar()->cursor().shape();
-        list = v.CameraList()->cursor().shape();
+        bar = CViewerDlgProbe::CommandBar(v)->cursor().shape();
+        list = CViewerDlgProbe::CameraList(v)->cursor().shape();
     });
     ASSERT_EQ(viewer->cursor().shape(), Qt::ArrowCursor);
     Arm();
     GetParam().wait(*viewer);
-    ASSERT_TRUE(WaitUntil([&] { return m_waits >= 1 && !viewer->IsWaiting(); }));
+    ASSERT_TRUE(WaitUntil([&] { return m_waits >= 1 && !CViewerDlgProbe::IsWaiting(*viewer); }));
     EXPECT_TRUE(waiting);
     EXPECT_EQ(window, Qt::WaitCursor);
     EXPECT_EQ(bar, Qt::WaitCursor);
     EXPECT_EQ(list, Qt::WaitCursor);
     EXPECT_EQ(viewer->cursor().shape(), Qt::ArrowCursor) << "the window's own cursor is back";
-    EXPECT_EQ(viewer->CommandBar()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(CViewerDlgProbe::CommandBar(*viewer)->cursor().shape(), Qt::ArrowCursor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, BusyCursorTest,

@@ -17,6 +17,8 @@
 
 #include "platform/ui/StringTable.h"
 #include "platform/ui/WorkerPrompt.h"
+#include "tests/support/CViewerDlgProbe.h"
+#include "tests/support/DrawingSurfaceProbe.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/ZoomPan.h"
 
@@ -75,14 +77,14 @@ protected:
 TEST_F(ViewerTest, StartUpStartsTheSingleViewOnTheCurrentCamera)
 {
     auto viewer = Open();
-    EXPECT_TRUE(viewer->IsSingleRunning());
-    EXPECT_FALSE(viewer->IsLayoutRunning());
-    ASSERT_TRUE(viewer->SingleWorker());
+    EXPECT_TRUE(CViewerDlgProbe::IsSingleRunning(*viewer));
+    EXPECT_FALSE(CViewerDlgProbe::IsLayoutRunning(*viewer));
+    ASSERT_TRUE(CViewerDlgProbe::SingleWorker(*viewer));
     EXPECT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
-    EXPECT_EQ(viewer->Surface()->Size(), viewer->DrawingArea().size());
+    EXPECT_EQ(CViewerDlgProbe::Surface(*viewer)->Size(), CViewerDlgProbe::DrawingArea(*viewer).size());
 
     // Bottom bar: eight checkable buttons in bar order, named by their commands.
-    const QList<QAction*> actions = viewer->CommandBar()->actions();
+    const QList<QAction*> actions = CViewerDlgProbe::CommandBar(*viewer)->actions();
     ASSERT_EQ(actions.size(), 8);
     const int order[] = {kCmdContinue, kCmdPause, kCmdSingleView, kCmdLayout21, kCmdSnapshot, kCmdSaveEvery,
         kCmdCameraList, kCmdZoomBar};
@@ -97,20 +99,21 @@ TEST_F(ViewerTest, StartUpStartsTheSingleViewOnTheCurrentCamera)
     EXPECT_EQ(ButtonOf(*viewer, kCmdPause)->toolTip(), tip(str::Pause, LoadString(str::KeySpace)));
     EXPECT_EQ(ButtonOf(*viewer, kCmdSnapshot)->toolTip(), tip(str::Snapshot, QStringLiteral("S")));
     EXPECT_EQ(ButtonOf(*viewer, kCmdSaveEvery)->toolTip(), tip(str::SaveSequence, QStringLiteral("R")));
-    for (QToolBar* bar : {viewer->CommandBar(), viewer->ZoomBar(), viewer->ScreenBar()}) {
+    for (QToolBar* bar : {CViewerDlgProbe::CommandBar(*viewer), CViewerDlgProbe::ZoomBar(*viewer),
+             CViewerDlgProbe::ScreenBar(*viewer)}) {
         for (const QAction* action : bar->actions())
             EXPECT_TRUE(action->toolTip().contains(QStringLiteral("(клавиша ")))
                 << action->objectName().toStdString();
     }
     EXPECT_FALSE(LoadString(str::SaveSequence).isEmpty());
-    EXPECT_EQ(viewer->ZoomBar()->actions().size(), 6);
+    EXPECT_EQ(CViewerDlgProbe::ZoomBar(*viewer)->actions().size(), 6);
 
-    EXPECT_FALSE(viewer->ZoomBar()->isVisible());
-    EXPECT_FALSE(viewer->CameraList()->isVisible());
-    EXPECT_EQ(viewer->CameraList()->objectName(), QStringLiteral("1"));
-    ASSERT_EQ(viewer->CameraList()->count(), 3);
-    EXPECT_EQ(viewer->CameraList()->itemText(2), QStringLiteral("C3"));
-    EXPECT_EQ(viewer->CameraList()->currentIndex(), 0);
+    EXPECT_FALSE(CViewerDlgProbe::ZoomBar(*viewer)->isVisible());
+    EXPECT_FALSE(CViewerDlgProbe::CameraList(*viewer)->isVisible());
+    EXPECT_EQ(CViewerDlgProbe::CameraList(*viewer)->objectName(), QStringLiteral("1"));
+    ASSERT_EQ(CViewerDlgProbe::CameraList(*viewer)->count(), 3);
+    EXPECT_EQ(CViewerDlgProbe::CameraList(*viewer)->itemText(2), QStringLiteral("C3"));
+    EXPECT_EQ(CViewerDlgProbe::CameraList(*viewer)->currentIndex(), 0);
 }
 
 TEST_F(ViewerTest, EveryButtonOfBothBarsNamesItsCommandInItsTooltip)
@@ -123,7 +126,7 @@ TEST_F(ViewerTest, EveryButtonOfBothBarsNamesItsCommandInItsTooltip)
         {kCmdZoomOut, u"Уменьшить"}, {kCmdPanLeft, u"Сдвинуть влево"}, {kCmdPanUp, u"Сдвинуть вверх"},
         {kCmdPanRight, u"Сдвинуть вправо"}, {kCmdPanDown, u"Сдвинуть вниз"}};
     std::size_t seen = 0;
-    for (QToolBar* bar : {viewer->CommandBar(), viewer->ZoomBar()})
+    for (QToolBar* bar : {CViewerDlgProbe::CommandBar(*viewer), CViewerDlgProbe::ZoomBar(*viewer)})
         for (QAction* action : bar->actions()) {
             const int command = action->objectName().toInt();
             const auto found = std::find_if(
@@ -167,17 +170,17 @@ TEST_F(ViewerTest, ButtonStatesAfterEachStart)
     viewer->RunCommand(kCmdZoomBar);
     viewer->RunCommand(kCmdCameraList);
     viewer->RunCommand(kCmdSaveEvery);
-    EXPECT_TRUE(viewer->ZoomBar()->isVisible());
-    EXPECT_TRUE(viewer->CameraList()->isVisible());
+    EXPECT_TRUE(CViewerDlgProbe::ZoomBar(*viewer)->isVisible());
+    EXPECT_TRUE(CViewerDlgProbe::CameraList(*viewer)->isVisible());
     viewer->RunCommand(kCmdLayout21);
     check({{kCmdContinue, true, true}, {kCmdPause, false, true}, {kCmdSingleView, false, true},
               {kCmdLayout21, true, true}, {kCmdSnapshot, false, true}, {kCmdSaveEvery, true, false},
               {kCmdCameraList, false, false}, {kCmdZoomBar, false, false}},
         "2+1");
-    EXPECT_FALSE(viewer->ZoomBar()->isVisible());
-    EXPECT_FALSE(viewer->CameraList()->isVisible());
-    EXPECT_FALSE(viewer->IsZoomBarShown());
-    EXPECT_FALSE(viewer->IsCameraListShown());
+    EXPECT_FALSE(CViewerDlgProbe::ZoomBar(*viewer)->isVisible());
+    EXPECT_FALSE(CViewerDlgProbe::CameraList(*viewer)->isVisible());
+    EXPECT_FALSE(CViewerDlgProbe::IsZoomBarShown(*viewer));
+    EXPECT_FALSE(CViewerDlgProbe::IsCameraListShown(*viewer));
 
     // Back in the single view the new worker does not save, and the button says so.
     viewer->RunCommand(kCmdSingleView);
@@ -185,7 +188,7 @@ TEST_F(ViewerTest, ButtonStatesAfterEachStart)
               {kCmdLayout21, false, true}, {kCmdSaveEvery, false, true}, {kCmdCameraList, false, true},
               {kCmdZoomBar, false, true}},
         "single view again");
-    EXPECT_FALSE(viewer->SingleWorker()->m_bSaveEvery);
+    EXPECT_FALSE(CViewerDlgProbe::SingleWorker(*viewer)->m_bSaveEvery);
 }
 
 TEST_F(ViewerTest, TappingAButtonRunsItsCommandAndOnlyTheCommandSetsItsState)
@@ -193,14 +196,14 @@ TEST_F(ViewerTest, TappingAButtonRunsItsCommandAndOnlyTheCommandSetsItsState)
     auto viewer = Open();
     QAction* zoomBar = ButtonOf(*viewer, kCmdZoomBar);
     zoomBar->trigger();
-    EXPECT_TRUE(viewer->IsZoomBarShown());
+    EXPECT_TRUE(CViewerDlgProbe::IsZoomBarShown(*viewer));
     EXPECT_TRUE(zoomBar->isChecked());
     // Tapping the pressed single-view button changes nothing, so it stays pressed.
     QAction* single = ButtonOf(*viewer, kCmdSingleView);
-    const auto worker = viewer->SingleWorker();
+    const auto worker = CViewerDlgProbe::SingleWorker(*viewer);
     single->trigger();
     EXPECT_TRUE(single->isChecked());
-    EXPECT_EQ(viewer->SingleWorker(), worker);
+    EXPECT_EQ(CViewerDlgProbe::SingleWorker(*viewer), worker);
     // The snapshot button never shows pressed.
     ButtonOf(*viewer, kCmdSnapshot)->trigger();
     EXPECT_FALSE(Pressed(*viewer, kCmdSnapshot));
@@ -209,9 +212,9 @@ TEST_F(ViewerTest, TappingAButtonRunsItsCommandAndOnlyTheCommandSetsItsState)
     ButtonOf(*viewer, kCmdZoomIn)->trigger();
     ButtonOf(*viewer, kCmdPanLeft)->trigger();
     ButtonOf(*viewer, kCmdPanDown)->trigger();
-    EXPECT_EQ(viewer->SingleWorker()->m_nZoom, 20);
-    EXPECT_EQ(viewer->SingleWorker()->m_nPanX, 10);
-    EXPECT_EQ(viewer->SingleWorker()->m_nPanY, -10);
+    EXPECT_EQ(CViewerDlgProbe::SingleWorker(*viewer)->m_nZoom, 20);
+    EXPECT_EQ(CViewerDlgProbe::SingleWorker(*viewer)->m_nPanX, 10);
+    EXPECT_EQ(CViewerDlgProbe::SingleWorker(*viewer)->m_nPanY, -10);
 }
 
 enum class State { SingleRunning, SingleStopped, LayoutRunning, LayoutStopped, NotStarted };
@@ -235,12 +238,14 @@ const char* Name(State s)
 
 State StateOf(const CViewerDlg& viewer)
 {
-    if (viewer.IsSingleRunning())
-        return viewer.SingleWorker() && !viewer.SingleWorker()->m_bStop ? State::SingleRunning
-                                                                        : State::SingleStopped;
-    if (viewer.IsLayoutRunning()) {
+    if (CViewerDlgProbe::IsSingleRunning(viewer))
+        return CViewerDlgProbe::SingleWorker(viewer) && !CViewerDlgProbe::SingleWorker(viewer)->m_bStop
+            ? State::SingleRunning
+            : State::SingleStopped;
+    if (CViewerDlgProbe::IsLayoutRunning(viewer)) {
         for (int tile = kTileTopLeft; tile <= kTileBottom; ++tile) {
-            if (viewer.TileWorker(tile) && !viewer.TileWorker(tile)->m_bStop)
+            if (CViewerDlgProbe::TileWorker(viewer, tile)
+                && !CViewerDlgProbe::TileWorker(viewer, tile)->m_bStop)
                 return State::LayoutRunning;
         }
         return State::LayoutStopped;
@@ -278,7 +283,8 @@ protected:
 
 std::shared_ptr<CToviThread> ShownWorker(const CViewerDlg& viewer)
 {
-    return viewer.IsLayoutRunning() ? viewer.TileWorker(kTileTopLeft) : viewer.SingleWorker();
+    return CViewerDlgProbe::IsLayoutRunning(viewer) ? CViewerDlgProbe::TileWorker(viewer, kTileTopLeft)
+                                                    : CViewerDlgProbe::SingleWorker(viewer);
 }
 
 TEST_P(TransitionTest, CommandMovesBetweenStates)
@@ -317,10 +323,10 @@ TEST_P(TransitionTest, CommandMovesBetweenStates)
         break;
     }
     // At most one layout is started once an operation has finished.
-    EXPECT_FALSE(viewer->IsSingleRunning() && viewer->IsLayoutRunning());
+    EXPECT_FALSE(CViewerDlgProbe::IsSingleRunning(*viewer) && CViewerDlgProbe::IsLayoutRunning(*viewer));
     // A layout left behind has all its workers told to stop.
     if (t.to == State::LayoutRunning || t.to == State::LayoutStopped) {
-        if (const auto single = viewer->SingleWorker()) {
+        if (const auto single = CViewerDlgProbe::SingleWorker(*viewer)) {
             EXPECT_TRUE(single->m_bStop || single->IsEnded());
         }
     }
@@ -359,10 +365,10 @@ TEST_F(ViewerTest, ContinueWithTheListShownSwitchesToThePickedCamera)
     auto viewer = Open();
     viewer->RunCommand(kCmdZoomIn);
     viewer->RunCommand(kCmdCameraList);
-    viewer->CameraList()->setCurrentIndex(2); // C3, record 4
+    CViewerDlgProbe::CameraList(*viewer)->setCurrentIndex(2); // C3, record 4
     viewer->RunCommand(kCmdContinue);
     EXPECT_EQ(m_world.current, 4);
-    EXPECT_EQ(viewer->SingleWorker()->m_nZoom, 0);
+    EXPECT_EQ(CViewerDlgProbe::SingleWorker(*viewer)->m_nZoom, 0);
     EXPECT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kBlue); }));
     EXPECT_TRUE(WaitUntil([&] { return RequestsFor("/3.jpg") > 0; }));
     viewer->done(IDCANCEL);
@@ -392,7 +398,7 @@ TEST_F(ViewerTest, TitleNamesTheProgramAndTheCamerasShown)
         auto viewer = Open();
         for (const int command : c.commands) {
             if (command == -1)
-                viewer->CameraList()->setCurrentIndex(2);
+                CViewerDlgProbe::CameraList(*viewer)->setCurrentIndex(2);
             else
                 viewer->RunCommand(command);
         }
@@ -406,12 +412,12 @@ TEST_F(ViewerTest, TheLastOfABurstOfChangesReachesTheWindow)
     // Repaints wait for the screen's next refresh; what changed meanwhile must still be shown.
     auto viewer = Open();
     ASSERT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
-    const std::shared_ptr<CToviThread> worker = viewer->SingleWorker();
+    const std::shared_ptr<CToviThread> worker = CViewerDlgProbe::SingleWorker(*viewer);
     viewer->RunCommand(kCmdPause);
     ASSERT_TRUE(WaitUntil([&] { return worker->IsEnded(); })) << "nothing else draws from here on";
     auto* shown = dynamic_cast<QImage*>(viewer->backingStore()->paintDevice());
     ASSERT_NE(shown, nullptr) << "a raster backing store";
-    DrawingSurface& surface = *viewer->Surface();
+    DrawingSurface& surface = *CViewerDlgProbe::Surface(*viewer);
     const QRect tile = TileRect(kTileSingle, surface.Size());
     const QPoint mark = tile.topLeft() + QPoint(6, 6);
     for (int round = 0; round < 3; ++round) {
@@ -430,18 +436,24 @@ TEST_F(ViewerTest, AStatusMarkDoesNotHoldBackThePictureThatFollowsIt)
 {
     auto viewer = Open();
     ASSERT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
-    const std::shared_ptr<CToviThread> worker = viewer->SingleWorker();
+    const std::shared_ptr<CToviThread> worker = CViewerDlgProbe::SingleWorker(*viewer);
     viewer->RunCommand(kCmdPause);
     ASSERT_TRUE(WaitUntil([&] { return worker->IsEnded(); })) << "nothing else draws from here on";
+    // Long enough that no held repaint can come during the test, and waited out so both clocks
+    // have run out. A late resize of the window makes a new surface: then wait again on that one.
+    std::shared_ptr<DrawingSurface> held;
+    for (int attempt = 0; attempt < 5 && held != CViewerDlgProbe::Surface(*viewer); ++attempt) {
+        held = CViewerDlgProbe::Surface(*viewer);
+        held->SetRefreshInterval(std::chrono::milliseconds(300));
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 400)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_EQ(held, CViewerDlgProbe::Surface(*viewer)) << "the window's size settled";
+    DrawingSurface& surface = *held;
     auto* shown = dynamic_cast<QImage*>(viewer->backingStore()->paintDevice());
     ASSERT_NE(shown, nullptr) << "a raster backing store";
-    DrawingSurface& surface = *viewer->Surface();
-    // Long enough that no held repaint can come during the test; both clocks have run out.
-    surface.SetRefreshInterval(std::chrono::milliseconds(300));
-    QElapsedTimer idle;
-    idle.start();
-    while (idle.elapsed() < 400)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
     const QRect tile = TileRect(kTileSingle, surface.Size());
     // A download: its green mark (repainted at once), then its picture a moment later.
     surface.DrawStatusMark(tile, QColor(0, 255, 0));
@@ -468,15 +480,15 @@ TEST_F(ViewerTest, ZoomBarHasItsOwnBackgroundOverThePicture)
     auto viewer = Open();
     ASSERT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
     viewer->RunCommand(kCmdZoomBar);
-    ASSERT_TRUE(viewer->ZoomBar()->isVisible());
+    ASSERT_TRUE(CViewerDlgProbe::ZoomBar(*viewer)->isVisible());
     QApplication::processEvents();
     const QImage shown = viewer->grab().toImage();
-    const QColor background = viewer->ZoomBar()->palette().color(QPalette::Window);
+    const QColor background = CViewerDlgProbe::ZoomBar(*viewer)->palette().color(QPalette::Window);
     ASSERT_FALSE(SameColour(background, kRed));
     // Beyond its last button the bar shows its own background, not the picture under it.
-    const QRect bar = viewer->ZoomBar()->geometry();
-    QAction* last = viewer->ZoomBar()->actions().last();
-    const int buttonsEnd = viewer->ZoomBar()->widgetForAction(last)->geometry().right();
+    const QRect bar = CViewerDlgProbe::ZoomBar(*viewer)->geometry();
+    QAction* last = CViewerDlgProbe::ZoomBar(*viewer)->actions().last();
+    const int buttonsEnd = CViewerDlgProbe::ZoomBar(*viewer)->widgetForAction(last)->geometry().right();
     const double ratio = shown.devicePixelRatio();
     for (const int x : {buttonsEnd + 8, (buttonsEnd + bar.right()) / 2, bar.right() - 8}) {
         ASSERT_LT(x, bar.right());
@@ -491,11 +503,11 @@ TEST_F(ViewerTest, ContinueWithTheListHiddenRestartsTheSameCamera)
 {
     auto viewer = Open();
     viewer->RunCommand(kCmdCameraList);
-    viewer->CameraList()->setCurrentIndex(1); // C2
-    viewer->RunCommand(kCmdCameraList);       // hidden again
-    const auto before = viewer->SingleWorker();
+    CViewerDlgProbe::CameraList(*viewer)->setCurrentIndex(1); // C2
+    viewer->RunCommand(kCmdCameraList);                       // hidden again
+    const auto before = CViewerDlgProbe::SingleWorker(*viewer);
     viewer->RunCommand(kCmdContinue);
-    EXPECT_NE(viewer->SingleWorker(), before);
+    EXPECT_NE(CViewerDlgProbe::SingleWorker(*viewer), before);
     EXPECT_EQ(m_world.current, 1);
     EXPECT_TRUE(WaitUntil([&] { return RequestsFor("/1.jpg") > 0; }));
     EXPECT_EQ(RequestsFor("/2.jpg"), 0u);
@@ -505,12 +517,12 @@ TEST_F(ViewerTest, PauseThenSingleViewDoesNothingThenLayoutStarts)
 {
     auto viewer = Open();
     viewer->RunCommand(kCmdPause);
-    const auto paused = viewer->SingleWorker();
+    const auto paused = CViewerDlgProbe::SingleWorker(*viewer);
     viewer->RunCommand(kCmdSingleView);
-    EXPECT_EQ(viewer->SingleWorker(), paused);
+    EXPECT_EQ(CViewerDlgProbe::SingleWorker(*viewer), paused);
     EXPECT_TRUE(Pressed(*viewer, kCmdPause));
     viewer->RunCommand(kCmdLayout21);
-    EXPECT_TRUE(viewer->IsLayoutRunning());
+    EXPECT_TRUE(CViewerDlgProbe::IsLayoutRunning(*viewer));
     EXPECT_TRUE(paused->m_bStop);
     EXPECT_TRUE(Pressed(*viewer, kCmdContinue));
     EXPECT_FALSE(Pressed(*viewer, kCmdPause));
@@ -526,11 +538,11 @@ TEST_F(ViewerTest, ThreadCreationFailingAtTileThreeLeavesTileTwoRunning)
     ASSERT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(m_messages.Shown()[0].text, QStringLiteral("Ошибка создания потока!"));
     EXPECT_EQ(m_messages.Shown()[0].type, MB_OK);
-    EXPECT_TRUE(viewer->IsLayoutRunning());
-    ASSERT_TRUE(viewer->TileWorker(kTileTopLeft));
-    EXPECT_FALSE(viewer->TileWorker(kTileTopLeft)->IsEnded());
-    EXPECT_TRUE(viewer->TileWorker(kTileTopRight)->IsEnded());
-    EXPECT_FALSE(viewer->TileWorker(kTileBottom));
+    EXPECT_TRUE(CViewerDlgProbe::IsLayoutRunning(*viewer));
+    ASSERT_TRUE(CViewerDlgProbe::TileWorker(*viewer, kTileTopLeft));
+    EXPECT_FALSE(CViewerDlgProbe::TileWorker(*viewer, kTileTopLeft)->IsEnded());
+    EXPECT_TRUE(CViewerDlgProbe::TileWorker(*viewer, kTileTopRight)->IsEnded());
+    EXPECT_FALSE(CViewerDlgProbe::TileWorker(*viewer, kTileBottom));
     EXPECT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileTopLeft), kRed); }));
     EXPECT_TRUE(SameColour(TileCentre(*viewer, kTileBottom), Qt::black));
 }
@@ -541,12 +553,12 @@ TEST_F(ViewerTest, SingleViewThatCannotStartStaysNotStartedUntilALaterStart)
     auto viewer = Open();
     ASSERT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(m_messages.Shown()[0].type, MB_OK);
-    EXPECT_FALSE(viewer->IsSingleRunning());
+    EXPECT_FALSE(CViewerDlgProbe::IsSingleRunning(*viewer));
     viewer->RunCommand(kCmdContinue);
-    EXPECT_FALSE(viewer->IsSingleRunning());
+    EXPECT_FALSE(CViewerDlgProbe::IsSingleRunning(*viewer));
     m_failTiles.clear();
     viewer->RunCommand(kCmdSingleView);
-    EXPECT_TRUE(viewer->IsSingleRunning());
+    EXPECT_TRUE(CViewerDlgProbe::IsSingleRunning(*viewer));
     EXPECT_EQ(m_messages.Shown().size(), 1u);
 }
 
@@ -555,14 +567,14 @@ TEST_F(ViewerTest, IndexesWithoutARecordStartNoWorker)
     m_world.current = 9;
     m_world.layout = {1, 12, 4};
     auto viewer = Open();
-    EXPECT_TRUE(viewer->IsSingleRunning());
-    EXPECT_FALSE(viewer->SingleWorker());
+    EXPECT_TRUE(CViewerDlgProbe::IsSingleRunning(*viewer));
+    EXPECT_FALSE(CViewerDlgProbe::SingleWorker(*viewer));
     viewer->RunCommand(kCmdZoomIn); // nothing to zoom: no crash
     viewer->RunCommand(kCmdLayout21);
-    EXPECT_TRUE(viewer->IsLayoutRunning());
-    EXPECT_TRUE(viewer->TileWorker(kTileTopLeft));
-    EXPECT_FALSE(viewer->TileWorker(kTileTopRight));
-    EXPECT_TRUE(viewer->TileWorker(kTileBottom));
+    EXPECT_TRUE(CViewerDlgProbe::IsLayoutRunning(*viewer));
+    EXPECT_TRUE(CViewerDlgProbe::TileWorker(*viewer, kTileTopLeft));
+    EXPECT_FALSE(CViewerDlgProbe::TileWorker(*viewer, kTileTopRight));
+    EXPECT_TRUE(CViewerDlgProbe::TileWorker(*viewer, kTileBottom));
     EXPECT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileBottom), kBlue); }));
     EXPECT_TRUE(SameColour(TileCentre(*viewer, kTileTopRight), Qt::black));
     EXPECT_TRUE(m_messages.Shown().empty());
@@ -589,7 +601,7 @@ TEST_F(SnapshotTest, RunningViewSavesTheNextFrameWithMilliseconds)
     auto viewer = OpenWithClock();
     ASSERT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
     viewer->RunCommand(kCmdSnapshot);
-    ASSERT_TRUE(WaitUntil([&] { return !viewer->SingleWorker()->m_bSaveNext; }));
+    ASSERT_TRUE(WaitUntil([&] { return !CViewerDlgProbe::SingleWorker(*viewer)->m_bSaveNext; }));
     const auto files = SavedFrames();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^C1_14-5-9-\\d+_2007113\\.jpg$"))
@@ -605,7 +617,7 @@ TEST_F(SnapshotTest, PausedViewSavesTheShownFrameAtOnceAndASecondTryIsReported)
     auto viewer = OpenWithClock();
     ASSERT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
     viewer->RunCommand(kCmdPause);
-    ASSERT_TRUE(WaitUntil([&] { return viewer->SingleWorker()->IsEnded(); }));
+    ASSERT_TRUE(WaitUntil([&] { return CViewerDlgProbe::SingleWorker(*viewer)->IsEnded(); }));
     viewer->RunCommand(kCmdSnapshot);
     const auto saved = m_world.program / "C1_14-5-9_2007113.jpg";
     EXPECT_TRUE(std::filesystem::exists(saved));
@@ -625,7 +637,7 @@ TEST_F(SnapshotTest, PausedSnapshotOntoATakenNameIsReportedAndKeepsTheOldFile)
     auto viewer = OpenWithClock();
     ASSERT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
     viewer->RunCommand(kCmdPause);
-    ASSERT_TRUE(WaitUntil([&] { return viewer->SingleWorker()->IsEnded(); }));
+    ASSERT_TRUE(WaitUntil([&] { return CViewerDlgProbe::SingleWorker(*viewer)->IsEnded(); }));
     viewer->RunCommand(kCmdSnapshot);
     ASSERT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(m_messages.Shown()[0].type, MB_ICONHAND);
@@ -637,13 +649,13 @@ TEST_F(SnapshotTest, InTheLayoutSavesTheSingleViewsLastFrameUnderTheCurrentCamer
 {
     auto viewer = OpenWithClock();
     ASSERT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
-    const auto single = viewer->SingleWorker();
+    const auto single = CViewerDlgProbe::SingleWorker(*viewer);
     viewer->RunCommand(kCmdLayout21);
     ASSERT_TRUE(WaitUntil([&] { return single->IsEnded(); }));
     viewer->RunCommand(kCmdSnapshot);
     EXPECT_TRUE(std::filesystem::exists(m_world.program / "C1_14-5-9_2007113.jpg"));
     for (int tile = kTileTopLeft; tile <= kTileBottom; ++tile)
-        EXPECT_FALSE(viewer->TileWorker(tile)->m_bSaveNext);
+        EXPECT_FALSE(CViewerDlgProbe::TileWorker(*viewer, tile)->m_bSaveNext);
 }
 
 TEST_F(SnapshotTest, SaveEveryFrameRunsUntilSwitchedOff)
@@ -651,23 +663,23 @@ TEST_F(SnapshotTest, SaveEveryFrameRunsUntilSwitchedOff)
     auto viewer = OpenWithClock();
     viewer->RunCommand(kCmdSaveEvery);
     EXPECT_TRUE(Pressed(*viewer, kCmdSaveEvery));
-    EXPECT_TRUE(viewer->SingleWorker()->m_bSaveEvery);
+    EXPECT_TRUE(CViewerDlgProbe::SingleWorker(*viewer)->m_bSaveEvery);
     ASSERT_TRUE(WaitUntil([&] { return SavedFrames().size() >= 3; }));
     viewer->RunCommand(kCmdSaveEvery);
     EXPECT_FALSE(Pressed(*viewer, kCmdSaveEvery));
-    EXPECT_FALSE(viewer->SingleWorker()->m_bSaveEvery);
+    EXPECT_FALSE(CViewerDlgProbe::SingleWorker(*viewer)->m_bSaveEvery);
 }
 
 TEST_F(ViewerTest, ResizeRestartsTheStartedLayoutForTheNewSize)
 {
     auto viewer = Open();
     viewer->RunCommand(kCmdLayout21);
-    const auto before = viewer->TileWorker(kTileBottom);
+    const auto before = CViewerDlgProbe::TileWorker(*viewer, kTileBottom);
     viewer->resize(320, 400);
-    ASSERT_TRUE(WaitUntil([&] { return viewer->TileWorker(kTileBottom) != before; }));
+    ASSERT_TRUE(WaitUntil([&] { return CViewerDlgProbe::TileWorker(*viewer, kTileBottom) != before; }));
     EXPECT_TRUE(before->m_bStop);
-    EXPECT_EQ(viewer->Surface()->Size(), viewer->DrawingArea().size());
-    EXPECT_TRUE(viewer->IsLayoutRunning());
+    EXPECT_EQ(CViewerDlgProbe::Surface(*viewer)->Size(), CViewerDlgProbe::DrawingArea(*viewer).size());
+    EXPECT_TRUE(CViewerDlgProbe::IsLayoutRunning(*viewer));
     EXPECT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileBottom), kBlue); }));
 }
 
@@ -680,11 +692,11 @@ TEST_F(ViewerTest, ClosingKeepsAWorkerInsideADownloadUntilItsThreadEnds)
     m_server.Serve("/1.jpg", slow);
     auto viewer = Open();
     ASSERT_TRUE(m_server.WaitForRequests(1, std::chrono::milliseconds(20000)));
-    const std::weak_ptr<CToviThread> worker = viewer->SingleWorker();
-    const auto surface = viewer->Surface();
+    const std::weak_ptr<CToviThread> worker = CViewerDlgProbe::SingleWorker(*viewer);
+    const auto surface = CViewerDlgProbe::Surface(*viewer);
     viewer->close();
     viewer.reset();
-    EXPECT_TRUE(surface->IsDetached());
+    EXPECT_TRUE(DrawingSurfaceProbe::IsDetached(*surface));
     ASSERT_FALSE(worker.expired());
     EXPECT_FALSE(worker.lock()->IsEnded());
     EXPECT_GE(WorkerOwner::Instance().Count(), 1u);
@@ -705,13 +717,13 @@ TEST_F(ViewerTest, CloseRequestDuringAStopWaitClosesAfterTheStartHasFinished)
     QTimer::singleShot(50, viewer.get(), [&] { QCoreApplication::postEvent(viewer.get(), new QCloseEvent); });
     viewer->RunCommand(kCmdLayout21);
     // The start ran to its end instead of into a window already shut down.
-    EXPECT_TRUE(viewer->IsLayoutRunning());
+    EXPECT_TRUE(CViewerDlgProbe::IsLayoutRunning(*viewer));
     EXPECT_TRUE(viewer->isVisible());
-    ASSERT_TRUE(viewer->TileWorker(kTileBottom));
+    ASSERT_TRUE(CViewerDlgProbe::TileWorker(*viewer, kTileBottom));
     EXPECT_TRUE(WaitUntil([&] { return !viewer->isVisible(); }));
     for (int tile = kTileTopLeft; tile <= kTileBottom; ++tile)
-        EXPECT_TRUE(viewer->TileWorker(tile)->m_bStop);
-    EXPECT_TRUE(viewer->Surface()->IsDetached());
+        EXPECT_TRUE(CViewerDlgProbe::TileWorker(*viewer, tile)->m_bStop);
+    EXPECT_TRUE(DrawingSurfaceProbe::IsDetached(*CViewerDlgProbe::Surface(*viewer)));
 }
 
 TEST_F(ViewerTest, TimersRunWhileAStopWaitBlocksInput)
@@ -742,8 +754,8 @@ TEST_F(ViewerTest, GroupRecordAtTheCurrentIndexGetsAWorkerOnItsOwnAddress)
         });
     m_world.current = 0;
     auto viewer = OpenViewer(m_world, std::move(env));
-    ASSERT_TRUE(viewer->SingleWorker());
-    EXPECT_TRUE(WaitUntil([&] { return viewer->SingleWorker()->IsEnded(); }));
+    ASSERT_TRUE(CViewerDlgProbe::SingleWorker(*viewer));
+    EXPECT_TRUE(WaitUntil([&] { return CViewerDlgProbe::SingleWorker(*viewer)->IsEnded(); }));
     std::lock_guard lock(shown->mutex);
     EXPECT_EQ(shown->texts.size(), 1u);
     EXPECT_EQ(m_server.RequestCount(), 0u);
@@ -758,7 +770,7 @@ TEST_F(ViewerTest, ClosingTakesTheRealStopWait)
     viewer->close();
     EXPECT_GE(timer.elapsed(), kStopWaitMs);
     EXPECT_FALSE(viewer->isVisible());
-    EXPECT_TRUE(viewer->SingleWorker()->m_bStop);
+    EXPECT_TRUE(CViewerDlgProbe::SingleWorker(*viewer)->m_bStop);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <QByteArray>
 
+#include "tests/support/CViewerDlgProbe.h"
 #include "tests/viewer/ViewerFixture.h"
 
 namespace tovi::test {
@@ -43,15 +44,15 @@ TEST(ViewerEndToEndTest, ThreeCamerasShowTheirPicturesMarksAndSendTheirRequests)
     MessageRecorder messages;
     auto viewer = OpenViewer(world, world.Env(), {480, 560});
     viewer->RunCommand(kCmdLayout21);
-    ASSERT_TRUE(viewer->IsLayoutRunning());
+    ASSERT_TRUE(CViewerDlgProbe::IsLayoutRunning(*viewer));
 
     const int tiles[3] = {kTileTopLeft, kTileTopRight, kTileBottom};
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, tiles[i]), cameras[i].colour); }))
             << "tile " << tiles[i];
     }
-    const QImage surface = viewer->Surface()->Copy();
-    EXPECT_EQ(surface.size(), viewer->DrawingArea().size());
+    const QImage surface = CViewerDlgProbe::Surface(*viewer)->Copy();
+    EXPECT_EQ(surface.size(), CViewerDlgProbe::DrawingArea(*viewer).size());
     for (int tile : tiles) {
         // The mark's circle sits 3 to 10 pixels in from the tile's top-left corner.
         const QRect rect = TileRect(tile, surface.size());

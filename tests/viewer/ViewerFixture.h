@@ -28,6 +28,7 @@
 #include "platform/ui/MessageBox.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
+#include "tests/support/CViewerDlgProbe.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/store/TempDir.h"
@@ -123,7 +124,8 @@ inline std::unique_ptr<CViewerDlg> OpenViewer(
 
 inline QAction* ButtonOf(const CViewerDlg& viewer, int command)
 {
-    for (QToolBar* bar : {viewer.CommandBar(), viewer.ZoomBar(), viewer.ScreenBar()}) {
+    for (QToolBar* bar : {CViewerDlgProbe::CommandBar(viewer), CViewerDlgProbe::ZoomBar(viewer),
+             CViewerDlgProbe::ScreenBar(viewer)}) {
         if (bar) {
             if (auto* action = bar->findChild<QAction*>(QString::number(command)))
                 return action;
@@ -147,7 +149,7 @@ inline bool Enabled(const CViewerDlg& viewer, int command)
 /// The centre pixel of a tile on the viewer's surface.
 inline QColor TileCentre(const CViewerDlg& viewer, int tile)
 {
-    const QImage picture = viewer.Surface()->Copy();
+    const QImage picture = CViewerDlgProbe::Surface(viewer)->Copy();
     return picture.pixelColor(TileRect(tile, picture.size()).center());
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/system/ExtensionSettings.h"
 #include "platform/ui/StringTable.h"
+#include "tests/support/CViewerDlgProbe.h"
 #include "tests/viewer/ViewerFixture.h"
 
 namespace tovi::test {
@@ -77,7 +78,7 @@ protected:
     std::unique_ptr<CViewerDlg> OpenGroup() { return OpenGroup(m_world.Env(kShortWaitMs)); }
     static QColor CentreOf(const CViewerDlg& viewer, const Tile& tile)
     {
-        return viewer.Surface()->Copy().pixelColor(tile.rect.center());
+        return CViewerDlgProbe::Surface(viewer)->Copy().pixelColor(tile.rect.center());
     }
 
     TestCameraServer m_server;
@@ -90,12 +91,13 @@ TEST_F(ViewerGridTest, OpensOnTheGroupsGridWithEachCameraInItsTile)
 {
     AddCameras(5);
     auto viewer = OpenGroup();
-    ASSERT_TRUE(viewer->IsGridRunning());
-    EXPECT_FALSE(viewer->IsSingleRunning());
-    const std::vector<Tile>& tiles = viewer->Tiles().Layout().tiles;
+    ASSERT_TRUE(CViewerDlgProbe::IsGridRunning(*viewer));
+    EXPECT_FALSE(CViewerDlgProbe::IsSingleRunning(*viewer));
+    const std::vector<Tile>& tiles = CViewerDlgProbe::Tiles(*viewer).Layout().tiles;
     ASSERT_EQ(tiles.size(), 5u);
-    EXPECT_EQ(
-        tiles[0].rect.size(), QSize(viewer->DrawingArea().width() / 3, viewer->DrawingArea().height() / 3));
+    EXPECT_EQ(tiles[0].rect.size(),
+        QSize(CViewerDlgProbe::DrawingArea(*viewer).width() / 3,
+            CViewerDlgProbe::DrawingArea(*viewer).height() / 3));
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         EXPECT_EQ(tiles[i].camera, m_group[i]);
         EXPECT_TRUE(WaitUntil([&] {
@@ -111,8 +113,8 @@ TEST_F(ViewerGridTest, MoreThanSixteenCamerasShowTheFirstSixteenAndTheTitleCount
 {
     AddCameras(17);
     auto viewer = OpenGroup();
-    ASSERT_TRUE(viewer->IsGridRunning());
-    const std::vector<Tile>& tiles = viewer->Tiles().Layout().tiles;
+    ASSERT_TRUE(CViewerDlgProbe::IsGridRunning(*viewer));
+    const std::vector<Tile>& tiles = CViewerDlgProbe::Tiles(*viewer).Layout().tiles;
     ASSERT_EQ(tiles.size(), 16u);
     EXPECT_EQ(tiles.back().camera, m_group[15]);
     EXPECT_TRUE(viewer->windowTitle().endsWith(LoadString(str::CamerasLeftOut).arg(1)))
@@ -123,24 +125,24 @@ TEST_F(ViewerGridTest, DoubleClickShowsTheTileAloneAndAgainReturnsToTheGrid)
 {
     AddCameras(4);
     auto viewer = OpenGroup();
-    ASSERT_TRUE(viewer->IsGridRunning());
-    const Tile third = viewer->Tiles().Layout().tiles[2];
+    ASSERT_TRUE(CViewerDlgProbe::IsGridRunning(*viewer));
+    const Tile third = CViewerDlgProbe::Tiles(*viewer).Layout().tiles[2];
     DoubleClick(*viewer, third.rect.center());
-    ASSERT_TRUE(viewer->IsSingleRunning());
+    ASSERT_TRUE(CViewerDlgProbe::IsSingleRunning(*viewer));
     EXPECT_EQ(m_world.current, third.camera);
     EXPECT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), Shade(2)); }));
     EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Tovi+ — G2"));
 
     DoubleClick(*viewer, QPoint(5, 5));
-    EXPECT_TRUE(viewer->IsGridRunning());
-    EXPECT_EQ(viewer->Tiles().Layout().tiles.size(), 4u);
+    EXPECT_TRUE(CViewerDlgProbe::IsGridRunning(*viewer));
+    EXPECT_EQ(CViewerDlgProbe::Tiles(*viewer).Layout().tiles.size(), 4u);
 
     // Escape returns to the grid as well, and only then closes the viewer.
-    DoubleClick(*viewer, viewer->Tiles().Layout().tiles[0].rect.center());
-    ASSERT_TRUE(viewer->IsSingleRunning());
+    DoubleClick(*viewer, CViewerDlgProbe::Tiles(*viewer).Layout().tiles[0].rect.center());
+    ASSERT_TRUE(CViewerDlgProbe::IsSingleRunning(*viewer));
     EXPECT_EQ(m_world.current, m_group[0]);
     Key(*viewer, Qt::Key_Escape);
-    EXPECT_TRUE(viewer->IsGridRunning());
+    EXPECT_TRUE(CViewerDlgProbe::IsGridRunning(*viewer));
     EXPECT_TRUE(viewer->isVisible());
     Key(*viewer, Qt::Key_Escape);
     EXPECT_FALSE(viewer->isVisible());
@@ -150,30 +152,30 @@ TEST_F(ViewerGridTest, CommandsActOnTheTileUnderTheMouse)
 {
     AddCameras(4);
     auto viewer = OpenGroup();
-    const std::vector<Tile> tiles = viewer->Tiles().Layout().tiles;
+    const std::vector<Tile> tiles = CViewerDlgProbe::Tiles(*viewer).Layout().tiles;
     Mouse(*viewer, QEvent::MouseMove, tiles[1].rect.center(), Qt::NoButton);
     Key(*viewer, Qt::Key_Plus);
     Key(*viewer, Qt::Key_Plus);
-    EXPECT_EQ(viewer->TileWorker(tiles[1].number)->m_nZoom, 20);
-    EXPECT_EQ(viewer->TileWorker(tiles[0].number)->m_nZoom, 0);
+    EXPECT_EQ(CViewerDlgProbe::TileWorker(*viewer, tiles[1].number)->m_nZoom, 20);
+    EXPECT_EQ(CViewerDlgProbe::TileWorker(*viewer, tiles[0].number)->m_nZoom, 0);
     Wheel(*viewer, tiles[3].rect.center(), 240);
     Wheel(*viewer, tiles[3].rect.center(), -120);
-    EXPECT_EQ(viewer->TileWorker(tiles[3].number)->m_nZoom, 10);
-    EXPECT_EQ(viewer->TileWorker(tiles[1].number)->m_nZoom, 20);
+    EXPECT_EQ(CViewerDlgProbe::TileWorker(*viewer, tiles[3].number)->m_nZoom, 10);
+    EXPECT_EQ(CViewerDlgProbe::TileWorker(*viewer, tiles[1].number)->m_nZoom, 20);
 
     // Space pauses the tile under the mouse alone, and again continues it with a new worker.
     Mouse(*viewer, QEvent::MouseMove, tiles[2].rect.center(), Qt::NoButton);
-    const auto before = viewer->TileWorker(tiles[2].number);
+    const auto before = CViewerDlgProbe::TileWorker(*viewer, tiles[2].number);
     Key(*viewer, Qt::Key_Space);
     EXPECT_TRUE(before->m_bStop);
     for (const std::size_t other : {0u, 1u, 3u})
-        EXPECT_FALSE(viewer->TileWorker(tiles[other].number)->m_bStop) << other;
+        EXPECT_FALSE(CViewerDlgProbe::TileWorker(*viewer, tiles[other].number)->m_bStop) << other;
     EXPECT_TRUE(Pressed(*viewer, kCmdPause));
     Key(*viewer, Qt::Key_Space);
-    ASSERT_NE(viewer->TileWorker(tiles[2].number), before);
-    EXPECT_FALSE(viewer->TileWorker(tiles[2].number)->m_bStop);
+    ASSERT_NE(CViewerDlgProbe::TileWorker(*viewer, tiles[2].number), before);
+    EXPECT_FALSE(CViewerDlgProbe::TileWorker(*viewer, tiles[2].number)->m_bStop);
     EXPECT_TRUE(Pressed(*viewer, kCmdContinue));
-    EXPECT_TRUE(viewer->IsGridRunning());
+    EXPECT_TRUE(CViewerDlgProbe::IsGridRunning(*viewer));
 }
 
 TEST_F(ViewerGridTest, WheelZoomsAndDragPansTheSingleViewInTheZoomBarsSteps)
@@ -181,9 +183,9 @@ TEST_F(ViewerGridTest, WheelZoomsAndDragPansTheSingleViewInTheZoomBarsSteps)
     AddCameras(1);
     m_world.current = 0;
     auto viewer = OpenViewer(m_world, m_world.Env(kShortWaitMs));
-    ASSERT_TRUE(viewer->IsSingleRunning());
-    const auto worker = viewer->SingleWorker();
-    const QPoint centre = viewer->DrawingArea().center();
+    ASSERT_TRUE(CViewerDlgProbe::IsSingleRunning(*viewer));
+    const auto worker = CViewerDlgProbe::SingleWorker(*viewer);
+    const QPoint centre = CViewerDlgProbe::DrawingArea(*viewer).center();
     Wheel(*viewer, centre, 120);
     Wheel(*viewer, centre, 60); // half a notch: nothing yet
     EXPECT_EQ(worker->m_nZoom, 10);
@@ -210,8 +212,8 @@ TEST_F(ViewerGridTest, WheelZoomsAndDragPansTheSingleViewInTheZoomBarsSteps)
     EXPECT_TRUE(worker->m_bStop);
     EXPECT_TRUE(Pressed(*viewer, kCmdPause));
     Key(*viewer, Qt::Key_Space);
-    EXPECT_NE(viewer->SingleWorker(), worker);
-    EXPECT_FALSE(viewer->SingleWorker()->m_bStop);
+    EXPECT_NE(CViewerDlgProbe::SingleWorker(*viewer), worker);
+    EXPECT_FALSE(CViewerDlgProbe::SingleWorker(*viewer)->m_bStop);
 }
 
 TEST_F(ViewerGridTest, EscapeLeavesFullScreenFirstThenClosesTheViewer)

@@ -7,6 +7,7 @@
 #include "store/Outline.h"
 #include "store/PlainTree.h"
 #include "store/StoreFiles.h"
+#include "tests/support/CToviDlgProbe.h"
 #include "tools/tovi-gallery/Gallery.h"
 #include "treewnd/CToviDlg.h"
 #include "treewnd/CameraTreeWidget.h"
@@ -42,9 +43,9 @@ QImage Render(const tovi::gallery::Context& context)
     tovi::CToviDlg window(env);
     window.OnInitDialog();
     window.setGeometry(context.treeWindow);
-    QTreeWidgetItem* first = window.Tree().topLevelItem(0);
+    QTreeWidgetItem* first = tovi::CToviDlgProbe::Tree(window).topLevelItem(0);
     first->setExpanded(true);
-    window.Tree().setCurrentItem(first->child(1));
+    tovi::CToviDlgProbe::Tree(window).setCurrentItem(first->child(1));
     QImage image = tovi::gallery::Snapshot(window);
     // A gallery run leaves nothing behind in the sample folder.
     window.done(tovi::IDCANCEL);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/HttpClientProbe.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/NginxFixture.h"
 #include "tests/support/TestCameraServer.h"
@@ -58,9 +59,9 @@ protected:
     {
         // Tests speak to 127.0.0.1 only; a proxy from the environment must not take them elsewhere.
         ::setenv("no_proxy", "*", 1);
-        HttpClient::ResetAbortForTests();
+        HttpClientProbe::ResetAbort();
     }
-    void TearDown() override { HttpClient::ResetAbortForTests(); }
+    void TearDown() override { HttpClientProbe::ResetAbort(); }
 
     HttpOutcome Fetch(const HttpRequest& request, Received& received)
     {

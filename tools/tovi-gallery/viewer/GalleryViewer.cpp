@@ -20,6 +20,7 @@
 #include "platform/image/DrawingSurface.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
+#include "tests/support/CViewerDlgProbe.h"
 #include "tests/support/TestCameraServer.h"
 #include "tools/tovi-gallery/Gallery.h"
 #include "viewer/CViewerDlg.h"
@@ -94,11 +95,11 @@ bool WaitForPictures(const CViewerDlg& viewer, const std::vector<int>& tiles)
     timer.start();
     while (timer.elapsed() < 20000) { // workers run at idle priority: slow on a busy machine
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-        const QImage surface = viewer.Surface()->Copy();
+        const QImage surface = CViewerDlgProbe::Surface(viewer)->Copy();
         bool all = true;
         for (int tile : tiles) {
             QRect rect = TileRect(tile, surface.size());
-            for (const Tile& laidOut : viewer.Tiles().Layout().tiles) {
+            for (const Tile& laidOut : CViewerDlgProbe::Tiles(viewer).Layout().tiles) {
                 if (laidOut.number == tile)
                     rect = laidOut.rect;
             }
@@ -206,9 +207,9 @@ QImage RenderGrid(const Context& context, int cameras)
     Scene scene(context, cameras);
     CViewerDlg& viewer = scene.Viewer();
     std::vector<int> tiles;
-    for (const Tile& tile : viewer.Tiles().Layout().tiles)
+    for (const Tile& tile : CViewerDlgProbe::Tiles(viewer).Layout().tiles)
         tiles.push_back(tile.number);
-    if (!viewer.IsGridRunning() || !WaitForPictures(viewer, tiles))
+    if (!CViewerDlgProbe::IsGridRunning(viewer) || !WaitForPictures(viewer, tiles))
         return {};
     return Snapshot(viewer);
 }
