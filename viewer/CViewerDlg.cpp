@@ -488,7 +488,7 @@ void CViewerDlg::NewSurface()
         m_pSurface->Detach();
     // At the screen's device pixels, so that pictures and texts are as sharp as the screen.
     m_pSurface = std::make_shared<DrawingSurface>(DrawingArea().size(), devicePixelRatioF());
-    m_nPicturesShown = 0;
+    m_tileClocks.clear();
     const qreal hz = screen() && screen()->refreshRate() > 0 ? screen()->refreshRate() : 60;
     m_pSurface->SetRefreshInterval(
         std::chrono::microseconds(std::clamp<qint64>(qRound64(1e6 / hz), 4000, 33000)));
@@ -517,21 +517,34 @@ void CViewerDlg::OnSurfaceChanged()
     // In microseconds, the timer in whole milliseconds rounded down: 16.7 ms rounded up to 17 would
     // hold a 60 Hz screen to 58.8 repaints a second, and the timer is late rather than early.
     const qint64 intervalUs = m_pSurface->RefreshInterval().count();
-    // Pictures and marks keep a clock each: the green mark of a download comes a few
-    // milliseconds before its picture, and a repaint that carried only marks must not hold that
-    // picture back for a whole interval.
-    const bool picture = PicturesOnSurface() != m_nPicturesShown;
-    const QElapsedTimer& last = picture ? m_lastPictureRepaint : m_lastRepaint;
-    const qint64 sinceUs = last.isValid() ? last.nsecsElapsed() / 1000 : intervalUs;
+    // Each tile's pictures keep a clock of their own, and changes of any kind one more: the green
+    // mark of a download comes a few milliseconds before its picture, and another camera's
+    // picture a few milliseconds after this one's; neither may hold this picture back for a
+    // whole interval. Each tile still gets at most one picture per refresh.
+    const auto since = [intervalUs](const QElapsedTimer& clock) {
+        return clock.isValid() ? clock.nsecsElapsed() / 1000 : intervalUs;
+    };
+    qint64 sinceUs = since(m_lastRepaint);
+    const std::vector<QRect> tiles = RepaintTiles();
+    m_tileClocks.resize(tiles.size());
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        if (m_pSurface->PicturesDrawn(tiles[i]) != m_tileClocks[i].shown)
+            sinceUs = std::max(sinceUs, since(m_tileClocks[i].lastRepaint));
+    }
     if (sinceUs >= intervalUs)
         RepaintChanged();
     else if (!m_pRepaintTimer->isActive())
         m_pRepaintTimer->start(std::chrono::milliseconds((intervalUs - sinceUs) / 1000));
 }
 
-std::uint64_t CViewerDlg::PicturesOnSurface() const
+std::vector<QRect> CViewerDlg::RepaintTiles() const
 {
-    return m_pSurface ? m_pSurface->PicturesDrawn(QRect(QPoint(0, 0), m_pSurface->Size())) : 0;
+    if (m_tiles.Started() == LayoutKind::None || m_tiles.Started() == LayoutKind::Single)
+        return {QRect(QPoint(0, 0), m_pSurface->Size())};
+    std::vector<QRect> tiles;
+    for (const Tile& tile : m_tiles.Layout().tiles)
+        tiles.push_back(tile.rect);
+    return tiles;
 }
 
 void CViewerDlg::RepaintChanged()
@@ -540,20 +553,19 @@ void CViewerDlg::RepaintChanged()
         return;
     m_pRepaintTimer->stop(); // what it waited for goes now
     m_lastRepaint.start();
-    if (const std::uint64_t pictures = PicturesOnSurface(); pictures != m_nPicturesShown) {
-        m_nPicturesShown = pictures;
-        m_lastPictureRepaint.start();
+    const std::vector<QRect> tiles = RepaintTiles();
+    m_tileClocks.resize(tiles.size());
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        if (const std::uint64_t pictures = m_pSurface->PicturesDrawn(tiles[i]);
+            pictures != m_tileClocks[i].shown) {
+            m_tileClocks[i].shown = pictures;
+            m_tileClocks[i].lastRepaint.start();
+        }
     }
     const QRegion changed = m_pSurface->TakeChanged();
     // One rectangle per tile, each painted on its own: a painter clipped to a region of several
     // rectangles copies span by span over Qt's thread pool, several times the cost of copying
     // the rectangle around them.
-    std::vector<QRect> tiles{QRect(QPoint(0, 0), m_pSurface->Size())};
-    if (m_tiles.Started() != LayoutKind::None && m_tiles.Started() != LayoutKind::Single) {
-        tiles.clear();
-        for (const Tile& tile : m_tiles.Layout().tiles)
-            tiles.push_back(tile.rect);
-    }
     QRegion rest = changed;
     for (const QRect& tile : tiles) {
         const QRect part = (changed & tile).boundingRect();

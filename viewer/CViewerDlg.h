@@ -144,8 +144,8 @@ private:
     void CarryOutHeldEnd();
     void OnSurfaceChanged();
     void RepaintChanged();
-    /// Pictures copied onto the surface so far (all tiles).
-    std::uint64_t PicturesOnSurface() const;
+    /// The rectangles repaints go by: the whole surface in the single view, else each tile.
+    std::vector<QRect> RepaintTiles() const;
     void NewSurface();
     void RestartAfterResize();
     void ReportSaveFailure(std::error_code error);
@@ -172,10 +172,13 @@ private:
 
     std::shared_ptr<DrawingSurface> m_pSurface;
     QTimer* m_pResizeTimer = nullptr;
-    QTimer* m_pRepaintTimer = nullptr;  // holds the next repaint until the screen can show it
-    QElapsedTimer m_lastRepaint;        // of any change
-    QElapsedTimer m_lastPictureRepaint; // of one that carried a new picture
-    std::uint64_t m_nPicturesShown = 0; // the surface's pictures as of the last repaint
+    QTimer* m_pRepaintTimer = nullptr; // holds the next repaint until the screen can show it
+    QElapsedTimer m_lastRepaint;       // of any change
+    struct TileClock {
+        std::uint64_t shown = 0;   // the tile's pictures as of its last repaint with a new one
+        QElapsedTimer lastRepaint; // that repaint
+    };
+    std::vector<TileClock> m_tileClocks; // one per RepaintTiles() rectangle
     bool m_bInitDone = false;
     bool m_bShutDown = false;
     bool m_bWaiting = false;
