@@ -82,12 +82,8 @@ class CameraComesBackTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto temp
-            = MakePrivateFolder(QString::fromStdString(m_dir.Path().string()), QStringLiteral("tmp"));
-        ASSERT_TRUE(temp);
-        fs::create_directory(m_dir / "program");
-        m_program = QString::fromStdString((m_dir / "program").string()) + QStringLiteral("/");
-        m_env.tempFolder = [folder = *temp] { return std::optional<QString>(folder); };
+        ASSERT_TRUE(test::UsePrivateTempFolder(m_dir.Path(), m_env));
+        m_program = test::MakeProgramFolder(m_dir.Path());
         m_env.httpLimits.connectTimeout = 2000ms;
         m_env.httpLimits.stallTime = 2s;
         m_env.view = ViewSettings{};

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,10 +19,29 @@
 #include <QImage>
 #include <QPainter>
 
+#include "capture/CaptureEnvironment.h"
+#include "platform/system/TempFolder.h"
+#include "tests/support/PathText.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/store/TempDir.h"
 
 namespace tovi::test {
+
+/// A private folder "tmp" in dir that env's workers download into; nullopt when it cannot be made.
+inline std::optional<QString> UsePrivateTempFolder(const std::filesystem::path& dir, CaptureEnvironment& env)
+{
+    const std::optional<QString> temp = MakePrivateFolder(PathText(dir), QStringLiteral("tmp"));
+    if (temp)
+        env.tempFolder = [folder = *temp] { return std::optional<QString>(folder); };
+    return temp;
+}
+
+/// The folder "program/" in dir, made, where saved frames go (with its trailing "/").
+inline QString MakeProgramFolder(const std::filesystem::path& dir)
+{
+    std::filesystem::create_directory(dir / "program");
+    return PathText(dir / "program") + QStringLiteral("/");
+}
 
 /// A JPEG of the given size: `left` over the first `split` columns, `right` over the rest.
 inline std::string JpegOf(QSize size, const QColor& left, const QColor& right = QColor(), int split = -1)

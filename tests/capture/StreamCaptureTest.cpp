@@ -41,10 +41,7 @@ class StreamFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto temp
-            = MakePrivateFolder(QString::fromStdString(m_dir.Path().string()), QStringLiteral("tmp"));
-        ASSERT_TRUE(temp);
-        m_env.tempFolder = [folder = *temp] { return std::optional<QString>(folder); };
+        ASSERT_TRUE(test::UsePrivateTempFolder(m_dir.Path(), m_env));
         m_env.clock = [this] {
             LocalTime time{2007, 1, 13, 14, 5, 9, 0};
             time.milliseconds = m_tick++;

@@ -81,10 +81,7 @@ protected:
     {
         if (!test::NginxFixture::Available())
             GTEST_SKIP() << "nginx is not installed";
-        const auto temp
-            = MakePrivateFolder(QString::fromStdString(m_dir.Path().string()), QStringLiteral("tmp"));
-        ASSERT_TRUE(temp);
-        m_env.tempFolder = [folder = *temp] { return std::optional<QString>(folder); };
+        ASSERT_TRUE(test::UsePrivateTempFolder(m_dir.Path(), m_env));
         m_env.httpLimits.connectTimeout = 5000ms;
         m_env.httpLimits.stallTime = 5s;
         m_env.cycleDone = [this] { ++m_cycles; };

@@ -40,10 +40,7 @@ class WorkerOwnerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto temp
-            = MakePrivateFolder(QString::fromStdString(m_dir.Path().string()), QStringLiteral("tmp"));
-        ASSERT_TRUE(temp);
-        m_env.tempFolder = [folder = *temp] { return std::optional<QString>(folder); };
+        ASSERT_TRUE(test::UsePrivateTempFolder(m_dir.Path(), m_env));
         m_env.httpLimits.stallTime = 2s;
     }
     void TearDown() override
