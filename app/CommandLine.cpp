@@ -18,7 +18,7 @@ constexpr std::array kOptions{
     CommandLineOption{"fullscreen", nullptr, "Open the viewer full screen."},
     CommandLineOption{"screen", "N", "Open the viewer on screen N (1 is the first)."},
     CommandLineOption{"lang", "ru|en",
-        "Show the interface in Russian (ru) or English (en). Without it the setting General/Language of "
+        "Show the interface in Russian (ru) or English (en). Without it the setting Interface/Language of "
         "Tovi.ini is used, and Russian without that; the system's language is never used."},
 };
 
