@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -12,8 +14,10 @@
 #include "dialogs/CTemplateDlg.h"
 #include "dialogs/DataExchange.h"
 #include "dialogs/DuplicateCheck.h"
+#include "platform/system/ExtensionSettings.h"
 #include "platform/system/PinnedKeys.h"
 #include "platform/system/Utf16Text.h"
+#include "platform/system/WallSettings.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRun.h"
 #include "platform/ui/StringTable.h"
@@ -25,6 +29,7 @@ namespace tovi {
 namespace {
 
 constexpr Qt::Alignment kLabelAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr int kTurns[] = {0, 90, 180, 270};
 
 template <class Field>
 std::vector<std::u16string> Collect(const CameraTable& cameras, Field field)
@@ -39,7 +44,7 @@ std::vector<std::u16string> Collect(const CameraTable& cameras, Field field)
 } // namespace
 
 CCameraDlg::CCameraDlg(QWidget* parent, const CameraTable& cameras, bool bEdit, std::filesystem::path folder)
-    : CDialogFrame(parent, kDlgCamera, QSize(156, 105), kMenuBarOkCancel)
+    : CDialogFrame(parent, kDlgCamera, QSize(156, 119), kMenuBarOkCancel)
     , m_cameras(cameras)
     , m_bEdit(bEdit)
     , m_folder(std::move(folder))
@@ -71,6 +76,12 @@ CCameraDlg::CCameraDlg(QWidget* parent, const CameraTable& cameras, bool bEdit, 
     m_pForgetButton->setAutoDefault(false);
     connect(m_pForgetButton, &QPushButton::clicked, this, &CCameraDlg::OnForgetPinnedKey);
     ShowPinnedKey();
+    AddLabel(LoadString(str::TurnLabel), QRect(3, 104, 66, 12), kLabelAlignment);
+    m_pTurnList = Place(new QComboBox, kCtlTurn, QRect(71, 104, 34, 12));
+    for (const int degrees : kTurns)
+        m_pTurnList->addItem(QString::number(degrees) + QChar(0x00B0), degrees);
+    m_pMirrorCheck
+        = Place(new QCheckBox(LoadString(str::Mirror)), kCtlMirror, QRect(109, 104, 44, 12), Stretch::Width);
     AddTitle(QCoreApplication::translate("CCameraDlg", "Добавить камеру"));
     connect(m_pTemplateButton, &QPushButton::clicked, this, &CCameraDlg::OnChooseTemplate);
 }
@@ -87,6 +98,10 @@ void CCameraDlg::SetCamera(const CameraRecord& record)
     m_strOriginalAddress = m_strAddress;
     ShowPinnedKey();
     m_strJpegPath = ToQString(record.JpegPath());
+    m_strOriginalJpegPath = m_strJpegPath;
+    const CameraTurnSetting turn = ReadCameraTurn(Extension(), m_strAddress, m_strJpegPath);
+    m_pTurnList->setCurrentIndex(std::max(0, m_pTurnList->findData(turn.degrees)));
+    m_pMirrorCheck->setChecked(turn.mirror);
     m_strUser = ToQString(record.User());
     m_strPassword = ToQString(record.Password());
 }
@@ -131,7 +146,29 @@ void CCameraDlg::OnOK()
         if (const std::optional<QString> host = PinnedHostOfAddress(m_strOriginalAddress))
             ForgetPinnedKey(*host);
     }
+    WriteTurn();
     CDialogFrame::OnOK();
+}
+
+void CCameraDlg::WriteTurn()
+{
+    const CameraTurnSetting turn{m_pTurnList->currentData().toInt(), m_pMirrorCheck->isChecked()};
+    // The turn goes with the picture's address; the old one's key stays while another record
+    // still shows that picture.
+    const bool moved = m_strAddress != m_strOriginalAddress || m_strJpegPath != m_strOriginalJpegPath;
+    if (m_bEdit && moved) {
+        int sharing = 0;
+        for (std::int32_t i = 0; i < m_cameras.Count(); ++i) {
+            const CameraRecord& record = m_cameras.At(i);
+            sharing += record.IsCamera() && ToQString(record.Address()) == m_strOriginalAddress
+                    && ToQString(record.JpegPath()) == m_strOriginalJpegPath
+                ? 1
+                : 0;
+        }
+        if (sharing <= 1)
+            ForgetCameraTurn(Extension(), m_strOriginalAddress, m_strOriginalJpegPath);
+    }
+    WriteCameraTurn(Extension(), m_strAddress, m_strJpegPath, turn);
 }
 
 void CCameraDlg::ShowPinnedKey()

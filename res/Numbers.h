@@ -88,6 +88,8 @@ inline constexpr int kCtlFrameCap = 1121;
 inline constexpr int kCtlShowAge = 1122;
 inline constexpr int kCtlViewerNotice = 1123; // the viewer's save notices
 inline constexpr int kCtlLanguage = 1124;     // the view settings' interface language
+inline constexpr int kCtlTurn = 1150;         // the camera editor's rotation
+inline constexpr int kCtlMirror = 1151;       // and its mirror
 inline constexpr int kCtlZoomBar = 59392;
 
 // Icons (16 x 16 logical pixels).
@@ -194,5 +196,15 @@ inline constexpr int TipWithKey = 33003;        // "%1 (клавиша %2)"
 inline constexpr int KeySpace = 33004;          // "Пробел"
 inline constexpr int CamerasLeftOut = 33005;    // "не показано камер: %1"
 inline constexpr int InterfaceLanguage = 33030; // "Язык интерфейса"
+
+// The wall: pages, the tour, the layouts with a big tile; a camera's turn.
+inline constexpr int TurnLabel = 33100;    // "Поворот"
+inline constexpr int Mirror = 33101;       // "Зеркально"
+inline constexpr int PageOf = 33102;       // "страница %1 из %2"
+inline constexpr int Tour = 33103;         // "Обход"
+inline constexpr int NextPage = 33104;     // "Следующая страница"
+inline constexpr int PreviousPage = 33105; // "Предыдущая страница"
+inline constexpr int WallLayout = 33106;   // "Раскладка стены"
+inline constexpr int TourStopped = 33107;  // "Обход остановлен"
 
 } // namespace tovi::str

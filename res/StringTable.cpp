@@ -99,6 +99,14 @@ constexpr std::array kTable{
     Entry{str::KeySpace, u"Пробел"},
     Entry{str::CamerasLeftOut, u"не показано камер: %1"},
     Entry{str::InterfaceLanguage, u"Язык интерфейса"},
+    Entry{str::TurnLabel, u"Поворот"},
+    Entry{str::Mirror, u"Зеркально"},
+    Entry{str::PageOf, u"страница %1 из %2"},
+    Entry{str::Tour, u"Обход"},
+    Entry{str::NextPage, u"Следующая страница"},
+    Entry{str::PreviousPage, u"Предыдущая страница"},
+    Entry{str::WallLayout, u"Раскладка стены"},
+    Entry{str::TourStopped, u"Обход остановлен"},
 };
 
 static_assert(
