@@ -168,10 +168,11 @@ bool TilePainter::StretchInto(const QRect& tile, const Bytes& bytes, int zoom, i
     if (!picture)
         return false;
     const QSize size(picture->width, picture->height);
-    const std::optional<FrameFit> fit = FitFrame(tile, size, zoom, panX, panY);
+    // The fit, zoom and pan are the turned picture's; the decoder works in the camera's own.
+    const std::optional<FrameFit> fit = FitTurnedFrame(tile, size, m_turn, zoom, panX, panY);
     if (!fit)
         return false;
-    const QSize needed = device(CoverSize(*fit, size));
+    const QSize needed = device(CoverSize(*fit, size, m_turn));
     if (picture->image.width() < std::min(needed.width(), size.width())
         || picture->image.height() < std::min(needed.height(), size.height())) {
         picture = DecodeJpeg(bytes, needed);
@@ -180,14 +181,16 @@ bool TilePainter::StretchInto(const QRect& tile, const Bytes& bytes, int zoom, i
     }
     m_lastCover = needed;
     // Zoom and pan are in the original picture's pixels; the decoder may have scaled it down.
-    const double sx = static_cast<double>(picture->image.width()) / size.width();
-    const double sy = static_cast<double>(picture->image.height()) / size.height();
+    const QSize decoded = TurnedSize(picture->image.size(), m_turn);
+    const QSize turned = TurnedSize(size, m_turn);
+    const double sx = static_cast<double>(decoded.width()) / turned.width();
+    const double sy = static_cast<double>(decoded.height()) / turned.height();
     const QRectF source(
         fit->source.x() * sx, fit->source.y() * sy, fit->source.width() * sx, fit->source.height() * sy);
     // The fit may be wider than the tile (a wide picture); nothing is drawn outside the tile.
     // A banner stays over the picture's bottom edge.
     const QRect clip = m_nBannerHeight == 0 ? tile : tile.adjusted(0, 0, 0, -m_nBannerHeight);
-    m_pDC->StretchCopy(picture->image, source, fit->destination, clip, m_watch);
+    m_pDC->StretchCopy(picture->image, source, fit->destination, clip, m_watch, m_turn);
     std::lock_guard lock(m_drawnGuard);
     m_drawnDestination = fit->destination;
     return true;

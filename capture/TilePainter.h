@@ -57,6 +57,8 @@ public:
     /// Draws the picture now, or holds it for the screen's next refresh. False when the bytes
     /// are no JPEG (an error page, an empty body): nothing is drawn, the picture showing stays.
     bool ShowPicture(const PictureKey& key, std::vector<std::uint8_t> bytes);
+    /// How the camera's pictures are turned to be drawn; set before the worker starts.
+    void SetTurn(PictureTurn turn) { m_turn = turn; }
     /// Draws a held picture now when asked, and ends the timer thread.
     void Finish(bool drawHeld);
 
@@ -92,9 +94,10 @@ private:
     QRect m_rcDrawing;       // the tile the drawing last took
     int m_nBannerHeight = 0; // the banner's height over the tile's bottom edge
     QString m_strBanner;
-    QString m_strText; // the text showing instead of a picture, empty for none
-    Shown m_shown;     // the picture showing
-    QSize m_lastCover; // what the last picture needed of the decoder (device pixels)
+    QString m_strText;  // the text showing instead of a picture, empty for none
+    Shown m_shown;      // the picture showing
+    QSize m_lastCover;  // what the last picture needed of the decoder (device pixels)
+    PictureTurn m_turn; // set before the worker starts, then only read
 
     mutable std::mutex m_drawnGuard;
     QRect m_drawnDestination; // where the last picture went; under m_drawnGuard

@@ -57,8 +57,8 @@ TEST(CommandLineTest, TourAndLayoutAreReadAndWrongValuesRefused)
     const QString l = QStringLiteral("--layout");
     const Case cases[] = {
         {{g, QStringLiteral("Двор"), t, QStringLiteral("15")}, true, 15, {QStringLiteral("Двор")}, ""},
-        {{t, QStringLiteral("5"), g, QStringLiteral("A"), g, QStringLiteral("B"), l, QStringLiteral("1+5")}, true,
-            5, {QStringLiteral("A"), QStringLiteral("B")}, "1+5"},
+        {{t, QStringLiteral("5"), g, QStringLiteral("A"), g, QStringLiteral("B"), l, QStringLiteral("1+5")},
+            true, 5, {QStringLiteral("A"), QStringLiteral("B")}, "1+5"},
         {{l, QStringLiteral("1+7")}, true, 0, {}, "1+7"},
         {{l, QStringLiteral("grid")}, true, 0, {}, "grid"},
         {{l, QStringLiteral("2x2")}, false, 0, {}, ""},
