@@ -216,7 +216,7 @@ void CToviThread::CaptureLoop()
     trust.pin = [](const std::string& hostPort, const std::string& key) {
         PinKey(QString::fromStdString(hostPort), QString::fromStdString(key));
     };
-    m_http = std::make_unique<HttpClient>(m_env.httpLimits, std::move(trust));
+    m_http = std::make_unique<HttpClient>(*m_env.httpLimits, std::move(trust));
     m_condition.emplace(m_view, SteadyClock::now(), m_env.random, m_env.backOffUnit);
     // No picture can ever come: the tile says why instead of loading for ever.
     if (m_strTempFile.isEmpty())
