@@ -61,6 +61,11 @@ inline constexpr int kCmdFullScreen = 33001;
 inline constexpr int kCmdShowGroup = 33002;
 // The viewer's Escape: out of full screen, else back to the group's grid, else out of the viewer.
 inline constexpr int kCmdLeave = 33003;
+// A group's wall: its pages, the tour, the layouts with a big tile.
+inline constexpr int kCmdNextPage = 33100;
+inline constexpr int kCmdPreviousPage = 33101;
+inline constexpr int kCmdTour = 33102;
+inline constexpr int kCmdWallLayout = 33103;
 
 // Controls.
 inline constexpr int kCtlCameraList = 1; // the viewer's camera list

@@ -21,7 +21,9 @@
 
 #include "capture/CToviThread.h"
 #include "platform/image/DrawingSurface.h"
+#include "platform/system/ExtensionSettings.h"
 #include "platform/system/Utf16Text.h"
+#include "platform/system/WallSettings.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
 #include "store/CameraRecord.h"
@@ -37,6 +39,8 @@ namespace {
 
 // A resize is taken as settled when no further one follows within this time.
 constexpr int kResizeSettleMs = 250;
+// The longest the old page stays while the new page's tiles wait for their first pictures.
+constexpr int kPageChangeMs = 2000;
 
 QEvent::Type HeldEndEvent()
 {
@@ -66,6 +70,8 @@ CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironm
     , m_repaint(*this, [this] { return RepaintTiles(); })
     , m_pStopWait(new StopWait(*this))
     , m_bars(*this)
+    , m_wall(m_env.place)
+    , m_pending([this] { WaitForStop(); })
 {
     m_place.Open(parent);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -73,6 +79,13 @@ CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironm
     m_pResizeTimer->setSingleShot(true);
     m_pResizeTimer->setInterval(kResizeSettleMs);
     connect(m_pResizeTimer, &QTimer::timeout, this, &CViewerDlg::RestartAfterResize);
+    m_pPageTimer = new QTimer(this);
+    m_pPageTimer->setSingleShot(true);
+    m_pPageTimer->setInterval(kPageChangeMs);
+    connect(m_pPageTimer, &QTimer::timeout, this, [this] { TakeOverPage(true); });
+    m_pTourTimer = new QTimer(this);
+    m_pTourTimer->setSingleShot(true);
+    connect(m_pTourTimer, &QTimer::timeout, this, &CViewerDlg::OnTourTimer);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -98,23 +111,35 @@ void CViewerDlg::showEvent(QShowEvent* event)
 
 void CViewerDlg::OnInitDialog()
 {
-    m_bars.Build(!m_nGroupCameras.empty(), [this](int command) { RunCommand(command); });
+    m_bars.Build(!m_wall.IsEmpty(), [this](int command) { RunCommand(command); });
     m_pNotice = new ViewerNotice(this);
     m_bZoomBarShown = false;
     m_bCameraListShown = false;
     BuildCameraList();
     PlaceChildren();
     setFocus();
-    if (!m_nGroupCameras.empty())
+    if (!m_wall.IsEmpty())
         StartGrid();
     else
         StartSingleView();
+    if (m_nTourSeconds > 0 && IsGridRunning()) {
+        m_wall.StartTour(m_nTourSeconds);
+        m_bars.SetPressed(kCmdTour, true);
+        ScheduleTour();
+    }
 }
 
 void CViewerDlg::ShowGroup(const QString& name, std::vector<std::int32_t> cameras)
 {
-    m_strGroup = name;
-    m_nGroupCameras = std::move(cameras);
+    m_wall.SetGroups({WallGroup{name, std::move(cameras)}});
+}
+
+void CViewerDlg::ShowWall(std::vector<WallGroup> groups, std::optional<WallShape> shape, int tourSeconds)
+{
+    m_wall.SetGroups(std::move(groups));
+    if (shape)
+        m_wall.SetShape(*shape);
+    m_nTourSeconds = tourSeconds;
 }
 
 void CViewerDlg::BuildCameraList()
@@ -145,6 +170,8 @@ void CViewerDlg::RunCommand(int command)
     // Nothing may run into a half-finished start or stop.
     if (m_pStopWait->IsWaiting() || m_bShutDown)
         return;
+    if (command != kCmdTour && command != kCmdFullScreen)
+        StopTour();
     if (const ViewerCommand* row = FindViewerCommand(command); row && row->handler)
         (this->*row->handler)();
 }
@@ -205,27 +232,35 @@ void CViewerDlg::NewSurface()
 {
     if (m_pSurface)
         m_pSurface->Detach();
-    // At the screen's device pixels, so that pictures and texts are as sharp as the screen.
-    m_pSurface = std::make_shared<DrawingSurface>(DrawingArea().size(), devicePixelRatioF());
+    m_pSurface = MakeSurface();
     m_repaint.SetSurface(m_pSurface);
+    update();
+}
+
+std::shared_ptr<DrawingSurface> CViewerDlg::MakeSurface()
+{
+    // At the screen's device pixels, so that pictures and texts are as sharp as the screen.
+    auto made = std::make_shared<DrawingSurface>(DrawingArea().size(), devicePixelRatioF());
     const qreal hz = screen() && screen()->refreshRate() > 0 ? screen()->refreshRate() : 60;
-    m_pSurface->SetRefreshInterval(
-        std::chrono::microseconds(std::clamp<qint64>(qRound64(1e6 / hz), 4000, 33000)));
+    made->SetRefreshInterval(std::chrono::microseconds(std::clamp<qint64>(qRound64(1e6 / hz), 4000, 33000)));
     // Workers call this from their own threads when they change pixels while nothing changed
     // is waiting; the UI thread then takes everything changed until then and repaints only that,
-    // so a burst of status marks costs one small repaint.
-    std::weak_ptr<DrawingSurface> weak = m_pSurface;
-    m_pSurface->SetChangedCallback([this, weak] {
+    // so a burst of status marks costs one small repaint. A pending page's surface is not
+    // shown: its changes tell whether its tiles have their first pictures.
+    std::weak_ptr<DrawingSurface> weak = made;
+    made->SetChangedCallback([this, weak] {
         QMetaObject::invokeMethod(
             this,
             [this, weak] {
                 const std::shared_ptr<DrawingSurface> surface = weak.lock();
                 if (surface && surface == m_pSurface)
                     m_repaint.Changed();
+                else if (surface && surface == m_pending.Surface())
+                    TakeOverPage(false);
             },
             Qt::QueuedConnection);
     });
-    update();
+    return made;
 }
 
 std::vector<QRect> CViewerDlg::RepaintTiles() const
@@ -238,7 +273,8 @@ std::vector<QRect> CViewerDlg::RepaintTiles() const
     return tiles;
 }
 
-std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(const Tile& tile)
+std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(
+    const Tile& tile, const std::shared_ptr<DrawingSurface>& surface)
 {
     const CameraRecord* record = RecordAt(m_pOwner.m_cameras, tile.camera);
     if (!record)
@@ -246,7 +282,7 @@ std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(const Tile& tile)
     CaptureEnvironment env = m_env.capture;
     if (m_env.failThreadCreation && m_env.failThreadCreation(tile.number))
         env.failThreadCreation = true;
-    auto worker = CToviThread::Create(this, m_pSurface, CameraUrl(*record), ToQString(record->User()),
+    auto worker = CToviThread::Create(this, surface, CameraUrl(*record), ToQString(record->User()),
         ToQString(record->Password()), tile.number, tile.rect, env);
     // Saves happen on the worker's thread; the notice is shown on this one, if the viewer is still there.
     worker->SetSaveCallback([viewer = QPointer<CViewerDlg>(this)](const SaveNotice& notice) {
@@ -258,6 +294,9 @@ std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(const Tile& tile)
             },
             Qt::QueuedConnection);
     });
+    const CameraTurnSetting turn = ReadCameraTurn(m_env.place ? *m_env.place : Extension(),
+        ToQString(record->Address()), ToQString(record->JpegPath()));
+    worker->SetPictureTurn(PictureTurn{turn.degrees, turn.mirror});
     return worker;
 }
 
@@ -274,7 +313,7 @@ TileLayout CViewerDlg::ComputeLayout(LayoutKind kind, QSize area) const
     case LayoutKind::TwoPlusOne:
         return TwoPlusOneLayout(area, m_pOwner.m_nLayoutCameras);
     case LayoutKind::Grid:
-        return GridLayout(area, m_nGroupCameras);
+        return m_wall.Layout(area);
     default:
         return SingleLayout(area, m_pOwner.m_nCurrentCamera);
     }
@@ -282,11 +321,13 @@ TileLayout CViewerDlg::ComputeLayout(LayoutKind kind, QSize area) const
 
 void CViewerDlg::StartTiles(LayoutKind kind)
 {
+    m_pending.Cancel();
     NewSurface();
     const TileLayout layout = ComputeLayout(kind, m_pSurface->Size());
-    setWindowTitle(LayoutTitle(layout, m_pOwner.m_cameras, m_strGroup, m_nGroupCameras.size()));
+    setWindowTitle(
+        LayoutTitle(layout, m_pOwner.m_cameras, m_wall.GroupName(), m_wall.Page(), m_wall.PageCount()));
     m_pNotice->Clear();
-    if (!m_tiles.Start(layout, [this](const Tile& tile) { return CreateWorker(tile); }))
+    if (!m_tiles.Start(layout, [this](const Tile& tile) { return CreateWorker(tile, m_pSurface); }))
         ShowMessageBox(this, ThreadCreationFailedText(), MB_OK);
 }
 
@@ -314,7 +355,7 @@ void CViewerDlg::StartTwoPlusOne()
 
 void CViewerDlg::StartGrid()
 {
-    if (m_nGroupCameras.empty() || !LeaveOtherLayout(LayoutKind::Grid))
+    if (m_wall.IsEmpty() || !LeaveOtherLayout(LayoutKind::Grid))
         return;
     m_bars.ShowStart(LayoutKind::Grid);
     m_bars.SetPressed(kCmdSaveEvery, false);
@@ -360,7 +401,7 @@ void CViewerDlg::PauseTile(const Tile& tile)
 
 void CViewerDlg::ContinueTile(const Tile& tile)
 {
-    if (!m_tiles.RestartTile(tile.number, [this](const Tile& t) { return CreateWorker(t); }))
+    if (!m_tiles.RestartTile(tile.number, [this](const Tile& t) { return CreateWorker(t, m_pSurface); }))
         ShowMessageBox(this, ThreadCreationFailedText(), MB_OK);
     m_bars.SetPressed(kCmdContinue, true);
     m_bars.SetPressed(kCmdPause, false);
@@ -543,7 +584,7 @@ void CViewerDlg::OnLeave()
 {
     if (isFullScreen())
         OnFullScreen();
-    else if (!m_nGroupCameras.empty() && IsSingleRunning())
+    else if (!m_wall.IsEmpty() && IsSingleRunning())
         StartGrid();
     else
         reject();
@@ -559,6 +600,7 @@ void CViewerDlg::keyPressEvent(QKeyEvent* event)
         command = worker && !worker->m_bStop ? kCmdPause : kCmdContinue;
     }
     if (command == 0) {
+        StopTour();
         QDialog::keyPressEvent(event);
         return;
     }
@@ -567,15 +609,20 @@ void CViewerDlg::keyPressEvent(QKeyEvent* event)
 
 void CViewerDlg::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (m_nGroupCameras.empty() || m_pStopWait->IsWaiting() || m_bShutDown
-        || event->button() != Qt::LeftButton) {
+    if (m_wall.IsEmpty() || m_pStopWait->IsWaiting() || m_bShutDown || event->button() != Qt::LeftButton) {
         QDialog::mouseDoubleClickEvent(event);
         return;
     }
+    StopTour();
     if (IsGridRunning()) {
         const Tile* tile = m_tiles.TileAt(event->position().toPoint());
         if (!tile || tile->camera < 0)
             return;
+        // A small tile of a wall with a big one goes into the big one; the big one, alone.
+        if (m_wall.SwapIntoBig(tile->camera)) {
+            ChangeWallPage();
+            return;
+        }
         m_pOwner.m_nCurrentCamera = tile->camera;
         if (m_pCameraList->count() > 0)
             m_pCameraList->setCurrentIndex(
@@ -589,8 +636,10 @@ void CViewerDlg::mouseDoubleClickEvent(QMouseEvent* event)
 void CViewerDlg::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    if (const Tile* tile = m_tiles.TileAt(at))
+    if (const Tile* tile = m_tiles.TileAt(at)) {
         m_nHotTile = tile->number;
+        StopTour();
+    }
     m_gestures.Press(at, event->button() == Qt::LeftButton && DrawingArea().contains(at));
     QDialog::mousePressEvent(event);
 }
@@ -621,6 +670,7 @@ void CViewerDlg::wheelEvent(QWheelEvent* event)
     }
     if (const Tile* tile = m_tiles.TileAt(event->position().toPoint()))
         m_nHotTile = tile->number;
+    StopTour();
     m_gestures.Wheel(event->angleDelta().y());
     event->accept();
 }
@@ -656,6 +706,9 @@ void CViewerDlg::Shutdown()
         return;
     m_bShutDown = true;
     m_pResizeTimer->stop();
+    m_pTourTimer->stop();
+    m_pPageTimer->stop();
+    m_pending.Cancel();
     if (m_bInitDone)
         m_place.Save();
     m_tiles.Stop();

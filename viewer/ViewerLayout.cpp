@@ -186,7 +186,7 @@ const CameraRecord* RecordAt(const CameraTable& cameras, int index)
 }
 
 QString LayoutTitle(
-    const TileLayout& layout, const CameraTable& cameras, const QString& group, std::size_t groupCameras)
+    const TileLayout& layout, const CameraTable& cameras, const QString& group, int page, int pages)
 {
     QStringList names;
     for (const Tile& tile : layout.tiles) {
@@ -195,9 +195,8 @@ QString LayoutTitle(
     }
     if (layout.kind == LayoutKind::Grid) {
         names = QStringList{group};
-        const int leftOut = static_cast<int>(groupCameras) - static_cast<int>(layout.tiles.size());
-        if (leftOut > 0)
-            names << LoadString(str::CamerasLeftOut).arg(leftOut);
+        if (pages > 1)
+            names << LoadString(str::PageOf).arg(page + 1).arg(pages);
     }
     const QString program = QStringLiteral("Tovi+");
     return names.isEmpty() ? program : program + QStringLiteral(" — ") + names.join(QStringLiteral(", "));

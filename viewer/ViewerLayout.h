@@ -72,10 +72,10 @@ QRect TileRect(int tile, QSize client);
 /// that holds a path gets no "/" when the picture path is empty.
 QString CameraUrl(const CameraRecord& record);
 
-/// The viewer's title: the program and the cameras a layout shows; for a group's grid the
-/// group's name and how many of its groupCameras were left out.
+/// The viewer's title: the program and the cameras a layout shows; for a group's wall the
+/// group's name and, when it has more than one page, which page shows (page from 0).
 QString LayoutTitle(
-    const TileLayout& layout, const CameraTable& cameras, const QString& group, std::size_t groupCameras);
+    const TileLayout& layout, const CameraTable& cameras, const QString& group, int page, int pages);
 
 /// The record at an index, or none when the index lies outside the table.
 const CameraRecord* RecordAt(const CameraTable& cameras, int index);

@@ -1,0 +1,104 @@
+// The viewer's group wall: its pages, the tour and the layouts with a big tile.
+#include <QTimer>
+
+#include "platform/image/DrawingSurface.h"
+#include "viewer/CViewerDlg.h"
+#include "viewer/StopWait.h"
+
+namespace tovi {
+
+void CViewerDlg::OnNextPage()
+{
+    if (IsGridRunning() && m_wall.NextPage())
+        ChangeWallPage();
+}
+
+void CViewerDlg::OnPreviousPage()
+{
+    if (IsGridRunning() && m_wall.PreviousPage())
+        ChangeWallPage();
+}
+
+void CViewerDlg::OnWallLayout()
+{
+    if (m_wall.IsEmpty())
+        return;
+    m_wall.NextShape();
+    if (IsGridRunning())
+        ChangeWallPage();
+    else
+        StartGrid();
+}
+
+void CViewerDlg::OnTour()
+{
+    if (m_wall.IsTouring()) {
+        StopTour();
+        return;
+    }
+    if (m_wall.IsEmpty())
+        return;
+    if (!IsGridRunning())
+        StartGrid();
+    m_wall.StartTour();
+    m_bars.SetPressed(kCmdTour, true);
+    ScheduleTour();
+}
+
+void CViewerDlg::StopTour()
+{
+    if (!m_wall.IsTouring())
+        return;
+    m_wall.StopTour();
+    m_pTourTimer->stop();
+    m_bars.SetPressed(kCmdTour, false);
+}
+
+void CViewerDlg::ScheduleTour()
+{
+    if (const auto left = m_wall.TimeToNextStop())
+        m_pTourTimer->start(static_cast<int>(left->count()));
+}
+
+void CViewerDlg::OnTourTimer()
+{
+    // The tour waits for the stop wait of another command, and never moves inside one.
+    if (m_pStopWait->IsWaiting() || m_bShutDown || !IsGridRunning()) {
+        ScheduleTour();
+        return;
+    }
+    if (m_wall.TakeDueStop())
+        ChangeWallPage();
+    ScheduleTour();
+}
+
+void CViewerDlg::ChangeWallPage()
+{
+    if (m_bShutDown || !m_pSurface)
+        return;
+    m_pending.Cancel();
+    // The old page's cameras are asked for nothing more from now on; their last pictures stay
+    // on the screen until the new page has its first ones.
+    m_tiles.Stop();
+    std::shared_ptr<DrawingSurface> surface = MakeSurface();
+    const TileLayout layout = m_wall.Layout(surface->Size());
+    const bool started = m_pending.Start(
+        surface, layout, [this, surface](const Tile& tile) { return CreateWorker(tile, surface); });
+    m_pPageTimer->start();
+    TakeOverPage(!started);
+}
+
+void CViewerDlg::TakeOverPage(bool force)
+{
+    if (!m_pending.IsPending() || (!force && !m_pending.IsReady()))
+        return;
+    m_pPageTimer->stop();
+    m_pSurface->Detach();
+    m_pending.TakeOver(m_tiles, m_pSurface);
+    m_repaint.SetSurface(m_pSurface);
+    setWindowTitle(LayoutTitle(
+        m_tiles.Layout(), m_pOwner.m_cameras, m_wall.GroupName(), m_wall.Page(), m_wall.PageCount()));
+    update();
+}
+
+} // namespace tovi
