@@ -39,8 +39,6 @@ namespace {
 
 // A resize is taken as settled when no further one follows within this time.
 constexpr int kResizeSettleMs = 250;
-// The longest the old page stays while the new page's tiles wait for their first pictures.
-constexpr int kPageChangeMs = 2000;
 
 QEvent::Type HeldEndEvent()
 {
@@ -79,13 +77,7 @@ CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironm
     m_pResizeTimer->setSingleShot(true);
     m_pResizeTimer->setInterval(kResizeSettleMs);
     connect(m_pResizeTimer, &QTimer::timeout, this, &CViewerDlg::RestartAfterResize);
-    m_pPageTimer = new QTimer(this);
-    m_pPageTimer->setSingleShot(true);
-    m_pPageTimer->setInterval(kPageChangeMs);
-    connect(m_pPageTimer, &QTimer::timeout, this, [this] { TakeOverPage(true); });
-    m_pTourTimer = new QTimer(this);
-    m_pTourTimer->setSingleShot(true);
-    connect(m_pTourTimer, &QTimer::timeout, this, &CViewerDlg::OnTourTimer);
+    BuildWallTimers();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -122,24 +114,7 @@ void CViewerDlg::OnInitDialog()
         StartGrid();
     else
         StartSingleView();
-    if (m_nTourSeconds > 0 && IsGridRunning()) {
-        m_wall.StartTour(m_nTourSeconds);
-        m_bars.SetPressed(kCmdTour, true);
-        ScheduleTour();
-    }
-}
-
-void CViewerDlg::ShowGroup(const QString& name, std::vector<std::int32_t> cameras)
-{
-    m_wall.SetGroups({WallGroup{name, std::move(cameras)}});
-}
-
-void CViewerDlg::ShowWall(std::vector<WallGroup> groups, std::optional<WallShape> shape, int tourSeconds)
-{
-    m_wall.SetGroups(std::move(groups));
-    if (shape)
-        m_wall.SetShape(*shape);
-    m_nTourSeconds = tourSeconds;
+    StartAskedTour();
 }
 
 void CViewerDlg::BuildCameraList()

@@ -159,6 +159,9 @@ private:
     void ChangeWallPage();
     /// The pending page takes over when it is ready, or when forced (its wait is over).
     void TakeOverPage(bool force);
+    void BuildWallTimers();
+    /// The tour asked for before the run (ShowWall), once the wall runs.
+    void StartAskedTour();
     void ScheduleTour();
     void OnTourTimer();
     /// Input that acts on a tile ends the tour.

@@ -7,6 +7,46 @@
 
 namespace tovi {
 
+namespace {
+
+// The longest the old page stays while the new page's tiles wait for their first pictures.
+constexpr int kPageChangeMs = 2000;
+
+} // namespace
+
+void CViewerDlg::ShowGroup(const QString& name, std::vector<std::int32_t> cameras)
+{
+    m_wall.SetGroups({WallGroup{name, std::move(cameras)}});
+}
+
+void CViewerDlg::ShowWall(std::vector<WallGroup> groups, std::optional<WallShape> shape, int tourSeconds)
+{
+    m_wall.SetGroups(std::move(groups));
+    if (shape)
+        m_wall.SetShape(*shape);
+    m_nTourSeconds = tourSeconds;
+}
+
+void CViewerDlg::BuildWallTimers()
+{
+    m_pPageTimer = new QTimer(this);
+    m_pPageTimer->setSingleShot(true);
+    m_pPageTimer->setInterval(kPageChangeMs);
+    connect(m_pPageTimer, &QTimer::timeout, this, [this] { TakeOverPage(true); });
+    m_pTourTimer = new QTimer(this);
+    m_pTourTimer->setSingleShot(true);
+    connect(m_pTourTimer, &QTimer::timeout, this, &CViewerDlg::OnTourTimer);
+}
+
+void CViewerDlg::StartAskedTour()
+{
+    if (m_nTourSeconds <= 0 || !IsGridRunning())
+        return;
+    m_wall.StartTour(m_nTourSeconds);
+    m_bars.SetPressed(kCmdTour, true);
+    ScheduleTour();
+}
+
 void CViewerDlg::OnNextPage()
 {
     if (IsGridRunning() && m_wall.NextPage())
