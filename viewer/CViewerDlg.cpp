@@ -21,9 +21,7 @@
 
 #include "capture/CToviThread.h"
 #include "platform/image/DrawingSurface.h"
-#include "platform/system/ExtensionSettings.h"
 #include "platform/system/Utf16Text.h"
-#include "platform/system/WallSettings.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
 #include "store/CameraRecord.h"
@@ -230,8 +228,11 @@ std::shared_ptr<DrawingSurface> CViewerDlg::MakeSurface()
                 const std::shared_ptr<DrawingSurface> surface = weak.lock();
                 if (surface && surface == m_pSurface)
                     m_repaint.Changed();
-                else if (surface && surface == m_pending.Surface())
+                else if (surface && surface == m_pending.Surface()) {
+                    // Taken, so that its next change calls again; it is painted whole when shown.
+                    surface->TakeChanged();
                     TakeOverPage(false);
+                }
             },
             Qt::QueuedConnection);
     });
@@ -269,9 +270,7 @@ std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(
             },
             Qt::QueuedConnection);
     });
-    const CameraTurnSetting turn = ReadCameraTurn(m_env.place ? *m_env.place : Extension(),
-        ToQString(record->Address()), ToQString(record->JpegPath()));
-    worker->SetPictureTurn(PictureTurn{turn.degrees, turn.mirror});
+    worker->SetPictureTurn(m_wall.TurnOf(*record));
     return worker;
 }
 

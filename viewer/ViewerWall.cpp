@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/system/ExtensionSettings.h"
+#include "platform/system/Utf16Text.h"
 #include "platform/system/WallSettings.h"
+#include "store/CameraRecord.h"
 
 namespace tovi {
 
@@ -154,6 +156,13 @@ bool ViewerWall::TakeDueStop()
     else
         m_pages.Show(stop->page);
     return true;
+}
+
+PictureTurn ViewerWall::TurnOf(const CameraRecord& record) const
+{
+    const CameraTurnSetting turn
+        = ReadCameraTurn(Settings(), ToQString(record.Address()), ToQString(record.JpegPath()));
+    return PictureTurn{turn.degrees, turn.mirror};
 }
 
 } // namespace tovi

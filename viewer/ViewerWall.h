@@ -8,12 +8,14 @@
 #include <QSize>
 #include <QString>
 
+#include "platform/image/PictureTurn.h"
 #include "viewer/ViewerLayout.h"
 #include "viewer/WallPages.h"
 #include "viewer/WallTour.h"
 
 namespace tovi {
 
+class CameraRecord;
 class ExtensionSettings;
 
 /// One group of a wall: its name and its cameras (record indexes in tree order).
@@ -62,6 +64,9 @@ public:
     std::optional<std::chrono::milliseconds> TimeToNextStop() const;
     /// Moves to the stop that is due; true when the wall changed (page or group).
     bool TakeDueStop();
+
+    /// How a camera's pictures are drawn turned, as the camera editor keeps it.
+    PictureTurn TurnOf(const CameraRecord& record) const;
 
 private:
     ExtensionSettings& Settings() const;

@@ -148,6 +148,10 @@ TEST(CommandLineTest, TheProgramEndsWithStatusTwoOnANameOrScreenThatMatchesNothi
         {{QStringLiteral("--camera"), QStringLiteral("O")}, "no camera named 'O'"}, // a group's name
         {{QStringLiteral("--group"), QStringLiteral("Nowhere")}, "no group named 'Nowhere'"},
         {{QStringLiteral("--group"), QStringLiteral("C")}, "no group named 'C'"}, // a camera's name
+        // Every group of a tour must be there, not only the first.
+        {{QStringLiteral("--tour"), QStringLiteral("5"), QStringLiteral("--group"), QStringLiteral("O"),
+             QStringLiteral("--group"), QStringLiteral("Nowhere")},
+            "no group named 'Nowhere'"},
         {{QStringLiteral("--screen"), QStringLiteral("99")}, "there is no screen 99"},
         {{QStringLiteral("--screen"), QStringLiteral("x")}, "Try 'tovi --help'."},
     };
