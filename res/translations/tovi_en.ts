@@ -509,5 +509,13 @@ Access denied!</translation>
         <source>Язык интерфейса</source>
         <translation>Interface language</translation>
     </message>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Чтобы добавить камеру, нажмите %1</source>
+        <translation>To add a camera, press %1</translation>
+    </message>
 </context>
 </TS>
