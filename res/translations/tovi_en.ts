@@ -509,5 +509,9 @@ Access denied!</translation>
         <source>Язык интерфейса</source>
         <translation>Interface language</translation>
     </message>
+    <message>
+        <source>кадр повреждён</source>
+        <translation>picture damaged</translation>
+    </message>
 </context>
 </TS>

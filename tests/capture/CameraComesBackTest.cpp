@@ -241,7 +241,7 @@ TEST_P(FaultBannerTest, TheTileSaysWhyAndTheSnapshotSavesNothing)
     EXPECT_FALSE(worker->IsEnded());
     EXPECT_TRUE(StopAndWait(worker));
     EXPECT_EQ(NamesIn(m_dir / "program"), std::vector<std::string>{}) << "no error page saved as a picture";
-    EXPECT_TRUE(worker->m_bSaveNext) << "the snapshot waits for a picture";
+    EXPECT_FALSE(worker->m_bSaveNext) << "the snapshot is answered at once: no picture yet";
     std::lock_guard lock(guard);
     ASSERT_EQ(notices.size(), 1u) << "told once";
     EXPECT_TRUE(notices.front().file.isEmpty());
