@@ -63,6 +63,7 @@ private:
     CLimitedEdit* m_pPasswordEdit;
     CLimitedEdit* m_pJpegPathEdit;
     QPushButton* m_pTemplateButton;
+    QLabel* m_pPinnedKeyLabel;
     QLabel* m_pPinnedKey;
     QPushButton* m_pForgetButton;
     QComboBox* m_pTurnList;

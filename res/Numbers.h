@@ -160,6 +160,7 @@ inline constexpr int CertificateOther = 32939; // "Не удалось уста�
 inline constexpr int PinnedKeyLabel = 32940;  // "Ключ сертификата"
 inline constexpr int PinnedKeyForget = 32941; // "Забыть"
 inline constexpr int PinnedKeyNone = 32942;   // "не запомнен"
+inline constexpr int PinnedKeyCopy = 32943;   // "Копировать"
 inline constexpr int NoTempFolder = 32910; // "Не удалось создать временную папку"
 
 // Tooltips of the viewer's buttons the table above does not name, and the about dialog's folder.
@@ -193,17 +194,18 @@ inline constexpr int RedirectLoop = 32973;   // "слишком много пе�
 inline constexpr int TransferBroken = 32974; // "передача прервана"
 inline constexpr int FrameSaved = 32975;     // "Кадр сохранён: %s"
 inline constexpr int NoFrameYet = 32976; // "Кадр не сохранён: камера ещё не прислала кадр"
-inline constexpr int FramesSaved = 32977; // "Сохранено кадров: %d в %s"
+inline constexpr int FramesSaved = 32977;  // "Сохранено кадров: %d в %s"
+inline constexpr int FrameDamaged = 32988; // "кадр повреждён"
 
 // The group grid, full screen and the viewer's keys.
-inline constexpr int Grid = 33000;           // "Сетка группы"
-inline constexpr int FullScreen = 33001;     // "Во весь экран"
-inline constexpr int ShowGroup = 33002;      // "Показать группу"
-inline constexpr int TipWithKey = 33003;     // "%1 (клавиша %2)"
-inline constexpr int KeySpace = 33004;       // "Пробел"
-inline constexpr int CamerasLeftOut = 33005; // "не показано камер: %1"
+inline constexpr int Grid = 33000;       // "Сетка группы"
+inline constexpr int FullScreen = 33001; // "Во весь экран"
+inline constexpr int ShowGroup = 33002;  // "Показать группу"
+inline constexpr int TipWithKey = 33003; // "%1 (клавиша %2)"
+inline constexpr int KeySpace = 33004;   // "Пробел"
 inline constexpr int Leave = 33006; // "Выход из полноэкранного режима, к сетке группы или из просмотра"
 inline constexpr int InterfaceLanguage = 33030; // "Язык интерфейса"
+inline constexpr int EmptyTreeHint = 33040; // "Чтобы добавить камеру, нажмите %1"
 
 // The wall: pages, the tour, the layouts with a big tile; a camera's turn.
 inline constexpr int TurnLabel = 33100;    // "Поворот"
@@ -213,6 +215,5 @@ inline constexpr int Tour = 33103;         // "Обход"
 inline constexpr int NextPage = 33104;     // "Следующая страница"
 inline constexpr int PreviousPage = 33105; // "Предыдущая страница"
 inline constexpr int WallLayout = 33106;   // "Раскладка стены"
-inline constexpr int TourStopped = 33107;  // "Обход остановлен"
 
 } // namespace tovi::str

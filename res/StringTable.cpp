@@ -74,6 +74,7 @@ constexpr std::array kTable{
     Entry{str::PinnedKeyLabel, u"Ключ сертификата"},
     Entry{str::PinnedKeyForget, u"Забыть"},
     Entry{str::PinnedKeyNone, u"не запомнен"},
+    Entry{str::PinnedKeyCopy, u"Копировать"},
     Entry{str::ViewSettings, u"Параметры просмотра"},
     Entry{str::Reconnect, u"Переподключаться к камере"},
     Entry{str::FrameCap, u"Не чаще %d кадров в секунду"},
@@ -92,14 +93,15 @@ constexpr std::array kTable{
     Entry{str::FrameSaved, u"Кадр сохранён: %s"},
     Entry{str::NoFrameYet, u"Кадр не сохранён: камера ещё не прислала кадр"},
     Entry{str::FramesSaved, u"Сохранено кадров: %d в %s"},
+    Entry{str::FrameDamaged, u"кадр повреждён"},
     Entry{str::Grid, u"Сетка группы"},
     Entry{str::FullScreen, u"Во весь экран"},
     Entry{str::ShowGroup, u"Показать группу"},
     Entry{str::TipWithKey, u"%1 (клавиша %2)"},
     Entry{str::KeySpace, u"Пробел"},
-    Entry{str::CamerasLeftOut, u"не показано камер: %1"},
     Entry{str::Leave, u"Выход из полноэкранного режима, к сетке группы или из просмотра"},
     Entry{str::InterfaceLanguage, u"Язык интерфейса"},
+    Entry{str::EmptyTreeHint, u"Чтобы добавить камеру, нажмите %1"},
     Entry{str::TurnLabel, u"Поворот"},
     Entry{str::Mirror, u"Зеркально"},
     Entry{str::PageOf, u"страница %1 из %2"},
@@ -107,7 +109,6 @@ constexpr std::array kTable{
     Entry{str::NextPage, u"Следующая страница"},
     Entry{str::PreviousPage, u"Предыдущая страница"},
     Entry{str::WallLayout, u"Раскладка стены"},
-    Entry{str::TourStopped, u"Обход остановлен"},
 };
 
 static_assert(

@@ -502,10 +502,6 @@ Access denied!</translation>
         <translation>Space</translation>
     </message>
     <message>
-        <source>не показано камер: %1</source>
-        <translation>cameras not shown: %1</translation>
-    </message>
-    <message>
         <source>Язык интерфейса</source>
         <translation>Interface language</translation>
     </message>
@@ -538,12 +534,20 @@ Access denied!</translation>
         <translation>Wall layout</translation>
     </message>
     <message>
-        <source>Обход остановлен</source>
-        <translation>Tour stopped</translation>
-    </message>
-    <message>
         <source>Выход из полноэкранного режима, к сетке группы или из просмотра</source>
         <translation>Leave full screen, go back to the group&apos;s grid, or close the viewer</translation>
+    </message>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Чтобы добавить камеру, нажмите %1</source>
+        <translation>To add a camera, press %1</translation>
+    </message>
+    <message>
+        <source>кадр повреждён</source>
+        <translation>picture damaged</translation>
     </message>
 </context>
 </TS>
