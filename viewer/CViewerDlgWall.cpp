@@ -1,7 +1,9 @@
 // The viewer's group wall: its pages, the tour and the layouts with a big tile.
+#include <QCoreApplication>
 #include <QTimer>
 
 #include "platform/image/DrawingSurface.h"
+#include "platform/ui/MessageBox.h"
 #include "viewer/CViewerDlg.h"
 #include "viewer/StopWait.h"
 
@@ -126,6 +128,9 @@ void CViewerDlg::ChangeWallPage()
         surface, layout, [this, surface](const Tile& tile) { return CreateWorker(tile, surface); });
     m_pPageTimer->start();
     TakeOverPage(!started);
+    // As any start says it: the tiles that did start show, the rest stay black.
+    if (!started)
+        ShowMessageBox(this, QCoreApplication::translate("CViewerDlg", "Ошибка создания потока!"), MB_OK);
 }
 
 void CViewerDlg::TakeOverPage(bool force)

@@ -60,6 +60,7 @@ protected:
     {
         ViewerEnvironment env = m_world.Env(30);
         env.place = &m_settings;
+        env.failThreadCreation = [this](int tile) { return m_bFailSecond && tile == kTileGridFirst + 1; };
         auto viewer = std::make_unique<CViewerDlg>(m_world.Owner(), nullptr, std::move(env));
         viewer->ShowWall({WallGroup{QStringLiteral("Двор"), m_group}}, shape, tourSeconds);
         viewer->setWindowState(Qt::WindowNoState);
@@ -99,6 +100,7 @@ protected:
     TestCameraServer m_server;
     ViewerWorld m_world;
     ExtensionSettings m_settings; // in memory
+    bool m_bFailSecond = false;   // the second tile's thread cannot be created
     std::vector<std::int32_t> m_group;
     MessageRecorder m_messages;
 };
@@ -170,6 +172,23 @@ TEST_F(ViewerWallTest, APageChangeNeverShowsAnEmptyTileAndAsksTheOldPageNothingM
         EXPECT_GT(count(later, i), count(atChange, i)) << "camera " << i << " goes on";
     EXPECT_GE(snapshots, 15);
     EXPECT_TRUE(empty.empty()) << empty.front();
+}
+
+TEST_F(ViewerWallTest, AThreadThatCannotStartOnTheNextPageIsToldAndThePageShown)
+{
+    AddCameras(20);
+    auto viewer = OpenWall();
+    ASSERT_TRUE(WaitUntil([&] { return AllShowing(*viewer); }));
+    m_bFailSecond = true;
+    Key(*viewer, Qt::Key_PageDown);
+    EXPECT_FALSE(CViewerDlgProbe::IsPagePending(*viewer));
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(m_messages.Shown()[0].text, QStringLiteral("Ошибка создания потока!"));
+    EXPECT_EQ(Tiles(*viewer)[0].camera, m_group[16]);
+    EXPECT_TRUE(WaitUntil([&] {
+        return SameColour(
+            CViewerDlgProbe::Surface(*viewer)->Copy().pixelColor(Tiles(*viewer)[0].rect.center()), Shade(16));
+    }));
 }
 
 TEST_F(ViewerWallTest, TheTourMovesOnEachDwellAndAKeyOnATileStopsIt)
