@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "capture/CToviThread.h"
 #include "platform/image/DrawingSurface.h"
@@ -35,8 +36,8 @@ namespace tovi {
 
 namespace {
 
-// A resize is taken as settled when no further one follows within this time.
-constexpr int kResizeSettleMs = 250;
+// A new geometry that comes during a stop wait is looked at again this often until the wait is over.
+constexpr int kGeometryRetryMs = 50;
 
 QEvent::Type HeldEndEvent()
 {
@@ -69,10 +70,10 @@ CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironm
 {
     m_place.Open(parent);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_pResizeTimer = new QTimer(this);
-    m_pResizeTimer->setSingleShot(true);
-    m_pResizeTimer->setInterval(kResizeSettleMs);
-    connect(m_pResizeTimer, &QTimer::timeout, this, &CViewerDlg::RestartAfterResize);
+    // One look at the geometry for a burst of resizes in the same pass of the event loop.
+    m_pGeometryTimer = new QTimer(this);
+    m_pGeometryTimer->setSingleShot(true);
+    connect(m_pGeometryTimer, &QTimer::timeout, this, &CViewerDlg::FollowGeometry);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -104,6 +105,13 @@ void CViewerDlg::OnInitDialog()
     m_bCameraListShown = false;
     BuildCameraList();
     PlaceChildren();
+    // Another screen may have another refresh rate or pixel ratio.
+    if (QWindow* window = windowHandle())
+        connect(window, &QWindow::screenChanged, this, [this] {
+            if (m_pSurface)
+                m_pSurface->SetRefreshInterval(ScreenRefreshInterval());
+            m_pGeometryTimer->start(0);
+        });
     setFocus();
     if (!m_nGroupCameras.empty())
         StartGrid();
@@ -208,9 +216,7 @@ void CViewerDlg::NewSurface()
     // At the screen's device pixels, so that pictures and texts are as sharp as the screen.
     m_pSurface = std::make_shared<DrawingSurface>(DrawingArea().size(), devicePixelRatioF());
     m_repaint.SetSurface(m_pSurface);
-    const qreal hz = screen() && screen()->refreshRate() > 0 ? screen()->refreshRate() : 60;
-    m_pSurface->SetRefreshInterval(
-        std::chrono::microseconds(std::clamp<qint64>(qRound64(1e6 / hz), 4000, 33000)));
+    m_pSurface->SetRefreshInterval(ScreenRefreshInterval());
     // Workers call this from their own threads when they change pixels while nothing changed
     // is waiting; the UI thread then takes everything changed until then and repaints only that,
     // so a burst of status marks costs one small repaint.
@@ -492,10 +498,10 @@ void CViewerDlg::paintEvent(QPaintEvent* event)
     QRegion shown;
     if (m_pSurface)
         shown = event->region() & DrawingArea() & QRect(QPoint(0, 0), m_pSurface->Size());
-    // Moved to a screen of another pixel ratio: the surface is remade for it, as for a resize.
+    // Moved to a screen of another pixel ratio: the surface follows, as for a resize.
     if (m_pSurface && !qFuzzyCompare(m_pSurface->DevicePixelRatio(), devicePixelRatioF())
-        && !m_pResizeTimer->isActive())
-        m_pResizeTimer->start();
+        && !m_pGeometryTimer->isActive())
+        m_pGeometryTimer->start(0);
     for (const QRect& rect : event->region() - shown)
         painter.fillRect(rect, Qt::black);
     if (m_pSurface)
@@ -507,25 +513,34 @@ void CViewerDlg::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
     PlaceChildren();
     if (m_pSurface && m_pSurface->Size() != DrawingArea().size())
-        m_pResizeTimer->start();
+        m_pGeometryTimer->start(0);
 }
 
-void CViewerDlg::RestartAfterResize()
+void CViewerDlg::FollowGeometry()
 {
-    if (m_bShutDown || !m_pSurface
-        || (m_pSurface->Size() == DrawingArea().size()
-            && qFuzzyCompare(m_pSurface->DevicePixelRatio(), devicePixelRatioF())))
+    if (m_bShutDown || !m_pSurface)
         return;
     if (m_pStopWait->IsWaiting()) {
-        m_pResizeTimer->start();
+        m_pGeometryTimer->start(kGeometryRetryMs); // the start after the wait takes the new size
         return;
     }
-    // The tiles were laid out for the old size: restart what is started, the way continue does,
-    // but on the camera already shown.
+    const QSize area = DrawingArea().size();
+    const qreal ratio = devicePixelRatioF();
+    if (m_pSurface->Size() == area && qFuzzyCompare(m_pSurface->DevicePixelRatio(), ratio))
+        return;
+    // The workers take their new rectangles on the same surface and go on: no stop, no wait, no
+    // request lost, no stream reopened; each draws what it shows again at its new place.
+    m_pSurface->Resize(area, ratio);
+    m_repaint.SetSurface(m_pSurface);
     if (m_tiles.Started() != LayoutKind::None)
-        Restart(m_tiles.Started());
-    else
-        NewSurface();
+        m_tiles.MoveTiles(ResizedLayout(m_tiles.Layout(), area));
+    update();
+}
+
+std::chrono::microseconds CViewerDlg::ScreenRefreshInterval() const
+{
+    const qreal hz = screen() && screen()->refreshRate() > 0 ? screen()->refreshRate() : 60;
+    return std::chrono::microseconds(std::clamp<qint64>(qRound64(1e6 / hz), 4000, 33000));
 }
 
 void CViewerDlg::StartOn(QScreen* screen, bool fullScreen)
@@ -655,7 +670,7 @@ void CViewerDlg::Shutdown()
     if (m_bShutDown)
         return;
     m_bShutDown = true;
-    m_pResizeTimer->stop();
+    m_pGeometryTimer->stop();
     if (m_bInitDone)
         m_place.Save();
     m_tiles.Stop();

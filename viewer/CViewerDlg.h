@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
@@ -151,7 +152,10 @@ private:
     /// The rectangles repaints go by: the whole surface in the single view, else each tile.
     std::vector<QRect> RepaintTiles() const;
     void NewSurface();
-    void RestartAfterResize();
+    /// A new size, screen or pixel ratio: the surface is resized in place and the started tiles
+    /// move to their new rectangles; nothing restarts.
+    void FollowGeometry();
+    std::chrono::microseconds ScreenRefreshInterval() const;
     void ReportSaveFailure(std::error_code error);
     void Shutdown();
 
@@ -169,7 +173,7 @@ private:
     ViewerNotice* m_pNotice = nullptr;
 
     std::shared_ptr<DrawingSurface> m_pSurface;
-    QTimer* m_pResizeTimer = nullptr;
+    QTimer* m_pGeometryTimer = nullptr;
     bool m_bInitDone = false;
     bool m_bShutDown = false;
     std::optional<int> m_nHeldEnd; // the result of a close or an end asked for during a wait
