@@ -1,7 +1,6 @@
 #include "viewer/CViewerDlg.h"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include <QCloseEvent>
@@ -13,7 +12,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolBar>
@@ -64,7 +62,7 @@ CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironm
     , m_tiles([this] { WaitForStop(); })
     , m_place(*this, m_env.place)
     , m_gestures([this](int command) { OnZoomPan(command); })
-    , m_repaint(*this, [this] { return RepaintTiles(); })
+    , m_surface(*this, [this] { return RepaintTiles(); })
     , m_pStopWait(new StopWait(*this))
     , m_bars(*this)
 {
@@ -108,8 +106,7 @@ void CViewerDlg::OnInitDialog()
     // Another screen may have another refresh rate or pixel ratio.
     if (QWindow* window = windowHandle())
         connect(window, &QWindow::screenChanged, this, [this] {
-            if (m_pSurface)
-                m_pSurface->SetRefreshInterval(ScreenRefreshInterval());
+            m_surface.FollowScreen();
             m_pGeometryTimer->start(0);
         });
     setFocus();
@@ -209,35 +206,10 @@ void CViewerDlg::StartKind(LayoutKind kind)
         StartGrid();
 }
 
-void CViewerDlg::NewSurface()
-{
-    if (m_pSurface)
-        m_pSurface->Detach();
-    // At the screen's device pixels, so that pictures and texts are as sharp as the screen.
-    m_pSurface = std::make_shared<DrawingSurface>(DrawingArea().size(), devicePixelRatioF());
-    m_repaint.SetSurface(m_pSurface);
-    m_pSurface->SetRefreshInterval(ScreenRefreshInterval());
-    // Workers call this from their own threads when they change pixels while nothing changed
-    // is waiting; the UI thread then takes everything changed until then and repaints only that,
-    // so a burst of status marks costs one small repaint.
-    std::weak_ptr<DrawingSurface> weak = m_pSurface;
-    m_pSurface->SetChangedCallback([this, weak] {
-        QMetaObject::invokeMethod(
-            this,
-            [this, weak] {
-                const std::shared_ptr<DrawingSurface> surface = weak.lock();
-                if (surface && surface == m_pSurface)
-                    m_repaint.Changed();
-            },
-            Qt::QueuedConnection);
-    });
-    update();
-}
-
 std::vector<QRect> CViewerDlg::RepaintTiles() const
 {
     if (m_tiles.Started() == LayoutKind::None || m_tiles.Started() == LayoutKind::Single)
-        return {QRect(QPoint(0, 0), m_pSurface->Size())};
+        return {QRect(QPoint(0, 0), m_surface.Get()->Size())};
     std::vector<QRect> tiles;
     for (const Tile& tile : m_tiles.Layout().tiles)
         tiles.push_back(tile.rect);
@@ -252,7 +224,7 @@ std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(const Tile& tile)
     CaptureEnvironment env = m_env.capture;
     if (m_env.failThreadCreation && m_env.failThreadCreation(tile.number))
         env.failThreadCreation = true;
-    auto worker = CToviThread::Create(this, m_pSurface, CameraUrl(*record), ToQString(record->User()),
+    auto worker = CToviThread::Create(this, m_surface.Get(), CameraUrl(*record), ToQString(record->User()),
         ToQString(record->Password()), tile.number, tile.rect, env);
     // Saves happen on the worker's thread; the notice is shown on this one, if the viewer is still there.
     worker->SetSaveCallback([viewer = QPointer<CViewerDlg>(this)](const SaveNotice& notice) {
@@ -288,8 +260,8 @@ TileLayout CViewerDlg::ComputeLayout(LayoutKind kind, QSize area) const
 
 void CViewerDlg::StartTiles(LayoutKind kind)
 {
-    NewSurface();
-    const TileLayout layout = ComputeLayout(kind, m_pSurface->Size());
+    m_surface.Renew(DrawingArea().size());
+    const TileLayout layout = ComputeLayout(kind, m_surface.Get()->Size());
     setWindowTitle(LayoutTitle(layout, m_pOwner.m_cameras, m_strGroup, m_nGroupCameras.size()));
     m_pNotice->Clear();
     if (!m_tiles.Start(layout, [this](const Tile& tile) { return CreateWorker(tile); }))
@@ -493,54 +465,33 @@ void CViewerDlg::OnZoomPan(int command)
 void CViewerDlg::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    // Only what changed or was exposed: the surface where it lies in the drawing area, black
-    // elsewhere (a surface not yet rebuilt for a new size, the gaps of the bar).
-    QRegion shown;
-    if (m_pSurface)
-        shown = event->region() & DrawingArea() & QRect(QPoint(0, 0), m_pSurface->Size());
     // Moved to a screen of another pixel ratio: the surface follows, as for a resize.
-    if (m_pSurface && !qFuzzyCompare(m_pSurface->DevicePixelRatio(), devicePixelRatioF())
-        && !m_pGeometryTimer->isActive())
+    if (m_surface.IsStale() && !m_pGeometryTimer->isActive())
         m_pGeometryTimer->start(0);
-    for (const QRect& rect : event->region() - shown)
-        painter.fillRect(rect, Qt::black);
-    if (m_pSurface)
-        m_pSurface->PaintTo(painter, shown);
+    m_surface.Paint(painter, event->region(), DrawingArea());
 }
 
 void CViewerDlg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     PlaceChildren();
-    if (m_pSurface && m_pSurface->Size() != DrawingArea().size())
+    if (m_surface.Get() && m_surface.Get()->Size() != DrawingArea().size())
         m_pGeometryTimer->start(0);
 }
 
 void CViewerDlg::FollowGeometry()
 {
-    if (m_bShutDown || !m_pSurface)
+    if (m_bShutDown)
         return;
     if (m_pStopWait->IsWaiting()) {
         m_pGeometryTimer->start(kGeometryRetryMs); // the start after the wait takes the new size
         return;
     }
-    const QSize area = DrawingArea().size();
-    const qreal ratio = devicePixelRatioF();
-    if (m_pSurface->Size() == area && qFuzzyCompare(m_pSurface->DevicePixelRatio(), ratio))
-        return;
     // The workers take their new rectangles on the same surface and go on: no stop, no wait, no
     // request lost, no stream reopened; each draws what it shows again at its new place.
-    m_pSurface->Resize(area, ratio);
-    m_repaint.SetSurface(m_pSurface);
-    if (m_tiles.Started() != LayoutKind::None)
+    const QSize area = DrawingArea().size();
+    if (m_surface.Fit(area) && m_tiles.Started() != LayoutKind::None)
         m_tiles.MoveTiles(ResizedLayout(m_tiles.Layout(), area));
-    update();
-}
-
-std::chrono::microseconds CViewerDlg::ScreenRefreshInterval() const
-{
-    const qreal hz = screen() && screen()->refreshRate() > 0 ? screen()->refreshRate() : 60;
-    return std::chrono::microseconds(std::clamp<qint64>(qRound64(1e6 / hz), 4000, 33000));
 }
 
 void CViewerDlg::StartOn(QScreen* screen, bool fullScreen)
@@ -680,8 +631,7 @@ void CViewerDlg::Shutdown()
         WaitForStop();
     // Nothing may draw into the window once it is gone; workers still inside a download are
     // WorkerOwner's until their threads have ended, whenever this window goes.
-    if (m_pSurface)
-        m_pSurface->Detach();
+    m_surface.Detach();
 }
 
 } // namespace tovi
