@@ -219,7 +219,7 @@ void CToviThread::CaptureLoop()
     trust.pin = [](const std::string& hostPort, const std::string& key) {
         PinKey(QString::fromStdString(hostPort), QString::fromStdString(key));
     };
-    m_http = std::make_unique<HttpClient>(m_env.httpLimits, std::move(trust));
+    m_http = std::make_unique<HttpClient>(*m_env.httpLimits, std::move(trust));
     m_stream = std::make_unique<StreamReader>(
         *m_http, m_bStop, [this] { DrawStatusMark(kRed); },
         [this](const std::vector<std::uint8_t>& part) { ShowStreamPart(part); });

@@ -40,9 +40,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(test::UsePrivateTempFolder(m_dir.Path(), m_env));
-        m_env.httpLimits.connectTimeout = 2000ms;
+        m_env.httpLimits->connectTimeout = 2000ms;
         // A camera that hangs is not given up on during the test.
-        m_env.httpLimits.stallTime = 60s;
+        m_env.httpLimits->stallTime = 60s;
         // After a fault the worker pauses for much longer than the test.
         m_env.backOffUnit = 60s;
         m_picture = test::JpegOf(QSize(640, 480), kSky);
