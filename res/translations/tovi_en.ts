@@ -517,5 +517,9 @@ Access denied!</translation>
         <source>Чтобы добавить камеру, нажмите %1</source>
         <translation>To add a camera, press %1</translation>
     </message>
+    <message>
+        <source>Выход из полноэкранного режима, к сетке группы или из просмотра</source>
+        <translation>Leave full screen, go back to the group&apos;s grid, or close the viewer</translation>
+    </message>
 </context>
 </TS>
