@@ -12,7 +12,6 @@
 
 #include "res/Numbers.h"
 #include "viewer/PendingPage.h"
-#include "viewer/RepaintPacer.h"
 #include "viewer/TileSet.h"
 #include "viewer/ViewerBars.h"
 #include "viewer/ViewerCommands.h"
@@ -20,6 +19,7 @@
 #include "viewer/ViewerGestures.h"
 #include "viewer/ViewerOwner.h"
 #include "viewer/ViewerPlace.h"
+#include "viewer/ViewerSurface.h"
 #include "viewer/ViewerWall.h"
 
 class QAction;
@@ -152,8 +152,6 @@ private:
 
     std::shared_ptr<CToviThread> CreateWorker(
         const Tile& tile, const std::shared_ptr<DrawingSurface>& surface);
-    /// A surface of the drawing area's size whose changes reach this window.
-    std::shared_ptr<DrawingSurface> MakeSurface();
     /// The wall's page as the wall now says, started behind the one showing; the old page's
     /// workers stop at once, its pictures stay until the new page's first ones are drawn.
     void ChangeWallPage();
@@ -175,8 +173,9 @@ private:
     void CarryOutHeldEnd();
     /// The rectangles repaints go by: the whole surface in the single view, else each tile.
     std::vector<QRect> RepaintTiles() const;
-    void NewSurface();
-    void RestartAfterResize();
+    /// A new size, screen or pixel ratio: the surface is resized in place and the started tiles
+    /// move to their new rectangles; nothing restarts.
+    void FollowGeometry();
     void ReportSaveFailure(std::error_code error);
     void Shutdown();
 
@@ -185,7 +184,7 @@ private:
     TileSet m_tiles; // the workers of the started layout; the single view's is tile 1
     ViewerPlace m_place;
     ViewerGestures m_gestures;
-    RepaintPacer m_repaint;
+    ViewerSurface m_surface;
     StopWait* m_pStopWait = nullptr;
     ViewerBars m_bars;
     QComboBox* m_pCameraList = nullptr;
@@ -193,8 +192,7 @@ private:
     bool m_bCameraListShown = false;
     ViewerNotice* m_pNotice = nullptr;
 
-    std::shared_ptr<DrawingSurface> m_pSurface;
-    QTimer* m_pResizeTimer = nullptr;
+    QTimer* m_pGeometryTimer = nullptr;
     bool m_bInitDone = false;
     bool m_bShutDown = false;
     std::optional<int> m_nHeldEnd; // the result of a close or an end asked for during a wait

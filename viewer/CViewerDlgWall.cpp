@@ -116,13 +116,14 @@ void CViewerDlg::OnTourTimer()
 
 void CViewerDlg::ChangeWallPage()
 {
-    if (m_bShutDown || !m_pSurface)
+    if (m_bShutDown || !m_surface.Get())
         return;
     m_pending.Cancel();
     // The old page's cameras are asked for nothing more from now on; their last pictures stay
     // on the screen until the new page has its first ones.
     m_tiles.Stop();
-    std::shared_ptr<DrawingSurface> surface = MakeSurface();
+    std::shared_ptr<DrawingSurface> surface
+        = m_surface.MakeBehind(DrawingArea().size(), [this] { TakeOverPage(false); });
     const TileLayout layout = m_wall.Layout(surface->Size());
     const bool started = m_pending.Start(
         surface, layout, [this, surface](const Tile& tile) { return CreateWorker(tile, surface); });
@@ -138,12 +139,11 @@ void CViewerDlg::TakeOverPage(bool force)
     if (!m_pending.IsPending() || (!force && !m_pending.IsReady()))
         return;
     m_pPageTimer->stop();
-    m_pSurface->Detach();
-    m_pending.TakeOver(m_tiles, m_pSurface);
-    m_repaint.SetSurface(m_pSurface);
+    std::shared_ptr<DrawingSurface> surface;
+    m_pending.TakeOver(m_tiles, surface);
+    m_surface.Adopt(std::move(surface));
     setWindowTitle(LayoutTitle(
         m_tiles.Layout(), m_pOwner.m_cameras, m_wall.GroupName(), m_wall.Page(), m_wall.PageCount()));
-    update();
 }
 
 } // namespace tovi

@@ -62,6 +62,9 @@ TileLayout WallLayout(WallShape shape, QSize area, std::span<const std::int32_t>
 QString WallShapeName(WallShape shape);
 std::optional<WallShape> WallShapeOfName(const QString& name);
 
+/// The same tiles (numbers and cameras) laid out again on a drawing area of another size.
+TileLayout ResizedLayout(const TileLayout& layout, QSize area);
+
 /// The rectangle of a tile in a drawing area of the given size; right and bottom exclusive,
 /// so QRect's own right()/bottom() are one less. Divisions drop the fraction.
 QRect TileRect(int tile, QSize client);
