@@ -201,10 +201,14 @@ ScriptedAnswer ScriptedAnswer::Stream(const std::vector<std::string>& pictures, 
         answer.headers.emplace_back("Content-Type", "multipart/x-mixed-replace; boundary=--frame");
     else if (deviation == D::Quoted)
         answer.headers.emplace_back("Content-Type", "multipart/x-mixed-replace; boundary=\"frame\"");
+    else if (deviation == D::Vlc)
+        answer.headers.emplace_back("Content-Type", "application/octet-stream");
     else if (deviation != D::NoContentType)
         answer.headers.emplace_back("Content-Type", "multipart/x-mixed-replace;boundary=frame");
     auto part = [&](const std::string& body, const std::string& type, bool first) {
         std::string out;
+        if (deviation == D::Vlc)
+            out += eol;
         if (!(first && deviation == D::NoFirstBoundary))
             out += "--frame" + eol;
         if (deviation != D::NoPartHeaders) {
@@ -213,7 +217,9 @@ ScriptedAnswer ScriptedAnswer::Stream(const std::vector<std::string>& pictures, 
                 out += "Content-Length: " + std::to_string(body.size()) + eol;
             out += eol;
         }
-        out += body + eol;
+        out += body;
+        if (deviation != D::Vlc)
+            out += eol;
         if (deviation == D::BlankLines)
             out += eol + eol;
         return out;
