@@ -105,7 +105,7 @@ TEST(Wall, SixteenCamerasUnderAWindowManagerForAMinute)
     // Each tile's picture or banner, in pixels; the screen kept beside the test for a look.
     test::WritePpm(*screen, "WallTest-screen.ppm");
     // The marks sit 3 to 10 pixels into each tile; the first column's tell the rows apart.
-    const int tileHeight = test::TileHeight(*screen, viewer->x + 6);
+    const int tileHeight = test::TileHeight(*screen, viewer->x + 6, test::HostileWall::kSide);
     ASSERT_GT(tileHeight, kScreenHeight / test::HostileWall::kSide * 4 / 5)
         << "no status mark in a tile's corner";
     const int areaHeight = tileHeight * test::HostileWall::kSide;

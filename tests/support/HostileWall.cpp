@@ -12,14 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "store/CameraRecord.h"
-#include "store/CameraTable.h"
-#include "store/Outline.h"
-#include "store/PlainTree.h"
-#include "store/StoreFiles.h"
 #include "tests/support/Certificates.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/NginxFixture.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/SpawnLogged.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/TestPaths.h"
@@ -53,10 +49,7 @@ std::string Text(const Bytes& bytes)
 
 std::string FlatJpeg(std::uint32_t colour)
 {
-    const int w = HostileWall::kPictureWidth;
-    const int h = HostileWall::kPictureHeight;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h, 0xFF000000u | colour);
-    return Text(EncodeRgb32Jpeg(reinterpret_cast<const std::uint8_t*>(pixels.data()), w, h, w * 4, 90));
+    return Text(test::FlatJpeg(colour, HostileWall::kPictureWidth, HostileWall::kPictureHeight));
 }
 
 // A picture with restart markers, cut just before the marker after its first quarter and closed
@@ -375,41 +368,21 @@ bool HostileWall::StartNginx()
 
 void HostileWall::WriteFolder()
 {
-    const fs::path program = BinDir() / "tovi";
-    std::error_code error;
-    if (!fs::copy_file(program, m_folder / "tovi", error)) {
-        m_problem += "no program at " + program.string() + "; ";
-        return;
-    }
-    CameraTable table;
-    PlainTree tree;
-    const std::u16string group = u"Стена";
-    const auto groupItem = tree.Insert(group, 1, 1, 0);
-    for (std::size_t i = 0; i < m_cameras.size(); ++i) {
-        const Camera& camera = *m_cameras[i];
-        // A camera's name holds 15 characters.
-        const std::string& name = camera.info.kind;
-        const std::u16string name16(name.begin(), name.end());
-        table.Append(
-            CameraRecord::Camera(name16, std::u16string(camera.address.begin(), camera.address.end()),
-                std::u16string(camera.path.begin(), camera.path.end()), u"", u""));
-        tree.Insert(name16, 0, 0, groupItem);
-    }
-    table.Append(CameraRecord::Group(group));
-    if (WriteCameraFile(m_folder / CameraFileName, table) || WriteOutline(m_folder / OutlineFileName, tree))
-        m_problem += "the data files could not be written; ";
+    FolderGroup group{u"Стена", {}};
+    for (const auto& camera : m_cameras)
+        group.cameras.push_back({std::u16string(camera->info.kind.begin(), camera->info.kind.end()),
+            camera->address, camera->path});
+    const std::string problem = WriteProgramFolder(m_folder, {group});
+    if (!problem.empty())
+        m_problem += problem + "; ";
 }
 
 pid_t HostileWall::Start(const std::string& display, const std::vector<std::string>& extraArgs)
 {
-    const std::string program = (m_folder / "tovi").string();
-    std::vector<std::string> args{program, "--group", kGroup};
+    std::vector<std::string> args{"--group", kGroup};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     m_started = Clock::now();
-    m_pid = SpawnLogged(program, args,
-        {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display, "XDG_RUNTIME_DIR=" + m_runtime.string(),
-            "LANG=C.UTF-8"},
-        (m_dir / "program.log").string());
+    m_pid = StartProgram(m_folder, display, m_runtime, args, (m_dir / "program.log").string());
     m_timeline = std::thread([this] { Timeline(); });
     return m_pid;
 }
@@ -501,7 +474,7 @@ std::vector<WallCamera> HostileWall::Cameras() const
     return out;
 }
 
-int TileHeight(const ScreenPixels& screen, int x)
+int TileHeight(const ScreenPixels& screen, int x, int rows)
 {
     // A status mark is a run of a few lit pixels on the black above a picture; a picture or a
     // banner is a longer one.
@@ -514,8 +487,7 @@ int TileHeight(const ScreenPixels& screen, int x)
             marks.push_back(y);
         y = end + 1;
     }
-    const int rows = HostileWall::kSide;
-    if (marks.size() != static_cast<std::size_t>(rows))
+    if (rows < 2 || marks.size() != static_cast<std::size_t>(rows))
         return 0;
     return (marks.back() - marks.front() + (rows - 1) / 2) / (rows - 1);
 }

@@ -119,9 +119,9 @@ struct TileBox {
 
 struct ScreenPixels;
 
-/// The height of the wall's tiles in a screenshot, from the status marks in their top left
-/// corners down the column x (one mark a row: kSide marks); 0 when there are not as many.
-int TileHeight(const ScreenPixels& screen, int x);
+/// The height of a grid's tiles in a screenshot, from the status marks in their top left
+/// corners down the column x (one mark in each of rows); 0 when there are not as many.
+int TileHeight(const ScreenPixels& screen, int x, int rows);
 /// Whether tile shows what camera must show; empty when it does, else what it shows instead.
 std::string CheckTile(const ScreenPixels& screen, const TileBox& tile, const WallCamera& camera);
 
