@@ -905,6 +905,9 @@ void CViewerDlg::RestartAfterResize()
 void CViewerDlg::StartOn(QScreen* screen, bool fullScreen)
 {
     if (screen) {
+        // A screen of another X screen (":0.1") shares the geometry of the first: only the
+        // screen itself says where the window is made.
+        setScreen(screen);
         setGeometry(screen->availableGeometry());
         setWindowState(Qt::WindowMaximized);
         m_bWasMaximized = true;
