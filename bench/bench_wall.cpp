@@ -93,22 +93,15 @@ int main(int argc, char** argv)
             manager.Running() ? "" : "openbox did not start; ", wall.Problem().c_str());
         return 1;
     }
-    std::vector<std::string> args{"--fullscreen"};
-    const bool option = test::HostileWall::ProgramOffers("reconnect");
-    if (option)
-        args.push_back("--reconnect");
-    else
-        wall.WriteSettings("[View]\nReconnect=true\n");
-    const pid_t pid = wall.Start(xvfb.Display(), args);
+    const pid_t pid = wall.Start(xvfb.Display(), {"--fullscreen", "--reconnect"});
     if (pid <= 0) {
         std::printf("the program did not start\n");
         return 1;
     }
     std::printf(
-        "wall 4x4 on Xvfb %dx%d with openbox, %d s (the first %d s left out of the rates); reconnect %s; "
-        "%u cores\n",
-        kWidth, kHeight, seconds, kWarmUpSeconds, option ? "--reconnect" : "Tovi.ini View/Reconnect",
-        std::thread::hardware_concurrency());
+        "wall 4x4 on Xvfb %dx%d with openbox, --fullscreen --reconnect, %d s (the first %d s left out of "
+        "the rates); %u cores\n",
+        kWidth, kHeight, seconds, kWarmUpSeconds, std::thread::hardware_concurrency());
     std::fflush(stdout);
 
     const auto start = wall.Started();

@@ -2,7 +2,8 @@
 // folder, `--group ... --fullscreen` with reconnect on, under Xvfb with a window manager, on a
 // 4x4 group of real loopback cameras, most of them hostile. What each tile shows is read from the
 // X server's screen, what each camera was asked is counted at its server, and the program's
-// resident size is sampled from /proc while it runs.
+// resident size is sampled from /proc while it runs. Half-way F11 leaves full screen and, a few
+// seconds later, goes back: the manager places the window each time, and no tile may restart.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +34,9 @@ constexpr auto kRun = 60s;
 constexpr int kSettledFrom = 15;
 constexpr int kSettledTo = 25;
 constexpr int kEndSeconds = 10;
+// F11 out of full screen and back in.
+constexpr int kLeaveFullScreenAt = 30;
+constexpr int kBackToFullScreenAt = 34;
 
 double Median(std::vector<double> values)
 {
@@ -65,12 +69,7 @@ TEST(Wall, SixteenCamerasUnderAWindowManagerForAMinute)
 
     test::HostileWall wall;
     ASSERT_EQ(wall.Problem(), "");
-    std::vector<std::string> args{"--fullscreen"};
-    if (test::HostileWall::ProgramOffers("reconnect"))
-        args.push_back("--reconnect");
-    else
-        wall.WriteSettings("[View]\nReconnect=true\n");
-    const pid_t pid = wall.Start(xvfb.Display(), args);
+    const pid_t pid = wall.Start(xvfb.Display(), {"--fullscreen", "--reconnect"});
     ASSERT_GT(pid, 0);
 
     // The resident size once a second; the screen and the counts just before the end.
@@ -79,6 +78,9 @@ TEST(Wall, SixteenCamerasUnderAWindowManagerForAMinute)
     for (int second = 1; Clock::now() < start + kRun - 3s; ++second) {
         std::this_thread::sleep_until(start + std::chrono::seconds(second));
         resident.push_back(test::ResidentMiB(pid));
+        if (second == kLeaveFullScreenAt || second == kBackToFullScreenAt) {
+            EXPECT_TRUE(test::PressKey(xvfb.Display(), "F11")) << "scripts/setup installs xdotool";
+        }
     }
     const std::optional<test::ScreenPixels> screen = test::GrabScreen(xvfb.Display());
     const std::vector<test::WindowBox> windows = test::TopLevelWindows(xvfb.Display());

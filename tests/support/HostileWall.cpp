@@ -428,19 +428,6 @@ int HostileWall::Stop()
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool HostileWall::ProgramOffers(const std::string& option)
-{
-    std::string help;
-    const std::string program = (BinDir() / "tovi").string();
-    return RunLogged(program, {program, "--help"}, {"QT_QPA_PLATFORM=offscreen"}, help, 20s) == 0
-        && help.find("--" + option) != std::string::npos;
-}
-
-void HostileWall::WriteSettings(const std::string& ini)
-{
-    std::ofstream(m_folder / "Tovi.ini", std::ios::binary) << ini;
-}
-
 std::string HostileWall::Log() const
 {
     std::ifstream in(m_dir / "program.log");

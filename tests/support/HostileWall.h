@@ -63,11 +63,6 @@ public:
     const std::string& Problem() const { return m_problem; }
     const std::filesystem::path& Folder() const { return m_folder; }
 
-    /// The built program's --help names this option.
-    static bool ProgramOffers(const std::string& option);
-    /// Tovi.ini of the folder, written before Start.
-    void WriteSettings(const std::string& ini);
-
     /// Starts the program on display with extra arguments after `--group Стена`; its output goes
     /// to Log(). Time zero of the timed cameras. The program's pid, or -1.
     pid_t Start(const std::string& display, const std::vector<std::string>& extraArgs);

@@ -1,10 +1,13 @@
 #include "tests/support/XDisplay.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <xcb/xcb.h>
+
+#include "tests/support/SpawnLogged.h"
 
 namespace tovi::test {
 namespace {
@@ -184,6 +187,14 @@ bool HasWindowManager(const std::string& display)
     const auto reply = Owned(xcb_get_property_reply(
         connection.c, xcb_get_property(connection.c, 0, root->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
     return reply && xcb_get_property_value_length(reply.get()) == 4;
+}
+
+bool PressKey(const std::string& display, const std::string& key)
+{
+    std::string output;
+    return RunLogged("/usr/bin/xdotool", {"xdotool", "key", key}, {"DISPLAY=" + display}, output,
+               std::chrono::seconds(10))
+        == 0;
 }
 
 bool WritePpm(const ScreenPixels& screen, const std::string& file)

@@ -35,6 +35,10 @@ std::vector<WindowBox> TopLevelWindows(const std::string& display, int screen = 
 /// A window manager runs on the display (it has set _NET_SUPPORTING_WM_CHECK on the root).
 bool HasWindowManager(const std::string& display);
 
+/// A key pressed and released as a keyboard would (xdotool's XTEST), to the focused window;
+/// key as xdotool names it ("F11"). True when xdotool ran.
+bool PressKey(const std::string& display, const std::string& key);
+
 /// The pixels as a binary PPM file (to look at after a failed check).
 bool WritePpm(const ScreenPixels& screen, const std::string& file);
 
