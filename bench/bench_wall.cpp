@@ -144,8 +144,11 @@ int main(int argc, char** argv)
         else
             std::snprintf(
                 requests, sizeof requests, "%s", after[i].streamOpen ? "stream open" : "stream ended");
-        std::printf("%-16s %12s %11.2f %9d  %s\n", after[i].kind.c_str(), requests, after[i].mostPerSecond,
-            after[i].connections, verdicts[i].c_str());
+        char back[48] = "";
+        if (after[i].comesBack)
+            std::snprintf(back, sizeof back, "; a picture %.1f s after ready", after[i].backAfter);
+        std::printf("%-16s %12s %11.2f %9d  %s%s\n", after[i].kind.c_str(), requests, after[i].mostPerSecond,
+            after[i].connections, verdicts[i].c_str(), back);
     }
     std::printf("program CPU %.3f s a second (%.0f%% of one core) over %.0f s; VmRSS %.1f MiB at %d s, %.1f "
                 "MiB at the "

@@ -134,6 +134,11 @@ TEST(Wall, SixteenCamerasUnderAWindowManagerForAMinute)
             EXPECT_LE(static_cast<double>(camera.requests), camera.mostPerSecond * seconds) << table;
             EXPECT_GE(camera.requests, camera.leastRequests) << table;
         }
+        if (camera.comesBack) {
+            EXPECT_GE(camera.backAfter, 0) << "no picture asked for since it was ready\n" << table;
+            EXPECT_LE(camera.backAfter, test::HostileWall::kLongestPauseSeconds)
+                << "asked again only after " << camera.backAfter << " s";
+        }
         if (camera.stream) {
             EXPECT_EQ(camera.connections, 1) << "the stream was reopened after the opening\n" << table;
             EXPECT_TRUE(camera.counted || camera.streamOpen) << "ffmpeg's one connection was closed\n"

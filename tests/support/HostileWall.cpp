@@ -200,10 +200,17 @@ HostileWall::HostileWall()
         // A rebooting camera: 503 until it is ready, then pictures.
         auto s = server();
         const auto jpeg = picture(0xE0C020);
+        m_rebootIndex = m_cameras.size();
         s->SetHandler([jpeg, this](const RecordedRequest&) {
-            return m_recovered ? ScriptedAnswer::Ok(*jpeg) : ScriptedAnswer::Status(503, "starting");
+            if (!m_recovered)
+                return ScriptedAnswer::Status(503, "starting");
+            if (m_rebootBack < 0)
+                m_rebootBack = std::chrono::duration<double>(Clock::now() - m_started - kRecoveredAt).count();
+            return ScriptedAnswer::Ok(*jpeg);
         });
-        add(with(live, "503 then good", 0xE0C020), std::move(s));
+        WallCamera reboot = with(live, "503 then good", 0xE0C020);
+        reboot.comesBack = true;
+        add(std::move(reboot), std::move(s));
     }
     {
         auto s = server();
@@ -211,7 +218,9 @@ HostileWall::HostileWall()
         m_downPort = s->Port();
         const auto jpeg = picture(0xC030C0);
         s->SetHandler([jpeg](const RecordedRequest&) { return ScriptedAnswer::Ok(*jpeg); });
-        add(with(live, "down 10 s", 0xC030C0), std::move(s));
+        WallCamera down = with(live, "down 10 s", 0xC030C0);
+        down.comesBack = true;
+        add(std::move(down), std::move(s));
     }
     {
         Camera tls;
@@ -413,7 +422,11 @@ void HostileWall::Timeline()
         return;
     auto back = std::make_unique<TestCameraServer>(m_downPort);
     const auto jpeg = std::make_shared<const std::string>(FlatJpeg(m_cameras[m_downIndex]->info.colour));
-    back->SetHandler([jpeg](const RecordedRequest&) { return ScriptedAnswer::Ok(*jpeg); });
+    back->SetHandler([jpeg, this](const RecordedRequest&) {
+        if (m_downBack < 0)
+            m_downBack = std::chrono::duration<double>(Clock::now() - m_started - kBackAt).count();
+        return ScriptedAnswer::Ok(*jpeg);
+    });
     std::lock_guard lock(m_mutex);
     m_cameras[m_downIndex]->server = std::move(back);
 }
@@ -449,7 +462,10 @@ std::vector<WallCamera> HostileWall::Cameras() const
             // Before it went down, and since it came back.
             info.requests += m_downRequestsBefore;
             info.connections += m_downConnectionsBefore;
+            info.backAfter = m_downBack;
         }
+        if (i == m_rebootIndex)
+            info.backAfter = m_rebootBack;
         if (camera.nginx && m_nginx)
             info.requests = m_nginx->RequestCount();
         if (camera.ffmpeg) {

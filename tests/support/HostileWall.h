@@ -37,6 +37,10 @@ struct WallCamera {
     int connections = 0;           ///< connections its server(s) accepted
     bool counted = true;           ///< false where the server cannot count (ffmpeg): see streamOpen
     bool streamOpen = false;       ///< ffmpeg's one connection is still open
+    /// A camera that comes back (503 until ready, down for 10 s), and the seconds from when it was
+    /// ready to its first request answered with a picture (negative while none was).
+    bool comesBack = false;
+    double backAfter = -1;
 };
 
 /// A group of sixteen cameras on 127.0.0.1, most of them hostile, and the program's own folder
@@ -53,6 +57,9 @@ public:
     static constexpr int kPictureHeight = 240;
     /// The screen's refresh rate the wall is paced by (Xvfb's).
     static constexpr double kRefreshHz = 60;
+    /// The longest pause after faults, and its spread: a camera that is ready again is asked
+    /// within this.
+    static constexpr double kLongestPauseSeconds = 10 * 1.2;
 
     HostileWall();
     ~HostileWall();
@@ -102,6 +109,9 @@ private:
     std::thread m_timeline;
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_recovered{false}; // the 503 camera answers with pictures
+    std::size_t m_rebootIndex = 0;
+    std::atomic<double> m_rebootBack{-1}; // seconds from ready to its first picture served
+    std::atomic<double> m_downBack{-1};
 };
 
 /// A tile's rectangle on the screen: x, y, width, height.
