@@ -104,12 +104,13 @@ TEST(Wall, SixteenCamerasUnderAWindowManagerForAMinute)
     EXPECT_EQ(viewer->width, kScreenWidth);
     EXPECT_EQ(viewer->height, kScreenHeight);
 
-    // Each tile's picture or banner, in pixels; the screen kept beside the test for a look.
-    test::WritePpm(*screen, "WallTest-screen.ppm");
+    // Each tile's picture or banner, in pixels; a screen that fails is kept beside the test.
     // The marks sit 3 to 10 pixels into each tile; the first column's tell the rows apart.
     const int tileHeight = test::TileHeight(*screen, viewer->x + 6, test::HostileWall::kSide);
+    if (tileHeight == 0)
+        test::WritePpm(*screen, "WallTest-screen.ppm");
     ASSERT_GT(tileHeight, kScreenHeight / test::HostileWall::kSide * 4 / 5)
-        << "no status mark in a tile's corner";
+        << "no status mark in a tile's corner (the screen is in WallTest-screen.ppm)";
     const int areaHeight = tileHeight * test::HostileWall::kSide;
     std::vector<std::int32_t> records(cameras.size());
     for (std::size_t i = 0; i < records.size(); ++i)
@@ -119,8 +120,10 @@ TEST(Wall, SixteenCamerasUnderAWindowManagerForAMinute)
     for (std::size_t i = 0; i < cameras.size(); ++i) {
         const QRect rect = layout.tiles[i].rect;
         const test::TileBox tile{viewer->x + rect.x(), viewer->y + rect.y(), rect.width(), rect.height()};
-        EXPECT_EQ(test::CheckTile(*screen, tile, cameras[i]), "")
-            << "tile " << i + 1 << ", " << cameras[i].kind;
+        const std::string wrong = test::CheckTile(*screen, tile, cameras[i]);
+        EXPECT_EQ(wrong, "") << "tile " << i + 1 << ", " << cameras[i].kind;
+        if (!wrong.empty() && test::WritePpm(*screen, "WallTest-screen.ppm"))
+            std::printf("the screen is in WallTest-screen.ppm\n");
     }
 
     // What each camera was asked: a broken one is not hammered, a good one is paced by the

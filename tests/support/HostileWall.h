@@ -44,7 +44,7 @@ struct WallCamera {
 };
 
 /// A group of sixteen cameras on 127.0.0.1, most of them hostile, and the program's own folder
-/// (a copy of build/bin/tovi with Tovi.cdb, Tovi.tdb and Tovi.ini naming them as one group):
+/// (a copy of build/bin/tovi with Tovi.cdb and Tovi.tdb naming them as one group):
 /// good, changing, slow, 503 for a while then good, down for 10 s then back, self-signed TLS
 /// (nginx), cut short, reset mid-body, cut at a restart marker and closed with FF D9, 401, 404,
 /// hanging, MJPEG as ffmpeg's listener sends it, as VLC sends it, a standard stream, a stream
