@@ -93,14 +93,14 @@ int main(int argc, char** argv)
             manager.Running() ? "" : "openbox did not start; ", wall.Problem().c_str());
         return 1;
     }
-    const pid_t pid = wall.Start(xvfb.Display(), {"--fullscreen", "--reconnect"});
+    const pid_t pid = wall.Start(xvfb.Display(), {"--fullscreen", "--screen", "1", "--reconnect"});
     if (pid <= 0) {
         std::printf("the program did not start\n");
         return 1;
     }
-    std::printf(
-        "wall 4x4 on Xvfb %dx%d with openbox, --fullscreen --reconnect, %d s (the first %d s left out of "
-        "the rates); %u cores\n",
+    std::printf("wall 4x4 on Xvfb %dx%d with openbox, --fullscreen --screen 1 --reconnect, %d s (the first "
+                "%d s left out of "
+                "the rates); %u cores\n",
         kWidth, kHeight, seconds, kWarmUpSeconds, std::thread::hardware_concurrency());
     std::fflush(stdout);
 

@@ -1,5 +1,5 @@
 // Two walls on two monitors, as the README's two autostart lines start them: two copies of the
-// program from one folder, each `--group ... --fullscreen --screen N`, on an Xvfb of two screens.
+// program from one folder, each `--group ... --fullscreen --screen N --reconnect`, on an Xvfb of two screens.
 // Each viewer must fill its own screen with its own group's pictures.
 #include <chrono>
 #include <csignal>
@@ -96,7 +96,7 @@ TEST(TwoWalls, EachFillsItsOwnScreen)
     std::vector<pid_t> pids;
     for (std::size_t i = 0; i < walls.size(); ++i) {
         pids.push_back(test::StartProgram(folder, xvfb.Display(), dir / "runtime",
-            {"--group", walls[i].groupArg, "--fullscreen", "--screen", std::to_string(i + 1)},
+            {"--group", walls[i].groupArg, "--fullscreen", "--screen", std::to_string(i + 1), "--reconnect"},
             (dir / ("wall" + std::to_string(i + 1) + ".log")).string()));
         ASSERT_GT(pids.back(), 0);
     }

@@ -1,9 +1,10 @@
 // The program left running as a wall, as users run it: a copy of build/bin/tovi with its own
-// folder, `--group ... --fullscreen` with reconnect on, under Xvfb with a window manager, on a
-// 4x4 group of real loopback cameras, most of them hostile. What each tile shows is read from the
-// X server's screen, what each camera was asked is counted at its server, and the program's
-// resident size is sampled from /proc while it runs. Half-way F11 leaves full screen and, a few
-// seconds later, goes back: the manager places the window each time, and no tile may restart.
+// folder, `--group ... --fullscreen --screen 1 --reconnect` as the README starts a wall, under
+// Xvfb with a window manager, on a 4x4 group of real loopback cameras, most of them hostile. What
+// each tile shows is read from the X server's screen, what each camera was asked is counted at
+// its server, and the program's resident size is sampled from /proc while it runs. Half-way F11
+// leaves full screen and, a few seconds later, goes back: the manager places the window each
+// time, and no tile may restart.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -69,7 +70,7 @@ TEST(Wall, SixteenCamerasUnderAWindowManagerForAMinute)
 
     test::HostileWall wall;
     ASSERT_EQ(wall.Problem(), "");
-    const pid_t pid = wall.Start(xvfb.Display(), {"--fullscreen", "--reconnect"});
+    const pid_t pid = wall.Start(xvfb.Display(), {"--fullscreen", "--screen", "1", "--reconnect"});
     ASSERT_GT(pid, 0);
 
     // The resident size once a second; the screen and the counts just before the end.
