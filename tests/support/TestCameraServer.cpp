@@ -197,18 +197,23 @@ ScriptedAnswer ScriptedAnswer::Stream(const std::vector<std::string>& pictures, 
     answer.chunked = deviation == D::Chunked;
     const std::string eol = deviation == D::BareLf ? "\n" : "\r\n";
     const bool lengths = deviation != D::NoLength && deviation != D::BoundaryInPicture;
+    if (deviation == D::Vlc) {
+        answer.headers.emplace_back("Content-Type", "application/octet-stream");
+        for (const std::string& picture : pictures)
+            answer.streamPieces.push_back(
+                "\r\n--7b3cc56e5f51db803f790dad720ed50a\r\nContent-Type: image/jpeg\r\n"
+                "Content-Length: "
+                + std::to_string(picture.size()) + "\r\n\r\n" + picture);
+        return answer;
+    }
     if (deviation == D::DashedDeclared)
         answer.headers.emplace_back("Content-Type", "multipart/x-mixed-replace; boundary=--frame");
     else if (deviation == D::Quoted)
         answer.headers.emplace_back("Content-Type", "multipart/x-mixed-replace; boundary=\"frame\"");
-    else if (deviation == D::Vlc)
-        answer.headers.emplace_back("Content-Type", "application/octet-stream");
     else if (deviation != D::NoContentType)
         answer.headers.emplace_back("Content-Type", "multipart/x-mixed-replace;boundary=frame");
     auto part = [&](const std::string& body, const std::string& type, bool first) {
         std::string out;
-        if (deviation == D::Vlc)
-            out += eol;
         if (!(first && deviation == D::NoFirstBoundary))
             out += "--frame" + eol;
         if (deviation != D::NoPartHeaders) {
@@ -217,9 +222,7 @@ ScriptedAnswer ScriptedAnswer::Stream(const std::vector<std::string>& pictures, 
                 out += "Content-Length: " + std::to_string(body.size()) + eol;
             out += eol;
         }
-        out += body;
-        if (deviation != D::Vlc)
-            out += eol;
+        out += body + eol;
         if (deviation == D::BlankLines)
             out += eol + eol;
         return out;
