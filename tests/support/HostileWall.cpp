@@ -18,7 +18,6 @@
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/SpawnLogged.h"
 #include "tests/support/TestCameraServer.h"
-#include "tests/support/TestPaths.h"
 #include "tests/support/XDisplay.h"
 
 namespace tovi::test {
@@ -47,9 +46,9 @@ std::string Text(const Bytes& bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::string FlatJpeg(std::uint32_t colour)
+std::string WallJpeg(std::uint32_t colour)
 {
-    return Text(test::FlatJpeg(colour, HostileWall::kPictureWidth, HostileWall::kPictureHeight));
+    return Text(FlatJpeg(colour, HostileWall::kPictureWidth, HostileWall::kPictureHeight));
 }
 
 // A picture with restart markers, cut just before the marker after its first quarter and closed
@@ -141,7 +140,7 @@ HostileWall::HostileWall()
     fs::permissions(m_runtime, fs::perms::owner_all);
 
     const auto picture
-        = [](std::uint32_t colour) { return std::make_shared<const std::string>(FlatJpeg(colour)); };
+        = [](std::uint32_t colour) { return std::make_shared<const std::string>(WallJpeg(colour)); };
     const auto server = [] { return std::make_unique<TestCameraServer>(); };
     const auto add
         = [this](WallCamera info, std::unique_ptr<TestCameraServer> s, std::string path = "snap.jpg") {
@@ -290,7 +289,7 @@ HostileWall::HostileWall()
     }
     const auto streamCamera = [&](std::string kind, std::uint32_t colour, StreamDeviation deviation) {
         auto s = server();
-        const ScriptedAnswer answer = ScriptedAnswer::Stream({FlatJpeg(colour), FlatJpeg(colour ^ 0x040404)},
+        const ScriptedAnswer answer = ScriptedAnswer::Stream({WallJpeg(colour), WallJpeg(colour ^ 0x040404)},
             deviation, std::chrono::milliseconds(1000 / kStreamFps));
         s->SetHandler([answer](const RecordedRequest&) { return answer; });
         WallCamera info = with(live, std::move(kind), colour);
@@ -303,7 +302,7 @@ HostileWall::HostileWall()
     {
         // Ten parts, then the stream ends; the camera then refuses until the run's end.
         auto s = server();
-        std::vector<std::string> parts(kEndingStreamParts, FlatJpeg(0xA0A0F0));
+        std::vector<std::string> parts(kEndingStreamParts, WallJpeg(0xA0A0F0));
         s->QueueAnswer(ScriptedAnswer::Stream(parts, StreamDeviation::Standard, 100ms, true));
         s->SetHandler([](const RecordedRequest&) { return ScriptedAnswer::Status(503, "stream gone"); });
         WallCamera ending = with(broken, "stream ends", 0xA0A0F0);
@@ -363,7 +362,7 @@ bool HostileWall::StartNginx()
         if (camera->nginx)
             tls = camera.get();
     }
-    std::ofstream(site / tls->path, std::ios::binary) << FlatJpeg(tls->info.colour);
+    std::ofstream(site / tls->path, std::ios::binary) << WallJpeg(tls->info.colour);
     NginxFixture::Extra extra;
     extra.listen = " ssl";
     extra.server = "    ssl_certificate " + (certs / "camera.pem").string() + ";\n    ssl_certificate_key "
@@ -421,7 +420,7 @@ void HostileWall::Timeline()
     if (!waitUntil(kBackAt))
         return;
     auto back = std::make_unique<TestCameraServer>(m_downPort);
-    const auto jpeg = std::make_shared<const std::string>(FlatJpeg(m_cameras[m_downIndex]->info.colour));
+    const auto jpeg = std::make_shared<const std::string>(WallJpeg(m_cameras[m_downIndex]->info.colour));
     back->SetHandler([jpeg, this](const RecordedRequest&) {
         if (m_downBack < 0)
             m_downBack = std::chrono::duration<double>(Clock::now() - m_started - kBackAt).count();
