@@ -1,5 +1,6 @@
 #include "capture/CycleVerdict.h"
 
+#include "platform/net/HttpClient.h"
 #include "platform/ui/StringTable.h"
 #include "res/Numbers.h"
 
@@ -30,9 +31,9 @@ QString StatusText(long status)
 
 } // namespace
 
-CycleVerdict JudgeCycle(const HttpResponse& response, bool bodyIsPicture, bool reconnect)
+CycleVerdict JudgeCycle(const HttpResponse& response, CycleBody body, bool reconnect)
 {
-    if (bodyIsPicture)
+    if (body == CycleBody::Picture)
         return {};
     if (response.failure == HttpFailure::RedirectLoop)
         return Fault(LoadString(str::RedirectLoop));
@@ -46,6 +47,8 @@ CycleVerdict JudgeCycle(const HttpResponse& response, bool bodyIsPicture, bool r
             return CycleVerdict{CycleVerdict::Kind::NoConnection, {}};
         return Fault(LoadString(str::TransferBroken));
     }
+    if (body == CycleBody::Damaged)
+        return Fault(LoadString(str::FrameDamaged));
     return Fault(LoadString(str::NotJpeg));
 }
 
