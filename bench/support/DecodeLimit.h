@@ -40,6 +40,19 @@ struct DecodeLimit {
 DecodeLimit FastestCoveringDecode(
     const std::vector<std::vector<std::uint8_t>>& pictures, QSize cover, int rounds = 3);
 
+/// The least work a picture shown needs, each part timed alone on the same pictures: the
+/// decode at the covering scale, one bilinear stretch of that to the destination (none when
+/// the decode already has its size) and one copy of the destination's pixels (as into the
+/// X server's memory). CPU ms of one thread per picture.
+struct ShownLimit {
+    DecodeLimit decode;
+    double stretchMs = 0;
+    double copyMs = 0;
+    double Ms() const { return decode.ms + stretchMs + copyMs; }
+};
+ShownLimit LimitPerShown(
+    const std::vector<std::vector<std::uint8_t>>& pictures, const QRect& tile, int rounds = 3);
+
 /// The cover a picture needs in a tile (whole picture, no zoom), as the worker works it out.
 QSize TileCover(const QRect& tile, QSize picture);
 
