@@ -509,5 +509,9 @@ Access denied!</translation>
         <source>Язык интерфейса</source>
         <translation>Interface language</translation>
     </message>
+    <message>
+        <source>Выход из полноэкранного режима, к сетке группы или из просмотра</source>
+        <translation>Leave full screen, go back to the group&apos;s grid, or close the viewer</translation>
+    </message>
 </context>
 </TS>
