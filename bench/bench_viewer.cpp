@@ -293,6 +293,7 @@ struct Reading {
     ThreadCpu threads;
     std::vector<double> downloads;
     std::vector<double> shown;
+    std::vector<double> puts;
 };
 
 struct ChildRun {
@@ -332,6 +333,7 @@ struct ChildRun {
         return (end.threads.others - start.threads.others) * 1000.0 / Seconds();
     }
     double TileShown(std::size_t tile) const { return (end.shown[tile] - start.shown[tile]) / Seconds(); }
+    double TilePuts(std::size_t tile) const { return (end.puts[tile] - start.puts[tile]) / Seconds(); }
     double TileDownloads(std::size_t tile) const
     {
         return (end.downloads[tile] - start.downloads[tile]) / Seconds();
@@ -367,6 +369,8 @@ Reading Read(const World& world, const Side& side, pid_t pid)
     reading.downloads = side.downloads ? side.downloads() : std::vector<double>{};
     for (std::uint64_t shown : world.watch->Shown())
         reading.shown.push_back(static_cast<double>(shown));
+    for (std::uint64_t puts : world.watch->Puts())
+        reading.puts.push_back(static_cast<double>(puts));
     reading.downloads.resize(reading.shown.size(), 0);
     return reading;
 }
@@ -761,14 +765,16 @@ void PrintDetails(const QString& name, const std::vector<ChildRun>& tovi, const 
     const auto perSecond = [](const ChildRun& r) { return r.MsPerSecond(); };
     std::printf(
         "  info %s: tovi UI %.1f workers %.1f others %.1f X %.1f = %.1f ms/s; plain UI %.1f others %.1f "
-        "X %.1f = %.1f ms/s; shown per tile tovi %s/s plain %s/s; dl per tile tovi %s/s plain %s/s%s%s; load "
+        "X %.1f = %.1f ms/s; shown per tile tovi %s/s plain %s/s; dl per tile tovi %s/s plain %s/s; X puts "
+        "per tile tovi %s/s plain %s/s%s%s; load "
         "%s\n",
         qPrintable(name), MedianOf(tovi, ui), MedianOf(tovi, workers), MedianOf(tovi, others),
         MedianOf(tovi, xserver), MedianOf(tovi, perSecond), MedianOf(plain, ui), MedianOf(plain, others),
         MedianOf(plain, xserver), MedianOf(plain, perSecond), qPrintable(PerTile(tovi, &ChildRun::TileShown)),
         qPrintable(PerTile(plain, &ChildRun::TileShown)), qPrintable(PerTile(tovi, &ChildRun::TileDownloads)),
-        qPrintable(PerTile(plain, &ChildRun::TileDownloads)), limit.isEmpty() ? "" : "; limit ",
-        qPrintable(limit), qPrintable(LoadAverage()));
+        qPrintable(PerTile(plain, &ChildRun::TileDownloads)), qPrintable(PerTile(tovi, &ChildRun::TilePuts)),
+        qPrintable(PerTile(plain, &ChildRun::TilePuts)), limit.isEmpty() ? "" : "; limit ", qPrintable(limit),
+        qPrintable(LoadAverage()));
     QStringList tiles;
     for (const QRect& r : tovi.front().tiles)
         tiles.push_back(QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));

@@ -136,6 +136,7 @@ void ScreenWatch::Watch(const Window& window, const std::vector<QRect>& tiles)
     m_tiles = tiles;
     m_stamps.assign(tiles.size(), -1);
     m_shown.assign(tiles.size(), 0);
+    m_puts.assign(tiles.size(), 0);
     m_arrivals.clear();
     m_origin = window.geometry.topLeft();
     m_damage = xcb_generate_id(m_connection);
@@ -158,6 +159,12 @@ std::vector<std::uint64_t> ScreenWatch::Shown() const
 {
     std::lock_guard lock(m_mutex);
     return m_shown;
+}
+
+std::vector<std::uint64_t> ScreenWatch::Puts() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_puts;
 }
 
 std::vector<ScreenWatch::Arrival> ScreenWatch::Arrivals() const
@@ -185,9 +192,14 @@ void ScreenWatch::Run()
                     = QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height)
                           .translated(m_origin);
                 std::lock_guard lock(m_mutex);
-                if (notify->damage == m_damage)
-                    for (std::size_t i = 0; i < m_tiles.size() && i < touched.size(); ++i)
-                        touched[i] = touched[i] || area.intersects(m_tiles[i]);
+                if (notify->damage == m_damage) {
+                    for (std::size_t i = 0; i < m_tiles.size() && i < touched.size(); ++i) {
+                        if (area.intersects(m_tiles[i])) {
+                            touched[i] = true;
+                            ++m_puts[i];
+                        }
+                    }
+                }
             }
             std::free(event);
         }

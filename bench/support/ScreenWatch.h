@@ -50,6 +50,8 @@ public:
     void Watch(const Window& window, const std::vector<QRect>& tiles);
     void StopWatching();
     std::vector<std::uint64_t> Shown() const;
+    /// Per tile, the pixels handed to the X server there (one per rectangle drawn).
+    std::vector<std::uint64_t> Puts() const;
     std::vector<Arrival> Arrivals() const;
 
 private:
@@ -66,6 +68,7 @@ private:
     std::vector<QRect> m_tiles;
     std::vector<int> m_stamps;
     std::vector<std::uint64_t> m_shown;
+    std::vector<std::uint64_t> m_puts;
     std::vector<Arrival> m_arrivals;
     std::thread m_thread;
 };
