@@ -1116,6 +1116,17 @@ int main(int argc, char** argv)
             if (wanted(QStringLiteral("wall 4x4 1280x720 %1fps cores %2").arg(kWallFps).arg(cores)))
                 RunWallCase(cores, bench);
     });
+    // What the decoder's smooth chroma upsampling (an enlarged picture's) costs over the fast one.
+    for (const QSize picture : {QSize(640, 480), QSize(1280, 720), QSize(1920, 1080)}) {
+        const QString name = QStringLiteral("quality %1x%2").arg(picture.width()).arg(picture.height());
+        if (!wanted(name))
+            continue;
+        const auto [fast, smooth] = UpsamplingCost(site.Pictures(picture, 1));
+        std::printf("%s: decode 1/1 fast upsampling %.2f ms, smooth %.2f ms (%+.1f%%); load %s\n",
+            qPrintable(name), fast, smooth, fast > 0 ? (smooth / fast - 1) * 100 : 0,
+            qPrintable(LoadAverage()));
+        std::fflush(stdout);
+    }
     // A high-density screen: the same logical window at a pixel ratio on a screen of as many
     // device pixels, an X server of its own.
     for (const double ratio : {2.0, 1.5}) {

@@ -51,7 +51,7 @@ QSize ScaledDecoder::PictureSize(std::span<const std::uint8_t> jpeg)
     return {width, height};
 }
 
-bool ScaledDecoder::Decode(std::span<const std::uint8_t> jpeg, JpegScale scale)
+bool ScaledDecoder::Decode(std::span<const std::uint8_t> jpeg, JpegScale scale, bool fastUpsample)
 {
     const QSize picture = PictureSize(jpeg);
     if (picture.isEmpty())
@@ -62,8 +62,26 @@ bool ScaledDecoder::Decode(std::span<const std::uint8_t> jpeg, JpegScale scale)
     const int format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
     return tjDecompress2(m_handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), m_image.bits(),
                out.width(), static_cast<int>(m_image.bytesPerLine()), out.height(), format,
-               TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE)
+               TJFLAG_FASTDCT | (fastUpsample ? TJFLAG_FASTUPSAMPLE : 0))
         == 0;
+}
+
+std::pair<double, double> UpsamplingCost(const std::vector<std::vector<std::uint8_t>>& pictures, int rounds)
+{
+    ScaledDecoder decoder;
+    std::pair<double, double> ms{
+        std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    // Interleaved, so that a busy moment of the machine falls on both alike.
+    for (int round = 0; round < rounds; ++round) {
+        for (const bool fast : {true, false}) {
+            const double start = ThreadCpuMs();
+            for (const auto& jpeg : pictures)
+                decoder.Decode(jpeg, {1, 1}, fast);
+            const double each = (ThreadCpuMs() - start) / static_cast<double>(pictures.size());
+            (fast ? ms.first : ms.second) = std::min(fast ? ms.first : ms.second, each);
+        }
+    }
+    return ms;
 }
 
 DecodeLimit FastestCoveringDecode(
