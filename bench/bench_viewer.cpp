@@ -993,11 +993,43 @@ void Pin(pid_t pid, const QString& cores)
         sched_setaffinity(tid.toInt(), sizeof set, &set);
 }
 
+/// Idle jiffies of each core so far (/proc/stat).
+std::vector<double> CoreIdle()
+{
+    std::vector<double> idle;
+    QFile file(QStringLiteral("/proc/stat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return idle;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() > 5 && words[0].startsWith("cpu") && words[0].size() > 3)
+            idle.push_back(words[4].toDouble() + words[5].toDouble());
+    }
+    return idle;
+}
+
+/// The cores the machine's other work left most idle over a second, as a taskset list: a
+/// small machine has its cores to itself.
+QString IdlestCores(int count)
+{
+    const std::vector<double> before = CoreIdle();
+    SleepMs(1000);
+    const std::vector<double> after = CoreIdle();
+    std::vector<std::pair<double, int>> idle;
+    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
+        idle.emplace_back(after[i] - before[i], static_cast<int>(i));
+    std::sort(idle.rbegin(), idle.rend());
+    QStringList list;
+    for (int i = 0; i < count && i < static_cast<int>(idle.size()); ++i)
+        list.push_back(QString::number(idle[static_cast<std::size_t>(i)].second));
+    return list.isEmpty() ? QStringLiteral("0") : list.join(u',');
+}
+
 void RunWallCase(int cores, Bench& bench)
 {
     const QSize picture(1280, 720);
     const QString name = QStringLiteral("wall 4x4 1280x720 %1fps cores %2").arg(kWallFps).arg(cores);
-    const QString list = cores == 1 ? QStringLiteral("0") : QStringLiteral("0-%1").arg(cores - 1);
+    const QString list = IdlestCores(cores);
     std::vector<std::string> paths, urls;
     for (int camera = 1; camera <= 16; ++camera) {
         bench.site.Pictures(picture, camera);
@@ -1025,6 +1057,7 @@ void RunWallCase(int cores, Bench& bench)
     std::printf("%s: tovi %.1f shown/s %.0f%% busy; plain %.1f shown/s %.0f%% busy\n", qPrintable(name),
         MedianOf(toviRuns, shown), MedianOf(toviRuns, busy), MedianOf(plainRuns, shown),
         MedianOf(plainRuns, busy));
+    std::printf("  info %s: pinned to core(s) %s, the X server too\n", qPrintable(name), qPrintable(list));
     PrintDetails(name, toviRuns, plainRuns, {});
 }
 

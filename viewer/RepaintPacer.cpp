@@ -10,6 +10,12 @@
 #include "platform/image/DrawingSurface.h"
 
 namespace tovi {
+namespace {
+
+// How many refresh intervals a mark or text alone waits for a picture to carry it.
+constexpr int kMarkHoldIntervals = 6;
+
+} // namespace
 
 RepaintPacer::RepaintPacer(QWidget& window, std::function<std::vector<QRect>()> tiles)
     : m_window(window)
@@ -51,17 +57,19 @@ void RepaintPacer::Changed()
             sinceUs = std::max(sinceUs, since(m_tileClocks[i].lastRepaint));
         }
     }
-    // A mark or text alone waits one interval for the picture that usually follows it, so that
-    // both reach the screen in one repaint instead of two.
+    // A mark or text alone waits a few intervals for the picture that usually follows it (a
+    // paced camera holds the request's red mark for its interval), so that both reach the screen
+    // in one repaint instead of two; a mark back to its shown colour by then is not repainted.
     if (!picture) {
         if (!m_pTimer->isActive())
-            m_pTimer->start(std::chrono::milliseconds(intervalUs / 1000));
+            m_pTimer->start(std::chrono::milliseconds(kMarkHoldIntervals * intervalUs / 1000));
         return;
     }
+    const auto wait = std::chrono::milliseconds((intervalUs - sinceUs) / 1000);
     if (sinceUs >= intervalUs)
         RepaintChanged();
-    else if (!m_pTimer->isActive())
-        m_pTimer->start(std::chrono::milliseconds((intervalUs - sinceUs) / 1000));
+    else if (!m_pTimer->isActive() || m_pTimer->remainingTimeAsDuration() > wait)
+        m_pTimer->start(wait);
 }
 
 void RepaintPacer::RepaintChanged()
