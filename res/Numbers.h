@@ -153,6 +153,7 @@ inline constexpr int CertificateOther = 32939; // "Не удалось уста�
 inline constexpr int PinnedKeyLabel = 32940;  // "Ключ сертификата"
 inline constexpr int PinnedKeyForget = 32941; // "Забыть"
 inline constexpr int PinnedKeyNone = 32942;   // "не запомнен"
+inline constexpr int PinnedKeyCopy = 32943;   // "Копировать"
 inline constexpr int NoTempFolder = 32910; // "Не удалось создать временную папку"
 
 // Tooltips of the viewer's buttons the table above does not name, and the about dialog's folder.
@@ -186,7 +187,8 @@ inline constexpr int RedirectLoop = 32973;   // "слишком много пе�
 inline constexpr int TransferBroken = 32974; // "передача прервана"
 inline constexpr int FrameSaved = 32975;     // "Кадр сохранён: %s"
 inline constexpr int NoFrameYet = 32976; // "Кадр не сохранён: камера ещё не прислала кадр"
-inline constexpr int FramesSaved = 32977; // "Сохранено кадров: %d в %s"
+inline constexpr int FramesSaved = 32977;  // "Сохранено кадров: %d в %s"
+inline constexpr int FrameDamaged = 32988; // "кадр повреждён"
 
 // The group grid, full screen and the viewer's keys.
 inline constexpr int Grid = 33000;           // "Сетка группы"
@@ -197,5 +199,6 @@ inline constexpr int KeySpace = 33004;       // "Пробел"
 inline constexpr int CamerasLeftOut = 33005; // "не показано камер: %1"
 inline constexpr int Leave = 33006; // "Выход из полноэкранного режима, к сетке группы или из просмотра"
 inline constexpr int InterfaceLanguage = 33030; // "Язык интерфейса"
+inline constexpr int EmptyTreeHint = 33040; // "Чтобы добавить камеру, нажмите %1"
 
 } // namespace tovi::str

@@ -74,6 +74,7 @@ constexpr std::array kTable{
     Entry{str::PinnedKeyLabel, u"Ключ сертификата"},
     Entry{str::PinnedKeyForget, u"Забыть"},
     Entry{str::PinnedKeyNone, u"не запомнен"},
+    Entry{str::PinnedKeyCopy, u"Копировать"},
     Entry{str::ViewSettings, u"Параметры просмотра"},
     Entry{str::Reconnect, u"Переподключаться к камере"},
     Entry{str::FrameCap, u"Не чаще %d кадров в секунду"},
@@ -92,6 +93,7 @@ constexpr std::array kTable{
     Entry{str::FrameSaved, u"Кадр сохранён: %s"},
     Entry{str::NoFrameYet, u"Кадр не сохранён: камера ещё не прислала кадр"},
     Entry{str::FramesSaved, u"Сохранено кадров: %d в %s"},
+    Entry{str::FrameDamaged, u"кадр повреждён"},
     Entry{str::Grid, u"Сетка группы"},
     Entry{str::FullScreen, u"Во весь экран"},
     Entry{str::ShowGroup, u"Показать группу"},
@@ -100,6 +102,7 @@ constexpr std::array kTable{
     Entry{str::CamerasLeftOut, u"не показано камер: %1"},
     Entry{str::Leave, u"Выход из полноэкранного режима, к сетке группы или из просмотра"},
     Entry{str::InterfaceLanguage, u"Язык интерфейса"},
+    Entry{str::EmptyTreeHint, u"Чтобы добавить камеру, нажмите %1"},
 };
 
 static_assert(

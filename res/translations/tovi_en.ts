@@ -513,5 +513,17 @@ Access denied!</translation>
         <source>Выход из полноэкранного режима, к сетке группы или из просмотра</source>
         <translation>Leave full screen, go back to the group&apos;s grid, or close the viewer</translation>
     </message>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Чтобы добавить камеру, нажмите %1</source>
+        <translation>To add a camera, press %1</translation>
+    </message>
+    <message>
+        <source>кадр повреждён</source>
+        <translation>picture damaged</translation>
+    </message>
 </context>
 </TS>
