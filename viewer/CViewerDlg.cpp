@@ -416,7 +416,9 @@ void CViewerDlg::OnSnapshot()
 
 void CViewerDlg::ShowSaveNotice(const SaveNotice& notice)
 {
-    if (notice.file.isEmpty())
+    if (notice.file.isEmpty() && notice.error && notice.error != std::errc::no_such_file_or_directory)
+        ReportSaveFailure(notice.error);
+    else if (notice.file.isEmpty())
         m_pNotice->ShowFor(LoadString(str::NoFrameYet));
     else if (notice.snapshot)
         m_pNotice->ShowFor(FormatString(str::FrameSaved, {notice.file}));

@@ -510,6 +510,10 @@ Access denied!</translation>
         <translation>Interface language</translation>
     </message>
     <message>
+        <source>Выход из полноэкранного режима, к сетке группы или из просмотра</source>
+        <translation>Leave full screen, go back to the group&apos;s grid, or close the viewer</translation>
+    </message>
+    <message>
         <source>Копировать</source>
         <translation>Copy</translation>
     </message>
@@ -518,8 +522,8 @@ Access denied!</translation>
         <translation>To add a camera, press %1</translation>
     </message>
     <message>
-        <source>Выход из полноэкранного режима, к сетке группы или из просмотра</source>
-        <translation>Leave full screen, go back to the group&apos;s grid, or close the viewer</translation>
+        <source>кадр повреждён</source>
+        <translation>picture damaged</translation>
     </message>
 </context>
 </TS>
