@@ -49,6 +49,27 @@ CycleVerdict JudgeCycle(const HttpResponse& response, bool bodyIsPicture, bool r
     return Fault(LoadString(str::NotJpeg));
 }
 
+CycleVerdict JudgeStream(StreamFault fault)
+{
+    switch (fault) {
+    case StreamFault::None:
+        break;
+    case StreamFault::WrongBoundary:
+        return Fault(LoadString(str::StreamWrongBoundary));
+    case StreamFault::NoBoundary:
+        return Fault(LoadString(str::StreamNoBoundary));
+    case StreamFault::NotPictures:
+        return Fault(LoadString(str::StreamNotPictures));
+    case StreamFault::PartNeverEnds:
+        return Fault(LoadString(str::StreamPartNeverEnds));
+    case StreamFault::EndlessHeaderLine:
+        return Fault(LoadString(str::StreamEndlessHeader));
+    case StreamFault::PartTooLarge:
+        return Fault(LoadString(str::BodyTooLarge));
+    }
+    return {};
+}
+
 QString ElapsedText(std::chrono::milliseconds elapsed)
 {
     const long long total = std::max<long long>(0, elapsed.count() / 1000);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/net/HttpClient.h"
+#include "platform/net/MjpegParser.h"
 
 namespace tovi {
 
@@ -22,6 +23,9 @@ struct CycleVerdict {
 /// Judges a download: whether its body decoded as a picture and what came back. With
 /// reconnect off a broken transfer is a fault like any other answer that is not a picture.
 CycleVerdict JudgeCycle(const HttpResponse& response, bool bodyIsPicture, bool reconnect);
+
+/// A broken stream as a fault: the stream's reason for the banner (StreamFault::None: a picture).
+CycleVerdict JudgeStream(StreamFault fault);
 
 /// "0:42", "12:05", "1:02:03".
 QString ElapsedText(std::chrono::milliseconds elapsed);
