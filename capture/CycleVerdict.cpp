@@ -36,6 +36,9 @@ CycleVerdict JudgeCycle(const HttpResponse& response, bool bodyIsPicture, bool r
         return {};
     if (response.failure == HttpFailure::RedirectLoop)
         return Fault(LoadString(str::RedirectLoop));
+    // Refused, not lost: asked for again only after the pause.
+    if (response.failure == HttpFailure::TooLarge)
+        return Fault(LoadString(str::BodyTooLarge));
     if (response.outcome == HttpOutcome::NoResponse)
         return CycleVerdict{CycleVerdict::Kind::NoConnection, {}};
     if (response.status >= 300)

@@ -56,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, JudgeCycleTest,
             QStringLiteral("передача прервана")},
         CycleCase{
             "BrokenReconnectOn", Answer(200, HttpFailure::TimedOut), false, true, Kind::NoConnection, {}},
-        CycleCase{"NoAnswer", HttpResponse{}, false, true, Kind::NoConnection, {}}),
+        CycleCase{"NoAnswer", HttpResponse{}, false, true, Kind::NoConnection, {}},
+        CycleCase{"OverTheCap", Answer(200, HttpFailure::TooLarge), false, true, Kind::Fault,
+            QStringLiteral("кадр больше допустимого размера")}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(JudgeStream, ABrokenStreamIsAFaultWithItsOwnReason)
