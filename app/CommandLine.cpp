@@ -17,8 +17,11 @@ constexpr std::array kOptions{
     CommandLineOption{"group", "NAME", "Open the viewer on a grid of this group's cameras."},
     CommandLineOption{"fullscreen", nullptr, "Open the viewer full screen."},
     CommandLineOption{"screen", "N", "Open the viewer on screen N (1 is the first)."},
+    CommandLineOption{"reconnect", nullptr,
+        "Keep asking a camera that stops answering, for this run, whatever View/Reconnect of Tovi.ini "
+        "holds (the file is not changed)."},
     CommandLineOption{"lang", "ru|en",
-        "Show the interface in Russian (ru) or English (en). Without it the setting General/Language of "
+        "Show the interface in Russian (ru) or English (en). Without it the setting Interface/Language of "
         "Tovi.ini is used, and Russian without that; the system's language is never used."},
 };
 
@@ -87,6 +90,7 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine& out, QString& m
     out.strCamera = parser.value(QStringLiteral("camera"));
     out.strGroup = parser.value(QStringLiteral("group"));
     out.bFullScreen = parser.isSet(QStringLiteral("fullscreen"));
+    out.bReconnect = parser.isSet(QStringLiteral("reconnect"));
     if (parser.isSet(QStringLiteral("camera")) && out.strCamera.isEmpty()) {
         message = QStringLiteral("The camera name is empty.");
         return false;

@@ -15,6 +15,7 @@ struct CommandLine {
     QString strGroup;         // --group: open the viewer on this group's grid
     bool bFullScreen = false; // --fullscreen
     int nScreen = 0;          // --screen, from 1; 0: not given
+    bool bReconnect = false;  // --reconnect: reconnect on for this run
     QString language;         // --lang: "ru" or "en"; empty when not given
 };
 

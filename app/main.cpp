@@ -8,6 +8,7 @@
 #include "app/CToviApp.h"
 #include "app/CommandLine.h"
 #include "platform/system/TempFolder.h"
+#include "platform/system/ViewSettings.h"
 
 int main(int argc, char** argv)
 {
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
     // The tiles' files live in this run's own folder. It is made before the application object
     // so that it goes after it: capture workers still finishing a download are ended when the
     // application goes, and only then is their folder removed.
+    if (commandLine.bReconnect)
+        tovi::ViewSettings::SetReconnectForRun(true);
     const tovi::TempFolder tempFolder;
     QApplication application(qtArgc, qtArgv);
     tovi::TreeWindowEnvironment env;

@@ -9,12 +9,29 @@
 #include <QString>
 
 #include "capture/BackOff.h"
-#include "platform/net/HttpClient.h"
 #include "platform/system/LocalTime.h"
 #include "platform/system/ViewSettings.h"
 #include "platform/ui/WorkerPrompt.h"
 
 namespace tovi {
+
+struct HttpLimits;
+
+/// An HttpLimits held by value, so that the layers above capture, which set up workers but never
+/// download, need no network header: tests write `env.httpLimits->stallTime = 2s`.
+class HeldHttpLimits final {
+public:
+    HeldHttpLimits(); ///< the real limits
+    HeldHttpLimits(const HeldHttpLimits& other);
+    HeldHttpLimits& operator=(const HeldHttpLimits& other);
+    ~HeldHttpLimits();
+
+    HttpLimits* operator->() { return m_limits.get(); }
+    const HttpLimits& operator*() const { return *m_limits; }
+
+private:
+    std::unique_ptr<HttpLimits> m_limits;
+};
 
 /// The world a capture worker works in; every empty member means the real one.
 struct CaptureEnvironment {
@@ -25,7 +42,7 @@ struct CaptureEnvironment {
     /// Shows the bad-address box and waits for it (real: a box on the UI thread).
     std::shared_ptr<WorkerPrompt> prompt;
     /// Time-outs and the body cap of every download (tests shorten them).
-    HttpLimits httpLimits;
+    HeldHttpLimits httpLimits;
     /// Tests: the authority file TLS certificates are checked against (real: the system's store).
     std::string tlsAuthorityFile;
     /// Tests: the thread cannot be created.

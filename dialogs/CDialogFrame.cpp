@@ -161,7 +161,6 @@ void CDialogFrame::paintEvent(QPaintEvent*)
         auto bold = std::make_unique<QFont>(m_pTitle->font());
         bold->setWeight(QFont::Bold);
         m_pBoldFont = std::move(bold);
-        ++m_nBoldFontsMade;
         m_pTitle->setFont(*m_pBoldFont);
     }
 }

@@ -114,7 +114,6 @@ private:
     CSoftKeyBar* m_pBar = nullptr;
     QLabel* m_pTitle = nullptr;
     std::unique_ptr<QFont> m_pBoldFont;
-    int m_nBoldFontsMade = 0;
     bool m_bKeepTemplateSize = false;
     bool m_bFillCallerHeight = false;
     bool m_bInitialised = false;

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -14,7 +13,6 @@ namespace {
 
 constexpr long long kMaxPixels = 100'000'000;      // of the original picture
 constexpr long long kMaxDecodeBytes = 256LL << 20; // output plus what the decoder buffers
-constexpr std::streamsize kMaxFileBytes = 64LL << 20;
 
 struct TjCloser {
     void operator()(void* handle) const { tjDestroy(handle); }
@@ -225,21 +223,6 @@ std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSi
     if (decode(handle.get(), data) != 0 && !IsHarmlessWarning(handle.get(), data, decode))
         return std::nullopt;
     return DecodedPicture{std::move(image), width, height};
-}
-
-std::optional<DecodedPicture> DecodeJpegFile(const std::string& path, QSize cover)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    char chunk[64 * 1024];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        if (static_cast<std::streamsize>(bytes.size()) + in.gcount() > kMaxFileBytes)
-            return std::nullopt;
-        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-    }
-    return DecodeJpeg(bytes, cover);
 }
 
 } // namespace tovi

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 
 #include <QImage>
 #include <QSize>
@@ -27,8 +26,6 @@ std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSi
 /// The data begin as a JPEG whose header gives a picture of a size the decoder accepts (no
 /// decode: an error page or an empty body is told from a picture at no cost).
 bool LooksLikeJpeg(std::span<const std::uint8_t> data);
-/// Reads the file (bounded to 64 MiB), then as DecodeJpeg.
-std::optional<DecodedPicture> DecodeJpegFile(const std::string& path, QSize cover);
 
 /// The scale a picture of size picture decodes at for cover, as num/denom (tests, benchmarks).
 struct JpegScale {

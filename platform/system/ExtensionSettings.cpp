@@ -1,6 +1,9 @@
 #include "platform/system/ExtensionSettings.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -15,6 +18,14 @@ void ExtensionSettings::Open(const QString& path)
 {
     std::lock_guard lock(m_mutex);
     m_memory.clear();
+    m_settings.reset();
+    const QByteArray native = QFile::encodeName(path);
+    struct stat target { };
+    if (::stat(native.constData(), &target) == 0 && target.st_size > kMaxFileSize) {
+        std::fprintf(stderr, "tovi: %s is over 1 MiB and is not read; its settings are not used\n",
+            native.constData());
+        return;
+    }
     m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     if (m_settings->status() != QSettings::NoError)
         m_settings.reset();
@@ -54,24 +65,6 @@ bool ExtensionSettings::BoolValue(const QString& key, bool defaultValue) const
     return defaultValue;
 }
 
-QStringList ExtensionSettings::ChildKeys(const QString& group) const
-{
-    std::lock_guard lock(m_mutex);
-    if (m_settings) {
-        m_settings->beginGroup(group);
-        QStringList keys = m_settings->childKeys();
-        m_settings->endGroup();
-        return keys;
-    }
-    QStringList keys;
-    const QString prefix = group + QLatin1Char('/');
-    for (auto it = m_memory.cbegin(); it != m_memory.cend(); ++it) {
-        if (it.key().startsWith(prefix) && !it.key().mid(prefix.size()).contains(QLatin1Char('/')))
-            keys.append(it.key().mid(prefix.size()));
-    }
-    return keys;
-}
-
 bool ExtensionSettings::SetValue(const QString& key, const QVariant& value)
 {
     std::lock_guard lock(m_mutex);
@@ -98,12 +91,42 @@ bool ExtensionSettings::WriteLocked()
 {
     // QSettings replaces the file through a temporary one that takes the old file's mode, so a
     // file made 0600 here stays 0600 through every later write.
+    if (!ReplaceLinkLocked())
+        return false;
     const QByteArray native = QFile::encodeName(m_settings->fileName());
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
+}
+
+bool ExtensionSettings::ReplaceLinkLocked()
+{
+    // QSettings writes through a symbolic link to its target, which may be anyone's file. The
+    // link gives way to a copy of what it pointed at, so the values read stay and the write
+    // that follows lands on our own file.
+    const QByteArray native = QFile::encodeName(m_settings->fileName());
+    struct stat link { };
+    if (::lstat(native.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return true;
+    QByteArray bytes;
+    QFile target(m_settings->fileName());
+    if (target.open(QIODevice::ReadOnly))
+        bytes = target.read(kMaxFileSize);
+    QByteArray temporary = native + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC); // 0600
+    if (fd < 0)
+        return false;
+    const bool written
+        = ::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) == bytes.size()
+        && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || ::rename(temporary.constData(), native.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
 }
 
 ExtensionSettings& Extension()

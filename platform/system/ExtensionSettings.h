@@ -27,16 +27,18 @@ public:
     ExtensionSettings& operator=(const ExtensionSettings&) = delete;
 
     /// Reads path (no file: every value is its default). Until a file is opened, and when it
-    /// cannot be read or parsed (it is then never written over), values live in memory only.
+    /// cannot be read or parsed or is over kMaxFileSize (it is then never written over; a big one
+    /// is named on standard error), values live in memory only. A path that is a symbolic link is
+    /// read through it, and the first write replaces the link by a file of its own: a write never
+    /// lands on whatever the link points at.
     void Open(const QString& path);
+    static constexpr qint64 kMaxFileSize = qint64{1} << 20;
     /// The file opened, or empty.
     QString FileName() const;
 
     QVariant Value(const QString& key, const QVariant& defaultValue = {}) const;
     int IntValue(const QString& key, int defaultValue, int lowest, int highest) const;
     bool BoolValue(const QString& key, bool defaultValue) const;
-    /// The keys directly inside a group ("Pins" gives the pinned hosts).
-    QStringList ChildKeys(const QString& group) const;
 
     /// Stores value and writes the file; false when it could not be written (the value is kept
     /// for this run).
@@ -45,6 +47,7 @@ public:
 
 private:
     bool WriteLocked();
+    bool ReplaceLinkLocked();
 
     mutable std::mutex m_mutex;
     // Guarded by m_mutex: the file, or null while values live only in m_memory.

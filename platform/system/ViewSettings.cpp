@@ -1,8 +1,22 @@
 #include "platform/system/ViewSettings.h"
 
+#include <atomic>
+
 #include "platform/system/ExtensionSettings.h"
 
 namespace tovi {
+
+namespace {
+
+// -1: none; 0, 1: off, on. Atomic because workers read it on their own threads.
+std::atomic<int> g_runReconnect{-1};
+
+} // namespace
+
+void ViewSettings::SetReconnectForRun(std::optional<bool> reconnect)
+{
+    g_runReconnect.store(reconnect ? static_cast<int>(*reconnect) : -1);
+}
 
 const QString& ViewSettings::ReconnectKey()
 {
@@ -26,7 +40,8 @@ ViewSettings ViewSettings::Read(const ExtensionSettings& settings)
 {
     const ViewSettings defaults;
     ViewSettings read;
-    read.reconnect = settings.BoolValue(ReconnectKey(), defaults.reconnect);
+    const int run = g_runReconnect.load();
+    read.reconnect = run >= 0 ? run == 1 : settings.BoolValue(ReconnectKey(), defaults.reconnect);
     read.frameCap = settings.IntValue(FrameCapKey(), defaults.frameCap, 0, kMaxFrameCap);
     read.showAge = settings.BoolValue(ShowAgeKey(), defaults.showAge);
     return read;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 namespace tovi {
@@ -18,8 +20,12 @@ struct ViewSettings {
     static const QString& FrameCapKey();  // "View/FrameCap"
     static const QString& ShowAgeKey();   // "View/ShowAge"
 
-    /// The stored values; a missing, unreadable or out-of-range value gives its default.
+    /// The stored values; a missing, unreadable or out-of-range value gives its default. A
+    /// reconnect set for the run wins over the stored one.
     static ViewSettings Read(const ExtensionSettings& settings);
+    /// The command line's --reconnect: reconnect for this run whatever Tovi.ini holds, never
+    /// written there (nullopt: the stored value again). Set before the first worker starts.
+    static void SetReconnectForRun(std::optional<bool> reconnect);
 };
 
 } // namespace tovi

@@ -127,6 +127,30 @@ TEST(CommandLineTest, TheProgramEndsWithStatusTwoOnANameOrScreenThatMatchesNothi
     }
 }
 
+TEST(CommandLineTest, ReconnectIsASwitchThatTakesNoValue)
+{
+    struct Case {
+        QStringList arguments;
+        bool accepted;
+        bool reconnect;
+    };
+    const Case cases[] = {
+        {{}, true, false},
+        {{QStringLiteral("--reconnect")}, true, true},
+        {{QStringLiteral("--group"), QStringLiteral("Склад"), QStringLiteral("--reconnect")}, true, true},
+        {{QStringLiteral("--reconnect=yes")}, false, false},
+    };
+    for (const Case& c : cases) {
+        CommandLine line;
+        QString message;
+        const std::string what = c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(ParseCommandLine(c.arguments, line, message), c.accepted) << what;
+        if (!c.accepted)
+            continue;
+        EXPECT_EQ(line.bReconnect, c.reconnect) << what;
+    }
+}
+
 TEST(CommandLineTest, HelpListsEveryOption)
 {
     const QString help = CommandLineHelp(QStringLiteral("tovi"));

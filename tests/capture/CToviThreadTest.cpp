@@ -121,9 +121,9 @@ protected:
             time.milliseconds = 123 + m_tick++;
             return time;
         };
-        m_env.httpLimits.connectTimeout = 2000ms;
-        m_env.httpLimits.stallTime = 2s;
-        m_env.httpLimits.bodyCap = std::size_t{4} << 20;
+        m_env.httpLimits->connectTimeout = 2000ms;
+        m_env.httpLimits->stallTime = 2s;
+        m_env.httpLimits->bodyCap = std::size_t{4} << 20;
         // Answers that are no pictures pause the next request; these tests need no real pauses.
         m_env.backOffUnit = 10ms;
         m_previousHandler = SetMessageHandler([this](const ShownMessage& message) {
@@ -588,7 +588,7 @@ TEST_F(CaptureTest, PicturesNoRefreshCouldShowAreDownloadedButNotDrawn)
 TEST_F(CaptureTest, HeldPictureIsDrawnWhenTheCameraStopsSending)
 {
     m_surface->SetRefreshInterval(std::chrono::milliseconds(200));
-    m_env.httpLimits.stallTime = 60s;
+    m_env.httpLimits->stallTime = 60s;
     m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
     auto worker = StartWorker(m_camera.Url("/snap.jpg"));
     ASSERT_TRUE(m_camera.WaitForRequests(3, 10s));
@@ -708,8 +708,8 @@ TEST_F(CaptureTest, EndAllCutsShortHangingTransfersAndAWaitingPrompt)
 // ends each download like a broken transfer, so the worker goes on cycling instead of hanging.
 TEST_F(CaptureTest, ADrippingCameraIsCutOffAtTheOverallLimitAndTheWorkerGoesOn)
 {
-    m_env.httpLimits.stallTime = 1s;
-    m_env.httpLimits.totalTime = 1500ms;
+    m_env.httpLimits->stallTime = 1s;
+    m_env.httpLimits->totalTime = 1500ms;
     ScriptedAnswer drip = ScriptedAnswer::Ok(m_picture);
     drip.pieceSize = 1;
     drip.pieceDelay = 500ms;
@@ -810,9 +810,9 @@ constexpr std::size_t kTestCap = 256 * 1024;
 
 TEST_P(HostileCameraTest, NeitherHangsNorGrows)
 {
-    m_env.httpLimits.connectTimeout = 1000ms;
-    m_env.httpLimits.stallTime = 1s;
-    m_env.httpLimits.bodyCap = kTestCap;
+    m_env.httpLimits->connectTimeout = 1000ms;
+    m_env.httpLimits->stallTime = 1s;
+    m_env.httpLimits->bodyCap = kTestCap;
     m_camera.Serve("/snap.jpg", GetParam().answer(test::NoisyJpeg(QSize(320, 240), 7)));
     auto worker = StartWorker(m_camera.Url("/snap.jpg"));
     ASSERT_TRUE(m_camera.WaitForRequests(1, 10s));

@@ -84,8 +84,8 @@ protected:
     {
         ASSERT_TRUE(test::UsePrivateTempFolder(m_dir.Path(), m_env));
         m_program = test::MakeProgramFolder(m_dir.Path());
-        m_env.httpLimits.connectTimeout = 2000ms;
-        m_env.httpLimits.stallTime = 2s;
+        m_env.httpLimits->connectTimeout = 2000ms;
+        m_env.httpLimits->stallTime = 2s;
         m_env.view = ViewSettings{};
         m_env.cycleDone = [this] { ++m_cycles; };
         m_picture = JpegOf(QSize(640, 480), kSky);

@@ -47,9 +47,9 @@ protected:
             time.milliseconds = m_tick++;
             return time;
         };
-        m_env.httpLimits.connectTimeout = 2000ms;
-        m_env.httpLimits.stallTime = 3s;
-        m_env.httpLimits.bodyCap = test::kStreamOverCap;
+        m_env.httpLimits->connectTimeout = 2000ms;
+        m_env.httpLimits->stallTime = 3s;
+        m_env.httpLimits->bodyCap = test::kStreamOverCap;
         m_env.cycleDone = [this] { ++m_cycles; };
         fs::create_directory(m_dir / "program");
         for (const QColor& colour : kColours)

@@ -138,7 +138,7 @@ TEST_F(TileConditionTest, FaultShowsItsReasonAndPausesEvenWithTheSettingsOff)
     EXPECT_EQ(tile.Pause(), 1000ms);
     for (int i = 0; i < 6; ++i)
         tile.OnCycle(fault, {}, 10, m_start);
-    EXPECT_EQ(tile.Pause(), 30000ms);
+    EXPECT_EQ(tile.Pause(), 9000ms); // at the cap: 8..10 s, the middle of it
 }
 
 TEST_F(TileConditionTest, AgeShowsAfterTenIntervalsOrFiveSecondsAndSameBytesCountAsStale)

@@ -82,8 +82,8 @@ protected:
         if (!test::NginxFixture::Available())
             GTEST_SKIP() << "nginx is not installed";
         ASSERT_TRUE(test::UsePrivateTempFolder(m_dir.Path(), m_env));
-        m_env.httpLimits.connectTimeout = 5000ms;
-        m_env.httpLimits.stallTime = 5s;
+        m_env.httpLimits->connectTimeout = 5000ms;
+        m_env.httpLimits->stallTime = 5s;
         m_env.cycleDone = [this] { ++m_cycles; };
         m_certs = m_dir / "certs";
         fs::create_directory(m_certs);

@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(test::UsePrivateTempFolder(m_dir.Path(), m_env));
-        m_env.httpLimits.stallTime = 2s;
+        m_env.httpLimits->stallTime = 2s;
     }
     void TearDown() override
     {
@@ -121,8 +121,8 @@ TEST(WorkerOwnerChild, LeavesAWorkerInsideADownload)
     ASSERT_TRUE(temp);
     CaptureEnvironment env;
     env.tempFolder = [folder = *temp] { return std::optional<QString>(folder); };
-    env.httpLimits.stallTime = std::chrono::hours(1);
-    env.httpLimits.totalTime = std::chrono::hours(1);
+    env.httpLimits->stallTime = std::chrono::hours(1);
+    env.httpLimits->totalTime = std::chrono::hours(1);
     auto worker = CToviThread::Create(nullptr, std::make_shared<DrawingSurface>(QSize(320, 240)),
         QString::fromStdString(camera->Url("/stuck.jpg")), {}, {}, 1, QRect(0, 0, 320, 240), env);
     const std::string ended = std::string(marker) + ".ended";

@@ -186,17 +186,19 @@ TEST_P(Frame, OneBoldTitleFontHoweverOftenPaintedAndTheLineUnderTheTitle)
 {
     EXPECT_EQ(CDialogFrameProbe::BoldTitleFont(*m_pDialog), nullptr);
     Run([](CDialogFrame& d) {
-        QImage image;
-        for (int i = 0; i < 10; ++i)
+        QImage image = d.grab().toImage();
+        // The font made at the first paint is the one every later paint uses.
+        const QFont* first = CDialogFrameProbe::BoldTitleFont(d);
+        for (int i = 0; i < 9; ++i)
             image = d.grab().toImage();
         if (GetParam().small) {
             // No title, so neither a bold font nor a header line.
-            EXPECT_EQ(CDialogFrameProbe::BoldFontsMade(d), 0);
+            EXPECT_EQ(CDialogFrameProbe::BoldTitleFont(d), nullptr);
             EXPECT_EQ(CDialogFrameProbe::HeaderLineY(d), -1);
             return;
         }
-        EXPECT_EQ(CDialogFrameProbe::BoldFontsMade(d), 1);
         ASSERT_NE(CDialogFrameProbe::BoldTitleFont(d), nullptr);
+        EXPECT_EQ(CDialogFrameProbe::BoldTitleFont(d), first);
         auto& title = Control<QLabel>(d, kCtlTitle);
         EXPECT_TRUE(title.font().bold());
         EXPECT_EQ(title.font(), *CDialogFrameProbe::BoldTitleFont(d));

@@ -15,6 +15,10 @@ struct NumberedText {
     const char16_t* text;
 };
 
+// A second copy of texts on purpose: these are the handheld's own words, which users of both
+// programs read and which must not drift. An edit to the table (a reworded message, a fixed
+// "typo" in one of them, a lost character) fails here, where the exact words are on record;
+// the table alone would let any change pass.
 class StringTableText : public ::testing::TestWithParam<NumberedText> { };
 
 TEST_P(StringTableText, HoldsTheExactText)

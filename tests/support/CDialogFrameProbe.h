@@ -17,8 +17,6 @@ public:
     static bool KeepsTemplateSize(const CDialogFrame& d) { return d.m_bKeepTemplateSize; }
     /// The bold title font, once the dialog has been painted; null before and without a title.
     static const QFont* BoldTitleFont(const CDialogFrame& d) { return d.m_pBoldFont.get(); }
-    /// How often a bold title font was made: once per dialog however often it is painted.
-    static int BoldFontsMade(const CDialogFrame& d) { return d.m_nBoldFontsMade; }
 };
 
 } // namespace tovi

@@ -179,25 +179,6 @@ TEST(JpegDecoderTest, RestartMarkedPictureIsSoundBeforeItsGlitch)
     EXPECT_NEAR(whole.blue(), own.blue(), 12);
 }
 
-TEST(JpegDecoderTest, DecodesAFileAndRefusesMissingOrOversizedFiles)
-{
-    test::TempDir dir;
-    const Bytes jpeg = test::EncodeTestJpeg(800, 600);
-    test::WriteBytes(dir / "1Temp.~pg", jpeg);
-    const auto picture = DecodeJpegFile((dir / "1Temp.~pg").string(), QSize(100, 75));
-    ASSERT_TRUE(picture.has_value());
-    EXPECT_EQ(picture->image.size(), QSize(100, 75));
-    EXPECT_EQ(picture->width, 800);
-
-    EXPECT_FALSE(DecodeJpegFile((dir / "missing.jpg").string(), QSize()).has_value());
-    EXPECT_FALSE(DecodeJpegFile(dir.Path().string(), QSize()).has_value());
-
-    // A valid picture followed by junk up to just past 64 MiB: refused without reading it all.
-    test::WriteBytes(dir / "big.jpg", jpeg);
-    std::filesystem::resize_file(dir / "big.jpg", (std::uintmax_t{64} << 20) + 1);
-    EXPECT_FALSE(DecodeJpegFile((dir / "big.jpg").string(), QSize()).has_value());
-}
-
 // The decode fuzz target's seeds are whole files, read as they are: the cut-short ones among them
 // are refused, the sound and quirky ones drawn.
 TEST(JpegDecoderTest, TheFuzzSeedsAreWholeFilesTheDecoderJudgesAsTheirNamesSay)
@@ -213,7 +194,7 @@ TEST(JpegDecoderTest, TheFuzzSeedsAreWholeFilesTheDecoderJudgesAsTheirNamesSay)
         {"oversized-header", false}};
     for (const auto& [name, drawn] : expected) {
         ASSERT_TRUE(std::filesystem::exists(seeds / name)) << name;
-        EXPECT_EQ(DecodeJpegFile((seeds / name).string(), QSize()).has_value(), drawn) << name;
+        EXPECT_EQ(DecodeJpeg(test::ReadBytes(seeds / name), QSize()).has_value(), drawn) << name;
     }
 }
 
