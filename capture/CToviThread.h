@@ -109,6 +109,10 @@ private:
     bool DrawFrame();
     void SaveFrame(bool picture);
     void JudgeFrame(bool picture);
+    /// The cycle's verdict: the tile's condition, banner and pause.
+    void Judge(const CycleVerdict& verdict);
+    /// A piece of a single body, into the tile's file.
+    void WriteBody(const std::uint8_t* data, std::size_t size);
     void ShowBanner(TileCondition::Clock::time_point now);
     /// The wait before the next request: back-off, pause after a fault, frame-rate cap. Ends
     /// at once on stop.

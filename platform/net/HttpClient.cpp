@@ -99,6 +99,8 @@ struct Transfer {
     std::optional<std::chrono::steady_clock::time_point> deadline;
     bool timedOut = false;
     bool lengthChecked = false;
+    std::function<bool()> keepOn; // a stream's own end
+    bool ended = false;           // keepOn said no
     bool tooLarge = false;
     std::exception_ptr failure; // thrown by the sink; must not cross libcurl's C frames
 };
@@ -141,7 +143,15 @@ std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* conte
 int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* transfer = static_cast<Transfer*>(context);
-    const bool cancelled = transfer && transfer->cancel && transfer->cancel->load();
+    if (transfer && transfer->keepOn && !transfer->ended) {
+        try {
+            transfer->ended = !transfer->keepOn();
+        } catch (...) {
+            transfer->failure = std::current_exception();
+            transfer->ended = true;
+        }
+    }
+    const bool cancelled = transfer && ((transfer->cancel && transfer->cancel->load()) || transfer->ended);
     if (transfer && transfer->deadline && std::chrono::steady_clock::now() >= *transfer->deadline)
         transfer->timedOut = true;
     return g_abort.load() || cancelled || (transfer && transfer->timedOut) ? 1 : 0;
@@ -155,7 +165,8 @@ HttpFailure FailureOf(CURLcode result, const Transfer& transfer)
     case CURLE_ABORTED_BY_CALLBACK:
         if (transfer.timedOut)
             return HttpFailure::TimedOut;
-        return transfer.cancel && transfer.cancel->load() ? HttpFailure::Cancelled : HttpFailure::Aborted;
+        return (transfer.cancel && transfer.cancel->load()) || transfer.ended ? HttpFailure::Cancelled
+                                                                              : HttpFailure::Aborted;
     case CURLE_TOO_MANY_REDIRECTS:
         return HttpFailure::RedirectLoop;
     case CURLE_WRITE_ERROR:
@@ -424,7 +435,7 @@ std::string HttpClient::CurrentContentType() const
     return {};
 }
 
-void HttpClient::ContinueAsStream(const std::atomic<bool>* cancel)
+void HttpClient::ContinueAsStream(const std::atomic<bool>* cancel, std::function<bool()> keepOn)
 {
     auto* transfer = static_cast<Transfer*>(m_transfer);
     if (!transfer)
@@ -432,6 +443,7 @@ void HttpClient::ContinueAsStream(const std::atomic<bool>* cancel)
     transfer->cap = SIZE_MAX;
     transfer->deadline.reset();
     transfer->cancel = cancel;
+    transfer->keepOn = std::move(keepOn);
 }
 
 bool HttpClient::InputWaiting() const

@@ -97,8 +97,9 @@ public:
     /// The response's Content-Type, empty when none.
     std::string CurrentContentType() const;
     /// The body is an endless stream: no body cap and no overall limit (the stall limit stays);
-    /// a raised cancel flag ends it.
-    void ContinueAsStream(const std::atomic<bool>* cancel);
+    /// a raised cancel flag ends it, and so does keepOn returning false (asked at each progress
+    /// call, at least once a second also while nothing comes); either ends it as Cancelled.
+    void ContinueAsStream(const std::atomic<bool>* cancel, std::function<bool()> keepOn = {});
     /// More of the body has already arrived than the sink has been given.
     bool InputWaiting() const;
 

@@ -333,6 +333,18 @@ void MjpegParser::EndPart()
     m_lineStart = true;
 }
 
+void MjpegParser::End()
+{
+    if (m_state == State::Body && !m_length && PartLooksWhole()) {
+        std::size_t end = m_part.size();
+        while (end > 0 && IsBlank(static_cast<char>(m_part[end - 1])))
+            --end;
+        m_part.resize(end);
+        EndPart();
+    }
+    m_state = State::Closed;
+}
+
 void MjpegParser::Rest()
 {
     m_busySince.reset();
@@ -342,6 +354,12 @@ void MjpegParser::Break(StreamFault fault)
 {
     if (m_fault == StreamFault::None)
         m_fault = fault;
+}
+
+void MjpegParser::BreakOverCap()
+{
+    // Pictures back to back with no boundary line ever read make one endless part.
+    Break(m_boundarySeen ? StreamFault::PartTooLarge : StreamFault::NoBoundary);
 }
 
 bool MjpegParser::PartLooksWhole() const
@@ -409,8 +427,7 @@ void MjpegParser::FeedBody(const std::uint8_t* data, std::size_t size, std::size
             // before it that tells a line start.
             if (!m_dropping) {
                 ++m_dropped;
-                // Without a boundary to look for nothing can end any part.
-                Break(m_delimiters.empty() ? StreamFault::NoBoundary : StreamFault::PartTooLarge);
+                BreakOverCap();
             }
             m_dropping = true;
             const std::size_t start = m_searched > 0 ? m_searched - 1 : 0;
@@ -425,7 +442,7 @@ void MjpegParser::FeedBody(const std::uint8_t* data, std::size_t size, std::size
     if (!m_dropping && partEnd > m_cap) {
         m_dropping = true;
         ++m_dropped;
-        Break(StreamFault::PartTooLarge);
+        BreakOverCap();
     }
     EndPart();
     m_line.clear();

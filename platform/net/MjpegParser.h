@@ -64,6 +64,9 @@ public:
     /// now: when these bytes came (only the fault's patience reads it).
     void Feed(const std::uint8_t* data, std::size_t size, Clock::time_point now);
     void Feed(const std::uint8_t* data, std::size_t size) { Feed(data, size, Clock::now()); }
+    /// The body ended: a part without a length whose picture came whole is handed on (the
+    /// boundary that ends it would have come with the next part).
+    void End();
     /// StreamFault::None while the stream may still give pictures; once broken it stays broken
     /// (the parts go on being handed out, the caller decides to end the stream).
     StreamFault Fault(Clock::time_point now) const;
@@ -87,6 +90,7 @@ private:
     void EndPart();
     void Rest(); // a part ended or one of our boundaries was read: the stream is not busy
     void Break(StreamFault fault);
+    void BreakOverCap(); // a part without a length passed the cap
     bool PartLooksWhole() const;
     // Where a delimiter at a line start begins in the part's bytes, and where the part then ends
     // (without the line end before it); npos when none is there yet.

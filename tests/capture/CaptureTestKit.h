@@ -20,6 +20,7 @@
 #include <QPainter>
 
 #include "capture/CaptureEnvironment.h"
+#include "platform/image/DrawingSurface.h"
 #include "platform/system/TempFolder.h"
 #include "tests/support/PathText.h"
 #include "tests/support/WaitFor.h"
@@ -41,6 +42,20 @@ inline QString MakeProgramFolder(const std::filesystem::path& dir)
 {
     std::filesystem::create_directory(dir / "program");
     return PathText(dir / "program") + QStringLiteral("/");
+}
+
+/// The first of texts whose banner, drawn the same way, is exactly what the tile shows.
+inline std::optional<QString> ShownBanner(
+    const DrawingSurface& surface, const QRect& tile, const std::vector<QString>& texts)
+{
+    const QImage shown = surface.Copy().copy(DrawingSurface::BannerRect(tile));
+    for (const QString& text : texts) {
+        DrawingSurface reference(surface.Size());
+        reference.DrawBanner(tile, text);
+        if (reference.Copy().copy(DrawingSurface::BannerRect(tile)) == shown)
+            return text;
+    }
+    return std::nullopt;
 }
 
 /// A JPEG of the given size: `left` over the first `split` columns, `right` over the rest.

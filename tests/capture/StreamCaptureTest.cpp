@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,9 +139,10 @@ INSTANTIATE_TEST_SUITE_P(Deviations, StreamDeviationTest,
     ::testing::Values(StreamDeviation::Standard, StreamDeviation::DashedDeclared, StreamDeviation::Quoted,
         StreamDeviation::NoLength, StreamDeviation::NoFirstBoundary, StreamDeviation::BareLf,
         StreamDeviation::BlankLines, StreamDeviation::Chunked, StreamDeviation::NoPartHeaders,
-        StreamDeviation::BoundaryInPicture, StreamDeviation::NotAPicture, StreamDeviation::OverCap,
-        StreamDeviation::NoContentType));
+        StreamDeviation::BoundaryInPicture, StreamDeviation::NotAPicture, StreamDeviation::NoContentType,
+        StreamDeviation::Vlc));
 
+// Without reconnect the worker ends; its tile keeps the stream's last picture under the banner.
 TEST_F(StreamFixture, AStreamThatEndsIsAFailedRequestAndTheLastPictureStays)
 {
     m_camera.Serve("/stream", ScriptedAnswer::Stream(m_pictures, StreamDeviation::Standard, 10ms, true));
@@ -149,7 +151,73 @@ TEST_F(StreamFixture, AStreamThatEndsIsAFailedRequestAndTheLastPictureStays)
     EXPECT_EQ(m_camera.RequestCount(), 1u);
     EXPECT_EQ(ReadText(m_dir / "tmp" / "1Temp.~pg"), m_pictures.back());
     EXPECT_GE(m_cycles, 1);
+    EXPECT_TRUE(Near(m_surface->Copy().pixelColor(kWhole.center()), kColours[2])) << "the last picture";
+    EXPECT_TRUE(test::ShownBanner(*m_surface, kWhole, {QStringLiteral("Ошибка загрузки...")}).has_value());
 }
+
+// A stream slower than the screen has every part drawn, however its parts bunch up on the way.
+TEST_F(StreamFixture, A25FpsStreamHasEveryPartDrawn)
+{
+    std::vector<std::string> parts;
+    for (unsigned i = 0; i < 25; ++i)
+        parts.push_back(test::NoisyJpeg(QSize(320, 240), i + 1));
+    m_camera.Serve("/stream", ScriptedAnswer::Stream(parts, StreamDeviation::NoLength, 40ms, true));
+    auto worker = StartWorker(m_camera.Url("/stream"));
+    ASSERT_TRUE(WaitFor([&] { return worker->IsEnded(); }, 20s));
+    EXPECT_EQ(m_surface->PicturesDrawn(kWhole), 25u);
+    EXPECT_TRUE(ReadText(m_dir / "tmp" / "1Temp.~pg") == parts.back())
+        << "the last part, ended by the stream's end";
+}
+
+struct BrokenCase {
+    const char* name;
+    std::function<ScriptedAnswer(const std::string& picture)> answer;
+    const char* banner;
+};
+
+class BrokenStreamTest : public StreamFixture, public ::testing::WithParamInterface<BrokenCase> { };
+
+// A stream that can give no picture says why within 10 s and is a failed cycle: the pause, then
+// the camera is asked again.
+TEST_P(BrokenStreamTest, SaysWhyWithinTenSecondsAndIsAskedAgainAfterThePause)
+{
+    m_env.backOffUnit = 50ms;
+    m_camera.Serve("/stream", GetParam().answer(m_pictures.front()));
+    const auto start = std::chrono::steady_clock::now();
+    auto worker = StartWorker(m_camera.Url("/stream"));
+    const QString banner = QString::fromUtf8(GetParam().banner);
+    ASSERT_TRUE(WaitFor([&] { return test::ShownBanner(*m_surface, kWhole, {banner}).has_value(); }, 10s))
+        << GetParam().banner;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_TRUE(m_camera.WaitForRequests(2, 10s)) << "asked again after the pause";
+    EXPECT_FALSE(worker->IsEnded());
+    worker->m_bStop = true;
+    EXPECT_TRUE(WaitFor([&] { return worker->IsEnded(); }, 10s));
+}
+
+using test::BrokenStream;
+ScriptedAnswer (*const Broken)(BrokenStream, const std::string&) = &ScriptedAnswer::Broken;
+
+INSTANTIATE_TEST_SUITE_P(Forms, BrokenStreamTest,
+    ::testing::Values(BrokenCase{"WrongBoundary",
+                          [](const std::string& p) { return Broken(BrokenStream::WrongBoundary, p); },
+                          "в потоке другая граница кадров"},
+        BrokenCase{"HtmlParts", [](const std::string& p) { return Broken(BrokenStream::HtmlParts, p); },
+            "кадры потока — не JPEG"},
+        BrokenCase{"PartNeverEnds",
+            [](const std::string& p) { return Broken(BrokenStream::PartNeverEnds, p); },
+            "кадр потока не кончается"},
+        BrokenCase{"NoBoundary", [](const std::string& p) { return Broken(BrokenStream::NoBoundary, p); },
+            "в потоке нет границ кадров"},
+        BrokenCase{"EndlessHeader",
+            [](const std::string& p) { return Broken(BrokenStream::EndlessHeader, p); },
+            "заголовок кадра потока не кончается"},
+        BrokenCase{"Claims10GB", [](const std::string& p) { return Broken(BrokenStream::Claims10GB, p); },
+            "кадр больше допустимого размера"},
+        BrokenCase{"PartOverTheCap",
+            [](const std::string& p) { return ScriptedAnswer::Stream({p}, StreamDeviation::OverCap, 20ms); },
+            "кадр больше допустимого размера"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 // Parts that arrive faster than they are drawn are passed over for the newest: fifty parts in
 // one burst are not drawn one by one, and the last of them is what stays.

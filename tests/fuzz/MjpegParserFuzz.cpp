@@ -30,8 +30,9 @@ Result Parse(const std::string& boundary, const std::uint8_t* data, std::size_t 
     const MjpegParser::Clock::time_point now{};
     for (std::size_t at = 0; at < size; at += piece)
         parser.Feed(data + at, std::min(piece, size - at), now);
-    result.dropped = parser.Dropped();
     result.fault = parser.Fault(now);
+    parser.End();
+    result.dropped = parser.Dropped();
     return result;
 }
 

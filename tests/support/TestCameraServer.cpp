@@ -259,7 +259,7 @@ ScriptedAnswer ScriptedAnswer::Broken(BrokenStream kind, const std::string& pict
     case BrokenStream::PartNeverEnds:
         answer.streamLead
             = "--frame\r\nContent-Type: image/jpeg\r\n\r\n" + picture.substr(0, picture.size() / 2);
-        answer.streamPieces = {filler};
+        answer.streamPieces = {filler.substr(0, 64)}; // slow: the cap is not what ends it
         break;
     case BrokenStream::NoBoundary:
         answer.streamPieces = {picture};

@@ -181,7 +181,7 @@ std::vector<FaultCase> FaultCases()
             StreamFault::PartTooLarge, StreamFault::PartTooLarge},
         {"a part over the cap without a length", "frame", Part("--frame", kBig, false) + "--frame\r\n",
             StreamFault::PartTooLarge, StreamFault::PartTooLarge},
-        {"a part over the cap, no boundary declared or read", "", "\xFF\xD8" + std::string(5000, 'b'),
+        {"a part over the cap, no boundary ever", "frame", "\xFF\xD8" + std::string(5000, 'b'),
             StreamFault::NoBoundary, StreamFault::NoBoundary},
         {"pictures between HTML parts", "frame",
             Part("--frame", "<html>busy</html>", true) + Part("--frame", kA, true), StreamFault::None,
@@ -230,6 +230,31 @@ TEST(StreamFaultTest, ThePatienceCountsFromTheLastRestOrPicture)
         FeedIn(pages, Part("--frame", "<html>busy</html>", true), t + std::chrono::seconds(2 * i), 7);
     EXPECT_EQ(pages.Fault(t + 7s), StreamFault::None);
     EXPECT_EQ(pages.Fault(t + 10s), StreamFault::NotPictures);
+}
+
+// The stream's end hands on a last part without a length only when its picture came whole.
+TEST(MjpegParserEndTest, TheLastPartWithoutItsBoundaryOnlyWhenWhole)
+{
+    const std::string cut = kC.substr(0, kC.size() - 1);
+    const struct {
+        const char* name;
+        std::string body;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"whole, no length", Part("--frame", kA, false), {kA}},
+        {"whole, no length, nothing after it", "--frame\r\n\r\n" + kA, {kA}},
+        {"cut short", "--frame\r\n\r\n" + cut, {}},
+        {"its length not all there", "--frame\r\nContent-Length: 400\r\n\r\n" + kA, {}},
+        {"after a whole one", Part("--frame", kA, true) + "--frame\r\n\r\n" + cut, {kA}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> parts;
+        MjpegParser parser("frame", 4096, {},
+            [&](std::vector<std::uint8_t>& part) { parts.emplace_back(part.begin(), part.end()); });
+        FeedIn(parser, c.body, Clock::now(), 7);
+        parser.End();
+        EXPECT_EQ(parts, c.parts) << c.name;
+    }
 }
 
 struct RecognitionCase {
