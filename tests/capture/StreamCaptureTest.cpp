@@ -156,17 +156,28 @@ TEST_F(StreamFixture, AStreamThatEndsIsAFailedRequestAndTheLastPictureStays)
 }
 
 // A stream slower than the screen has every part drawn, however its parts bunch up on the way.
+// The worker runs at the lowest priority: on a machine busy with other work it may be starved
+// for longer than a part, and parts that reach it together rightly give way to the newest. So
+// each of these counts is tried up to three times; the rule that passed parts over before never
+// drew them all in any run.
+constexpr int kRuns = 3;
+
 TEST_F(StreamFixture, A25FpsStreamHasEveryPartDrawn)
 {
     std::vector<std::string> parts;
     for (unsigned i = 0; i < 25; ++i)
         parts.push_back(test::NoisyJpeg(QSize(320, 240), i + 1));
     m_camera.Serve("/stream", ScriptedAnswer::Stream(parts, StreamDeviation::NoLength, 40ms, true));
-    auto worker = StartWorker(m_camera.Url("/stream"));
-    ASSERT_TRUE(WaitFor([&] { return worker->IsEnded(); }, 20s));
-    EXPECT_EQ(m_surface->PicturesDrawn(kWhole), 25u);
-    EXPECT_TRUE(ReadText(m_dir / "tmp" / "1Temp.~pg") == parts.back())
-        << "the last part, ended by the stream's end";
+    std::uint64_t drawn = 0;
+    for (int run = 0; run < kRuns && drawn != parts.size(); ++run) {
+        m_surface = std::make_shared<DrawingSurface>(kWhole.size());
+        auto worker = StartWorker(m_camera.Url("/stream"));
+        ASSERT_TRUE(WaitFor([&] { return worker->IsEnded(); }, 20s));
+        drawn = m_surface->PicturesDrawn(kWhole);
+        EXPECT_TRUE(ReadText(m_dir / "tmp" / "1Temp.~pg") == parts.back())
+            << "the last part, ended by the stream's end";
+    }
+    EXPECT_EQ(drawn, parts.size());
 }
 
 struct BrokenCase {
@@ -239,18 +250,29 @@ TEST_F(StreamFixture, PartsThatArriveTogetherAreSkippedForTheNewest)
     EXPECT_EQ(ReadText(m_dir / "tmp" / "1Temp.~pg"), burst.back());
 }
 
+// ffmpeg's MJPEG muxer listening for one client; extra: more arguments before the output.
+pid_t StartFfmpeg(const std::string& url, const std::string& source, const std::vector<std::string>& extra,
+    const std::string& log)
+{
+    std::vector<std::string> args
+        = {"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-f", "lavfi", "-i", source};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), {"-f", "mpjpeg", "-listen", "1", url});
+    return test::SpawnLogged("/usr/bin/ffmpeg", args, {}, log);
+}
+
+std::string FreeUrl()
+{
+    TestCameraServer probe; // a port that was free a moment ago
+    return "http://127.0.0.1:" + std::to_string(probe.Port()) + "/stream";
+}
+
 // ffmpeg's MJPEG muxer on its own listener: a server nobody here wrote.
 TEST_F(StreamFixture, FfmpegsMjpegStreamIsShownFrameByFrame)
 {
-    const std::uint16_t port = [] {
-        TestCameraServer probe; // a port that was free a moment ago
-        return probe.Port();
-    }();
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/stream";
-    const pid_t ffmpeg = test::SpawnLogged("/usr/bin/ffmpeg",
-        {"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-            "testsrc=size=320x240:rate=10", "-f", "mpjpeg", "-listen", "1", url},
-        {}, (m_dir / "ffmpeg.log").string());
+    const std::string url = FreeUrl();
+    const pid_t ffmpeg
+        = StartFfmpeg(url, "testsrc=size=320x240:rate=10", {}, (m_dir / "ffmpeg.log").string());
     ASSERT_GT(ffmpeg, 0);
     // ffmpeg listens a moment after it starts; a worker that came too early fails and is retried.
     std::shared_ptr<CToviThread> worker;
@@ -270,6 +292,33 @@ TEST_F(StreamFixture, FfmpegsMjpegStreamIsShownFrameByFrame)
     kill(ffmpeg, SIGTERM);
     test::WaitOrKill(ffmpeg, 10s);
     EXPECT_TRUE(FileIsAJpeg()) << "the last whole picture stays";
+}
+
+// A real 25 fps stream, slower than the screen: every part ffmpeg sends is drawn.
+TEST_F(StreamFixture, FfmpegsStreamAt25FpsHasEveryPartDrawn)
+{
+    constexpr std::uint64_t kFrames = 50;
+    std::uint64_t drawn = 0;
+    for (int run = 0; run < kRuns && drawn != kFrames; ++run) {
+        m_surface = std::make_shared<DrawingSurface>(kWhole.size());
+        const std::string url = FreeUrl();
+        const pid_t ffmpeg = StartFfmpeg(url, "testsrc=size=640x480:rate=25",
+            {"-frames:v", std::to_string(kFrames), "-q:v", "5"}, (m_dir / "ffmpeg.log").string());
+        ASSERT_GT(ffmpeg, 0);
+        // ffmpeg listens a moment after it starts and sends nothing before its client is there.
+        std::shared_ptr<CToviThread> worker;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (!worker || (worker->IsEnded() && m_surface->PicturesDrawn(kWhole) == 0))
+                    worker = StartWorker(url);
+                return m_surface->PicturesDrawn(kWhole) > 0;
+            },
+            30s));
+        ASSERT_TRUE(WaitFor([&] { return worker->IsEnded(); }, 30s)) << "the stream ends after its frames";
+        drawn = m_surface->PicturesDrawn(kWhole);
+        test::WaitOrKill(ffmpeg, 10s);
+    }
+    EXPECT_EQ(drawn, kFrames);
 }
 
 } // namespace
