@@ -59,6 +59,8 @@ inline constexpr int kCmdPanDown = 32886;
 inline constexpr int kCmdGrid = 33000;
 inline constexpr int kCmdFullScreen = 33001;
 inline constexpr int kCmdShowGroup = 33002;
+// The viewer's Escape: out of full screen, else back to the group's grid, else out of the viewer.
+inline constexpr int kCmdLeave = 33003;
 
 // Controls.
 inline constexpr int kCtlCameraList = 1; // the viewer's camera list
@@ -151,6 +153,7 @@ inline constexpr int CertificateOther = 32939; // "Не удалось уста�
 inline constexpr int PinnedKeyLabel = 32940;  // "Ключ сертификата"
 inline constexpr int PinnedKeyForget = 32941; // "Забыть"
 inline constexpr int PinnedKeyNone = 32942;   // "не запомнен"
+inline constexpr int PinnedKeyCopy = 32943;   // "Копировать"
 inline constexpr int NoTempFolder = 32910; // "Не удалось создать временную папку"
 
 // Tooltips of the viewer's buttons the table above does not name, and the about dialog's folder.
@@ -194,12 +197,14 @@ inline constexpr int StreamEndlessHeader = 32989; // "заголовок кад�
 inline constexpr int BodyTooLarge = 32990; // "кадр больше допустимого размера"
 
 // The group grid, full screen and the viewer's keys.
-inline constexpr int Grid = 33000;              // "Сетка группы"
-inline constexpr int FullScreen = 33001;        // "Во весь экран"
-inline constexpr int ShowGroup = 33002;         // "Показать группу"
-inline constexpr int TipWithKey = 33003;        // "%1 (клавиша %2)"
-inline constexpr int KeySpace = 33004;          // "Пробел"
-inline constexpr int CamerasLeftOut = 33005;    // "не показано камер: %1"
+inline constexpr int Grid = 33000;           // "Сетка группы"
+inline constexpr int FullScreen = 33001;     // "Во весь экран"
+inline constexpr int ShowGroup = 33002;      // "Показать группу"
+inline constexpr int TipWithKey = 33003;     // "%1 (клавиша %2)"
+inline constexpr int KeySpace = 33004;       // "Пробел"
+inline constexpr int CamerasLeftOut = 33005; // "не показано камер: %1"
+inline constexpr int Leave = 33006; // "Выход из полноэкранного режима, к сетке группы или из просмотра"
 inline constexpr int InterfaceLanguage = 33030; // "Язык интерфейса"
+inline constexpr int EmptyTreeHint = 33040; // "Чтобы добавить камеру, нажмите %1"
 
 } // namespace tovi::str

@@ -74,6 +74,7 @@ constexpr std::array kTable{
     Entry{str::PinnedKeyLabel, u"Ключ сертификата"},
     Entry{str::PinnedKeyForget, u"Забыть"},
     Entry{str::PinnedKeyNone, u"не запомнен"},
+    Entry{str::PinnedKeyCopy, u"Копировать"},
     Entry{str::ViewSettings, u"Параметры просмотра"},
     Entry{str::Reconnect, u"Переподключаться к камере"},
     Entry{str::FrameCap, u"Не чаще %d кадров в секунду"},
@@ -104,7 +105,9 @@ constexpr std::array kTable{
     Entry{str::TipWithKey, u"%1 (клавиша %2)"},
     Entry{str::KeySpace, u"Пробел"},
     Entry{str::CamerasLeftOut, u"не показано камер: %1"},
+    Entry{str::Leave, u"Выход из полноэкранного режима, к сетке группы или из просмотра"},
     Entry{str::InterfaceLanguage, u"Язык интерфейса"},
+    Entry{str::EmptyTreeHint, u"Чтобы добавить камеру, нажмите %1"},
 };
 
 static_assert(

@@ -533,5 +533,17 @@ Access denied!</translation>
         <source>кадр больше допустимого размера</source>
         <translation>the frame is larger than allowed</translation>
     </message>
+    <message>
+        <source>Выход из полноэкранного режима, к сетке группы или из просмотра</source>
+        <translation>Leave full screen, go back to the group&apos;s grid, or close the viewer</translation>
+    </message>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Чтобы добавить камеру, нажмите %1</source>
+        <translation>To add a camera, press %1</translation>
+    </message>
 </context>
 </TS>
