@@ -5,9 +5,10 @@
 #include <QString>
 
 #include "platform/net/HttpClient.h"
-#include "platform/net/MjpegParser.h"
 
 namespace tovi {
+
+enum class StreamFault; // platform/net/MjpegParser.h
 
 /// What one download brought, as the tile tells it.
 struct CycleVerdict {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/HttpClient.h"
+#include "platform/net/MjpegParser.h"
 
 namespace tovi {
 namespace {
