@@ -33,13 +33,13 @@ QString StatusText(long status)
 
 CycleVerdict JudgeCycle(const HttpResponse& response, bool bodyIsPicture, bool reconnect)
 {
+    // Refused, not lost, and never whole however it begins: asked for again only after the pause.
+    if (response.failure == HttpFailure::TooLarge)
+        return Fault(LoadString(str::BodyTooLarge));
     if (bodyIsPicture)
         return {};
     if (response.failure == HttpFailure::RedirectLoop)
         return Fault(LoadString(str::RedirectLoop));
-    // Refused, not lost: asked for again only after the pause.
-    if (response.failure == HttpFailure::TooLarge)
-        return Fault(LoadString(str::BodyTooLarge));
     if (response.outcome == HttpOutcome::NoResponse)
         return CycleVerdict{CycleVerdict::Kind::NoConnection, {}};
     if (response.status >= 300)

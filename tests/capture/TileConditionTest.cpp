@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, JudgeCycleTest,
             "BrokenReconnectOn", Answer(200, HttpFailure::TimedOut), false, true, Kind::NoConnection, {}},
         CycleCase{"NoAnswer", HttpResponse{}, false, true, Kind::NoConnection, {}},
         CycleCase{"OverTheCap", Answer(200, HttpFailure::TooLarge), false, true, Kind::Fault,
-            QStringLiteral("кадр больше допустимого размера")}),
+            QStringLiteral("кадр больше допустимого размера")},
+        CycleCase{"OverTheCapBeginningLikeAPicture", Answer(200, HttpFailure::TooLarge), true, false,
+            Kind::Fault, QStringLiteral("кадр больше допустимого размера")}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(JudgeStream, ABrokenStreamIsAFaultWithItsOwnReason)
