@@ -20,6 +20,8 @@
 #include <QWidget>
 
 #include "capture/CaptureEnvironment.h"
+#include "capture/CycleVerdict.h"
+#include "capture/PictureBody.h"
 #include "capture/SaveNotice.h"
 #include "capture/TempFile.h"
 #include "capture/TileCondition.h"
@@ -30,6 +32,7 @@
 namespace tovi {
 
 class HttpClient;
+struct HttpResponse;
 class StreamReader;
 
 /// The capture worker of one viewer tile: downloads the camera's picture, draws it into the
@@ -104,14 +107,20 @@ private:
     void ShowStreamPart(const std::vector<std::uint8_t>& part);
     void DrawStatusMark(const QColor& colour);
     void DrawTileText(const QString& text, bool fillFirst);
-    /// True when the body is a picture (drawn now, held to be drawn, or the very picture
-    /// already showing).
-    bool DrawFrame();
+    /// What the body is: a picture that decoded whole (drawn now, held to be drawn, or the very
+    /// picture already showing), a damaged one, or none.
+    CycleBody DrawFrame();
+    /// A snapshot asked for saves the last whole picture; save-every saves this cycle's, when
+    /// picture.
     void SaveFrame(bool picture);
-    void JudgeFrame(bool picture);
+    /// A snapshot that could not be saved is told why, and is asked for no more.
+    void AnswerSnapshot(std::error_code error);
+    /// The last whole picture into the tile's temporary file; false when it could not be written.
+    bool WriteFrameFile();
+    void JudgeFrame(CycleBody body, const HttpResponse& response);
     /// The cycle's verdict: the tile's condition, banner and pause.
     void Judge(const CycleVerdict& verdict);
-    /// A piece of a single body, into the tile's file.
+    /// A piece of a single body, kept in memory.
     void WriteBody(const std::uint8_t* data, std::size_t size);
     void ShowBanner(TileCondition::Clock::time_point now);
     /// The wait before the next request: back-off, pause after a fault, frame-rate cap. Ends
@@ -135,7 +144,9 @@ private:
     QString m_strObject;
     std::uint16_t m_nPort = 80;
     QString m_strTempFile;
-    TempFile m_file;
+    PictureBody m_body; // the download in progress, or the last one
+    // The last body that decoded whole: the picture on screen, what a snapshot saves.
+    std::shared_ptr<const std::vector<std::uint8_t>> m_lastWhole;
     std::array<std::uint8_t, 1024> m_buffer{};
     std::uint32_t m_dwRead = 0;
     int m_nTile = 1;
@@ -152,12 +163,11 @@ private:
     // The camera's condition and the pace of requests (the worker's thread only).
     ViewSettings m_view;
     std::optional<TileCondition> m_condition;
-    HttpResponse m_response;
-    QString m_strBanner; // the banner showing, empty for none
+    std::unique_ptr<HttpResponse> m_response; // the last download's answer
+    QString m_strBanner;                      // the banner showing, empty for none
     TileCondition::Clock::time_point m_requestStart;
     TileCondition::Clock::time_point m_cycleEnd;
     std::optional<TileCondition::Clock::time_point> m_lastEverySave;
-    bool m_bToldNoFrame = false; // the pending snapshot was told it has no picture yet
     int m_nSavedEvery = 0;
     std::function<void(const SaveNotice&)> m_saveNotice;
 

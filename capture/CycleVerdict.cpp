@@ -1,5 +1,6 @@
 #include "capture/CycleVerdict.h"
 
+#include "platform/net/HttpClient.h"
 #include "platform/net/MjpegParser.h"
 #include "platform/ui/StringTable.h"
 #include "res/Numbers.h"
@@ -31,12 +32,12 @@ QString StatusText(long status)
 
 } // namespace
 
-CycleVerdict JudgeCycle(const HttpResponse& response, bool bodyIsPicture, bool reconnect)
+CycleVerdict JudgeCycle(const HttpResponse& response, CycleBody body, bool reconnect)
 {
     // Refused, not lost, and never whole however it begins: asked for again only after the pause.
     if (response.failure == HttpFailure::TooLarge)
         return Fault(LoadString(str::BodyTooLarge));
-    if (bodyIsPicture)
+    if (body == CycleBody::Picture)
         return {};
     if (response.failure == HttpFailure::RedirectLoop)
         return Fault(LoadString(str::RedirectLoop));
@@ -50,6 +51,8 @@ CycleVerdict JudgeCycle(const HttpResponse& response, bool bodyIsPicture, bool r
             return CycleVerdict{CycleVerdict::Kind::NoConnection, {}};
         return Fault(LoadString(str::TransferBroken));
     }
+    if (body == CycleBody::Damaged)
+        return Fault(LoadString(str::FrameDamaged));
     return Fault(LoadString(str::NotJpeg));
 }
 

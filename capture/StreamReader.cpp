@@ -64,7 +64,7 @@ void StreamReader::Feed(const std::uint8_t* data, std::size_t size)
     m_now = Clock::now();
     m_parser->Feed(data, size, m_now);
     if (!m_bStop && m_pace.TakeHeldIfDue(m_now))
-        Show(m_held);
+        m_show(m_held);
     FindFault(m_now);
 }
 
@@ -72,7 +72,7 @@ bool StreamReader::Tick()
 {
     const Clock::time_point now = Clock::now();
     if (m_fault == StreamFault::None && !m_bStop && m_pace.TakeHeldIfDue(now))
-        Show(m_held);
+        m_show(m_held);
     FindFault(now);
     return m_fault == StreamFault::None;
 }
@@ -89,18 +89,15 @@ StreamReader::Ended StreamReader::End()
         m_now = Clock::now();
         m_parser->End();
     }
-    Ended ended{m_parser != nullptr, m_fault, m_nShown};
-    if (ended.streamed && !m_bStop && m_fault == StreamFault::None && m_pace.TakeHeldAtEnd()) {
-        Show(m_held);
-        ended.shown = m_nShown;
-    }
+    const Ended ended{m_parser != nullptr, m_fault};
+    if (ended.streamed && !m_bStop && m_fault == StreamFault::None && m_pace.TakeHeldAtEnd())
+        m_show(m_held);
     m_parser.reset();
     m_pace = StreamPace();
     m_held.clear();
     m_sniffed.clear();
     m_bDecided = false;
     m_fault = StreamFault::None;
-    m_nShown = 0;
     return ended;
 }
 
@@ -112,17 +109,11 @@ void StreamReader::TakePart(std::vector<std::uint8_t>& part)
         return;
     const StreamPace::Step step = m_pace.OnPart(m_now, m_gap());
     if (step.takeHeld)
-        Show(m_held);
+        m_show(m_held);
     if (step.takeNew)
-        Show(part);
+        m_show(part);
     else
         m_held.swap(part);
-}
-
-void StreamReader::Show(const std::vector<std::uint8_t>& part)
-{
-    ++m_nShown;
-    m_show(part);
 }
 
 } // namespace tovi

@@ -70,7 +70,6 @@ private:
     void FindFault(Clock::time_point now);
     /// A complete part: shown, held or passed over; one that is not a JPEG is skipped.
     void TakePart(std::vector<std::uint8_t>& part);
-    void Show(const std::vector<std::uint8_t>& part);
 
     HttpClient& m_http;
     const std::atomic<bool>& m_bStop;
@@ -85,7 +84,6 @@ private:
     std::vector<std::uint8_t> m_held; // the part held for its gap's end
     Clock::time_point m_now{};        // when the bytes being fed came
     StreamFault m_fault = StreamFault::None;
-    std::size_t m_nShown = 0;
 };
 
 } // namespace tovi

@@ -96,6 +96,7 @@ constexpr std::array kTable{
     Entry{str::StreamWrongBoundary, u"в потоке другая граница кадров"},
     Entry{str::StreamNoBoundary, u"в потоке нет границ кадров"},
     Entry{str::StreamNotPictures, u"кадры потока — не JPEG"},
+    Entry{str::FrameDamaged, u"кадр повреждён"},
     Entry{str::StreamPartNeverEnds, u"кадр потока не кончается"},
     Entry{str::StreamEndlessHeader, u"заголовок кадра потока не кончается"},
     Entry{str::BodyTooLarge, u"кадр больше допустимого размера"},

@@ -545,5 +545,9 @@ Access denied!</translation>
         <source>Чтобы добавить камеру, нажмите %1</source>
         <translation>To add a camera, press %1</translation>
     </message>
+    <message>
+        <source>кадр повреждён</source>
+        <translation>picture damaged</translation>
+    </message>
 </context>
 </TS>
