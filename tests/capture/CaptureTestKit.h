@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdlib.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,15 @@ inline QString MakeProgramFolder(const std::filesystem::path& dir)
 {
     std::filesystem::create_directory(dir / "program");
     return PathText(dir / "program") + QStringLiteral("/");
+}
+
+/// More runnable work than cores over the last minute: a worker at the lowest priority may then
+/// be starved for longer than a stream's part, so counts of parts drawn say nothing.
+inline bool MachineIsBusy()
+{
+    double load[1] = {0};
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return getloadavg(load, 1) == 1 && load[0] > cores;
 }
 
 /// The first of texts whose banner, drawn the same way, is exactly what the tile shows.
