@@ -33,6 +33,11 @@ std::optional<DecodedPicture> DecodeCovering(std::span<const std::uint8_t> bytes
     if (!fit)
         return picture;
     needed = DeviceSize(CoverSize(*fit, size, turn), ratio);
+    // Enlarged, the decoder is told the size it is stretched to: full size, smooth upsampling.
+    // The fit is the turned picture's; the decoder's size is the camera's own way round.
+    const QSize destination = DeviceSize(fit->destination.size(), ratio);
+    if (destination.width() > fit->source.width() || destination.height() > fit->source.height())
+        needed = needed.expandedTo(TurnedSize(destination, turn));
     if (picture->image.width() < std::min(needed.width(), size.width())
         || picture->image.height() < std::min(needed.height(), size.height()))
         picture = DecodeJpeg(bytes, needed);
