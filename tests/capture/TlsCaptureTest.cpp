@@ -25,8 +25,8 @@
 #include "tests/capture/CaptureTestKit.h"
 #include "tests/support/HttpClientProbe.h"
 #include "tests/support/NginxFixture.h"
-#include "tests/support/SpawnLogged.h"
 #include "tests/support/TestCameraServer.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/store/TempDir.h"
 
 namespace tovi {
@@ -35,45 +35,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::JpegOf;
+using test::MakeCertificate;
 using test::Near;
 using test::ScriptedAnswer;
 using test::WaitFor;
 
 const QRect kWhole(0, 0, 480, 640);
 const QColor kSky(30, 140, 220);
-
-bool Openssl(const fs::path& dir, std::vector<std::string> args)
-{
-    args.insert(args.begin(), "openssl");
-    const pid_t pid = test::SpawnLogged("/usr/bin/openssl", args, {}, (dir / "openssl.log").string(), true);
-    if (pid < 0)
-        return false;
-    const int status = test::WaitOrKill(pid, 60s);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// A key and its certificate, signed by the authority in dir (or by itself without one).
-bool MakeCertificate(
-    const fs::path& dir, const std::string& name, const std::string& altName, bool selfSigned, int days = 2)
-{
-    const std::string key = (dir / (name + ".key")).string();
-    const std::string pem = (dir / (name + ".pem")).string();
-    const std::string ext = (dir / (name + ".ext")).string();
-    std::ofstream(ext) << "subjectAltName=" << altName << "\n";
-    if (selfSigned)
-        return Openssl(dir,
-            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                key, "-out", pem, "-days", "2", "-subj", "/CN=" + name, "-addext",
-                "subjectAltName=" + altName});
-    const std::string csr = (dir / (name + ".csr")).string();
-    return Openssl(dir,
-               {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key,
-                   "-out", csr, "-subj", "/CN=" + name})
-        && Openssl(dir,
-            {"x509", "-req", "-in", csr, "-CA", (dir / "ca.pem").string(), "-CAkey",
-                (dir / "ca.key").string(), "-CAcreateserial", "-out", pem, "-days", std::to_string(days),
-                "-extfile", ext});
-}
 
 class TlsCaptureTest : public ::testing::Test {
 protected:
@@ -92,10 +60,7 @@ protected:
         const std::string picture = JpegOf(QSize(320, 240), kSky);
         std::ofstream(m_dir / "www" / "snap.jpg", std::ios::binary) << picture;
         std::ofstream(m_dir / "www" / "private" / "snap.jpg", std::ios::binary) << picture;
-        ASSERT_TRUE(Openssl(m_certs,
-            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                (m_certs / "ca.key").string(), "-out", (m_certs / "ca.pem").string(), "-days", "2", "-subj",
-                "/CN=Tovi test authority"}));
+        ASSERT_TRUE(test::MakeAuthority(m_certs));
     }
 
     void TearDown() override
@@ -108,11 +73,7 @@ protected:
 
     std::unique_ptr<test::NginxFixture> Serve(const std::string& name)
     {
-        test::NginxFixture::Extra extra;
-        extra.listen = " ssl";
-        extra.server = "    ssl_certificate " + (m_certs / (name + ".pem")).string()
-            + ";\n    ssl_certificate_key " + (m_certs / (name + ".key")).string() + ";\n";
-        auto nginx = std::make_unique<test::NginxFixture>(m_dir / "www", extra);
+        auto nginx = std::make_unique<test::NginxFixture>(m_dir / "www", test::TlsSite(m_certs, name));
         m_pinned.push_back(QStringLiteral("127.0.0.1:") + QString::number(nginx->Port()));
         return nginx;
     }
@@ -198,11 +159,8 @@ TEST_F(TlsCaptureTest, DigestOverHttps)
     test::TestCameraServer camera;
     camera.RequireAuth(test::AuthScheme::Digest, "admin", "s3cret");
     camera.Serve("/digest/snap.jpg", ScriptedAnswer::Ok(JpegOf(QSize(320, 240), kSky)));
-    test::NginxFixture::Extra extra;
-    extra.listen = " ssl";
-    extra.server = "    ssl_certificate " + (m_certs / "camera.pem").string() + ";\n    ssl_certificate_key "
-        + (m_certs / "camera.key").string() + ";\n    location /digest/ { proxy_pass http://"
-        + camera.Address() + "; }\n";
+    test::NginxFixture::Extra extra = test::TlsSite(m_certs, "camera");
+    extra.server += "    location /digest/ { proxy_pass http://" + camera.Address() + "; }\n";
     test::NginxFixture nginx(m_dir / "www", extra);
     ASSERT_TRUE(nginx.Running()) << nginx.ErrorLog();
     m_pinned.push_back(QStringLiteral("127.0.0.1:") + QString::number(nginx.Port()));
