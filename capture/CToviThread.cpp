@@ -317,11 +317,10 @@ void CToviThread::AwaitNextRequest()
 
 bool CToviThread::DownloadSnapshot()
 {
-    const std::optional<SplitUrlResult> split = SplitUrl(m_strUrl.toStdString());
+    UrlProblem problem = UrlProblem::None;
+    const std::optional<SplitUrlResult> split = SplitUrl(m_strUrl.toStdString(), &problem);
     if (!split) {
-        m_env.prompt->Show(m_pViewer,
-            QCoreApplication::translate("CToviThread", "Ошибка в IP адреса (имени домена) камеры!"),
-            MB_ICONHAND, m_bAbort);
+        m_env.prompt->Show(m_pViewer, BadAddressText(problem), MB_ICONHAND, m_bAbort);
         m_bStop = true;
         return false;
     }

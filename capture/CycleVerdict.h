@@ -8,6 +8,8 @@
 
 namespace tovi {
 
+enum class UrlProblem : int;
+
 /// What one download brought, as the tile tells it.
 struct CycleVerdict {
     enum class Kind {
@@ -22,6 +24,10 @@ struct CycleVerdict {
 /// Judges a download: whether its body decoded as a picture and what came back. With
 /// reconnect off a broken transfer is a fault like any other answer that is not a picture.
 CycleVerdict JudgeCycle(const HttpResponse& response, bool bodyIsPicture, bool reconnect);
+
+/// What the bad-address box says of an address that was refused (never the address itself: it
+/// may hold a password).
+QString BadAddressText(UrlProblem problem);
 
 /// "0:42", "12:05", "1:02:03".
 QString ElapsedText(std::chrono::milliseconds elapsed);

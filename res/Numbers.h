@@ -143,7 +143,7 @@ inline constexpr int QuotaExceeded = 32905; // "превышена дисков�
 inline constexpr int FileTooLarge = 32906;  // "превышен допустимый размер файла"
 inline constexpr int InputOutputError = 32907; // "ошибка ввода-вывода"
 // Cameras' certificates (https).
-inline constexpr int CertificateChanged = 32935; // "Сертификат камеры изменился"
+inline constexpr int CertificateChanged = 32935; // "Сертификат камеры изменился. ... «Забыть»"
 inline constexpr int CertificateExpired = 32936; // "Срок действия сертификата камеры истёк"
 inline constexpr int CertificateOtherName = 32937; // "Сертификат камеры выдан на другое имя"
 inline constexpr int CertificateUnknownAuthority = 32938; // "Сертификат камеры выдан неизвестным центром"
@@ -194,5 +194,12 @@ inline constexpr int TipWithKey = 33003;        // "%1 (клавиша %2)"
 inline constexpr int KeySpace = 33004;          // "Пробел"
 inline constexpr int CamerasLeftOut = 33005;    // "не показано камер: %1"
 inline constexpr int InterfaceLanguage = 33030; // "Язык интерфейса"
+
+// Addresses and answers that point at their fix.
+inline constexpr int AddressHasLogin = 33050; // "Пользователя и пароль не пишите в адресе камеры: ..."
+inline constexpr int AddressBareIpv6 = 33051; // "IPv6 адрес камеры пишется в квадратных скобках: ..."
+inline constexpr int HttpsExpected = 33052; // "на этом порту камера ждёт https:// — исправьте адрес"
+inline constexpr int LoginElsewhere = 33053; // "перенаправление на %s, а там нужен свой вход"
+inline constexpr int KeyLearnt = 33054; // "Ключ камеры запомнен: %s"
 
 } // namespace tovi::str

@@ -66,7 +66,8 @@ constexpr std::array kTable{
     Entry{str::PanRightTip, u"Сдвинуть вправо"},
     Entry{str::PanDownTip, u"Сдвинуть вниз"},
     Entry{str::OpenDataFolderTip, u"Открыть папку с данными"},
-    Entry{str::CertificateChanged, u"Сертификат камеры изменился"},
+    Entry{str::CertificateChanged,
+        u"Сертификат камеры изменился. Если так и должно быть: «Редактировать», «Забыть»"},
     Entry{str::CertificateExpired, u"Срок действия сертификата камеры истёк"},
     Entry{str::CertificateOtherName, u"Сертификат камеры выдан на другое имя"},
     Entry{str::CertificateUnknownAuthority, u"Сертификат камеры выдан неизвестным центром"},
@@ -99,6 +100,12 @@ constexpr std::array kTable{
     Entry{str::KeySpace, u"Пробел"},
     Entry{str::CamerasLeftOut, u"не показано камер: %1"},
     Entry{str::InterfaceLanguage, u"Язык интерфейса"},
+    Entry{str::AddressHasLogin,
+        u"Пользователя и пароль не пишите в адресе камеры: укажите их в полях «Пользователь» и «Пароль»"},
+    Entry{str::AddressBareIpv6, u"IPv6 адрес камеры пишется в квадратных скобках: http://[::1]:8080/..."},
+    Entry{str::HttpsExpected, u"на этом порту камера ждёт https:// — исправьте адрес"},
+    Entry{str::LoginElsewhere, u"перенаправление на %s, а там нужен свой вход"},
+    Entry{str::KeyLearnt, u"Ключ камеры запомнен: %s"},
 };
 
 static_assert(

@@ -310,6 +310,29 @@ TEST_F(CaptureTest, BadAddressShowsOneMessageOwnedByTheViewerAndTouchesNoFile)
     EXPECT_TRUE(ShowsText(m_surface->Copy(), kWhole));
 }
 
+// A login written into the address, or an IPv6 address without brackets: the box says where
+// the fix is, never repeats the address (it holds a password), and nothing is asked.
+TEST_F(CaptureTest, AnAddressWithALoginOrABareIpv6IsRefusedWithItsFixAndNothingSent)
+{
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    const std::string port = std::to_string(m_camera.Port());
+    struct Case {
+        std::string url;
+        int text;
+    };
+    for (const Case& c : {Case{"http://admin:pa55@127.0.0.1:" + port + "/snap.jpg", str::AddressHasLogin},
+             Case{"http://admin@127.0.0.1:" + port + "/snap.jpg", str::AddressHasLogin},
+             Case{"http://::1:" + port + "/snap.jpg", str::AddressBareIpv6}}) {
+        m_shown.clear();
+        auto worker = StartWorker(c.url);
+        ASSERT_TRUE(WaitEnded(worker)) << c.url;
+        ASSERT_EQ(m_shown.size(), 1u) << c.url;
+        EXPECT_EQ(m_shown[0].text, LoadString(c.text)) << c.url;
+        EXPECT_FALSE(m_shown[0].text.contains(QStringLiteral("pa55")));
+    }
+    EXPECT_EQ(m_camera.RequestCount(), 0u);
+}
+
 TEST_F(CaptureTest, StopBeforeStartRunsNoCycle)
 {
     m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));

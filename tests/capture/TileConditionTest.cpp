@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/HttpClient.h"
+#include "platform/net/UrlSplit.h"
 
 namespace tovi {
 namespace {
@@ -22,6 +23,20 @@ struct CycleCase {
 HttpResponse Answer(long status, HttpFailure failure = HttpFailure::None)
 {
     return HttpResponse{HttpOutcome::Response, status, "text/html", failure};
+}
+
+HttpResponse TlsPortAnswer(long status)
+{
+    HttpResponse response = Answer(status);
+    response.httpsExpected = true;
+    return response;
+}
+
+HttpResponse AnswerFrom(const char* redirectedTo, long status)
+{
+    HttpResponse response = Answer(status);
+    response.redirectedTo = redirectedTo;
+    return response;
 }
 
 class JudgeCycleTest : public ::testing::TestWithParam<CycleCase> { };
@@ -56,8 +71,37 @@ INSTANTIATE_TEST_SUITE_P(Answers, JudgeCycleTest,
             QStringLiteral("передача прервана")},
         CycleCase{
             "BrokenReconnectOn", Answer(200, HttpFailure::TimedOut), false, true, Kind::NoConnection, {}},
-        CycleCase{"NoAnswer", HttpResponse{}, false, true, Kind::NoConnection, {}}),
+        CycleCase{"NoAnswer", HttpResponse{}, false, true, Kind::NoConnection, {}},
+        CycleCase{"PlainHttpToNginxsTlsPort", TlsPortAnswer(400), false, false, Kind::Fault,
+            QStringLiteral("на этом порту камера ждёт https:// — исправьте адрес")},
+        CycleCase{"PlainHttpToABareTlsPort", TlsPortAnswer(0), false, true, Kind::Fault,
+            QStringLiteral("на этом порту камера ждёт https:// — исправьте адрес")},
+        CycleCase{"LoginAskedWhereARedirectLed", AnswerFrom("10.0.0.9:81", 401), false, false, Kind::Fault,
+            QStringLiteral("HTTP 401: перенаправление на 10.0.0.9:81, а там нужен свой вход")},
+        CycleCase{"NotFoundWhereARedirectLed", AnswerFrom("10.0.0.9:81", 404), false, false, Kind::Fault,
+            QStringLiteral("HTTP 404: нет такого ресурса на камере")}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST(BadAddressText, PointsAtTheFixAndNeverRepeatsTheAddress)
+{
+    struct Case {
+        const char* url;
+        const char16_t* text;
+    };
+    for (const Case& c :
+        {Case{"http://admin:pa55@10.0.0.5/snap.jpg",
+             u"Пользователя и пароль не пишите в адресе камеры: укажите их в полях «Пользователь» и "
+             u"«Пароль»"},
+            Case{"http://::1:8080/snap.jpg",
+                u"IPv6 адрес камеры пишется в квадратных скобках: http://[::1]:8080/..."},
+            Case{"http://my cam/snap.jpg", u"Ошибка в IP адреса (имени домена) камеры!"}}) {
+        UrlProblem problem = UrlProblem::None;
+        ASSERT_FALSE(SplitUrl(c.url, &problem)) << c.url;
+        const QString text = BadAddressText(problem);
+        EXPECT_EQ(text, QString::fromUtf16(c.text)) << c.url;
+        EXPECT_FALSE(text.contains(QStringLiteral("pa55")));
+    }
+}
 
 TEST(ElapsedText, MinutesAndSecondsThenHours)
 {
