@@ -21,7 +21,7 @@ constexpr std::array kOptions{
         "Keep asking a camera that stops answering, for this run, whatever View/Reconnect of Tovi.ini "
         "holds (the file is not changed)."},
     CommandLineOption{"lang", "ru|en",
-        "Show the interface in Russian (ru) or English (en). Without it the setting General/Language of "
+        "Show the interface in Russian (ru) or English (en). Without it the setting Interface/Language of "
         "Tovi.ini is used, and Russian without that; the system's language is never used."},
 };
 

@@ -13,10 +13,10 @@
 
 #include "capture/FrameFit.h"
 #include "capture/RequestPace.h"
+#include "capture/StreamReader.h"
 #include "capture/WorkerOwner.h"
 #include "platform/image/JpegDecoder.h"
 #include "platform/net/HttpClient.h"
-#include "platform/net/MjpegParser.h"
 #include "platform/net/UrlSplit.h"
 #include "platform/system/ExtensionSettings.h"
 #include "platform/system/FileRename.h"
@@ -140,13 +140,11 @@ CToviThread::CToviThread(Private, QWidget* viewer, std::shared_ptr<DrawingSurfac
     , m_strUser(user)
     , m_strPassword(password)
     , m_nTile(tile)
-    , m_rcTile(rcTile)
+    , m_painter(m_pDC, rcTile)
     , m_view(env.view ? *env.view : ViewSettings::Read(Extension()))
 {
     if (!m_env.prompt)
         m_env.prompt = SharedPrompt();
-    if (m_pDC)
-        m_watch = m_pDC->AddWatch();
 }
 
 CToviThread::~CToviThread() = default;
@@ -194,6 +192,11 @@ void CToviThread::SetCapture(const QString& name, const QString& folder)
     m_strCaptureFolder = std::move(newFolder);
 }
 
+void CToviThread::SetTileRect(const QRect& rcTile)
+{
+    m_painter.SetTileRect(rcTile);
+}
+
 void CToviThread::Abort()
 {
     m_bAbort = true;
@@ -217,6 +220,9 @@ void CToviThread::CaptureLoop()
         PinKey(QString::fromStdString(hostPort), QString::fromStdString(key));
     };
     m_http = std::make_unique<HttpClient>(*m_env.httpLimits, std::move(trust));
+    m_stream = std::make_unique<StreamReader>(
+        *m_http, m_bStop, [this] { DrawStatusMark(kRed); },
+        [this](const std::vector<std::uint8_t>& part) { ShowStreamPart(part); });
     m_condition.emplace(m_view, SteadyClock::now(), m_env.random, m_env.backOffUnit);
     // No picture can ever come: the tile says why instead of loading for ever.
     if (m_strTempFile.isEmpty())
@@ -233,8 +239,9 @@ void CToviThread::CaptureLoop()
         AwaitNextRequest();
     }
     // The newest picture is shown before the stop mark, unless the program is ending.
-    m_draw.Finish(!m_bAbort);
+    m_painter.Finish(!m_bAbort);
     DrawStatusMark(kRed);
+    m_stream.reset();
     m_http.reset();
     // The last body need not wait for the end of the run. The single view's file stays: it is
     // the frame a snapshot of the stopped view saves.
@@ -281,24 +288,11 @@ void CToviThread::ShowBanner(SteadyClock::time_point now)
     const QString text = m_condition->Banner(now);
     if (text == m_strBanner)
         return;
-    // Under the drawing lock, so a picture held back and drawn on the timer's thread sees the
-    // banner's height and never covers the banner.
-    if (text.isEmpty()) {
-        // The picture goes back under where the banner was.
-        m_draw.Locked([this] {
-            m_nBannerHeight = 0;
-            m_pDC->FillBlack(DrawingSurface::BannerRect(m_rcTile));
-        });
-        m_strBanner.clear();
-        m_lastDrawn.valid = false;
-        DrawFrame();
-        return;
-    }
-    m_draw.Locked([this, &text] {
-        m_nBannerHeight = DrawingSurface::BannerRect(m_rcTile).height();
-        m_pDC->DrawBanner(m_rcTile, text);
-    });
+    m_painter.ShowBanner(text);
     m_strBanner = text;
+    // The picture goes back under where the banner was.
+    if (text.isEmpty())
+        DrawFrame();
 }
 
 void CToviThread::AwaitNextRequest()
@@ -334,34 +328,38 @@ bool CToviThread::DownloadSnapshot()
     const HttpRequest request{split->server, split->port, split->object, m_strUser.toStdString(),
         m_strPassword.toStdString(), split->secure};
     bool firstPiece = true;
-    const HttpResponse response
-        = m_http->Get(request, [this, &firstPiece](const std::uint8_t* data, std::size_t size) {
-              if (firstPiece) {
-                  firstPiece = false;
-                  BeginStreamIfOne(data, size);
-              }
-              if (m_stream) {
-                  ReadStreamPiece(data, size);
-                  return;
-              }
-              m_dwRead = static_cast<std::uint32_t>(std::min(size, m_buffer.size()));
-              std::memcpy(m_buffer.data(), data, m_dwRead);
-              m_file.Write(m_buffer.data(), m_dwRead);
-              DrawStatusMark(kGreen);
-          });
-    m_response = response;
+    m_response = m_http->Get(request, [this, &firstPiece](const std::uint8_t* data, std::size_t size) {
+        if (firstPiece) {
+            firstPiece = false;
+            m_stream->BeginIfOne(data, size);
+        }
+        if (m_stream->IsReading()) {
+            DrawStatusMark(kGreen);
+            m_stream->Feed(data, size);
+            return;
+        }
+        m_dwRead = static_cast<std::uint32_t>(std::min(size, m_buffer.size()));
+        std::memcpy(m_buffer.data(), data, m_dwRead);
+        m_file.Write(m_buffer.data(), m_dwRead);
+        DrawStatusMark(kGreen);
+    });
+    const bool body = EndDownload();
+    m_file.Close();
+    return body;
+}
+
+bool CToviThread::EndDownload()
+{
+    const HttpResponse& response = m_response;
     // A refused certificate is not retried: nothing was sent, and nothing will be.
     if (response.failure == HttpFailure::Certificate) {
         DrawTileText(LoadString(CertificateText(response.tls)), true);
         m_bStop = true;
-        m_stream.reset();
-        m_file.Close();
+        m_stream->End();
         return false;
     }
     // A stream that ends or breaks, unless stopped, is a failed request.
-    const bool streamed = m_stream != nullptr;
-    m_stream.reset();
-    m_bStreamPartWaiting = false;
+    const bool streamed = m_stream->End();
     const bool stopped
         = response.failure == HttpFailure::Cancelled || response.failure == HttpFailure::Aborted;
     const bool failed = response.outcome == HttpOutcome::NoResponse || (streamed && !stopped);
@@ -374,58 +372,18 @@ bool CToviThread::DownloadSnapshot()
         // the back-off.
         if (failed && m_view.reconnect)
             JudgeFrame(false);
-        m_file.Close();
         return false;
     }
     // The read that finds the end of the body.
     m_dwRead = 0;
     DrawStatusMark(kGreen);
-    m_file.Close();
     return true;
 }
 
-void CToviThread::BeginStreamIfOne(const std::uint8_t* data, std::size_t size)
+void CToviThread::ShowStreamPart(const std::vector<std::uint8_t>& part)
 {
-    const std::string contentType = m_http->CurrentContentType();
-    std::optional<std::string> boundary = StreamBoundaryOf(contentType);
-    const bool usableType = QByteArray::fromStdString(contentType).trimmed().toLower().startsWith("image/");
-    if (!boundary && !usableType && size >= 2 && data[0] == '-' && data[1] == '-')
-        boundary.emplace();
-    if (!boundary)
-        return;
-    m_stream = std::make_unique<MjpegParser>(
-        *boundary, m_http->Limits().bodyCap, [this] { DrawStatusMark(kRed); },
-        [this](std::vector<std::uint8_t>& part) { TakeStreamPart(part); });
-    // Stop, pause, a layout change and close end a stream at once; it has no end of its own.
-    m_http->ContinueAsStream(&m_bStop);
-}
-
-void CToviThread::ReadStreamPiece(const std::uint8_t* data, std::size_t size)
-{
-    DrawStatusMark(kGreen);
-    m_stream->Feed(data, size);
-    // Parts that arrived while the last was decoded are passed over for the newest one; a camera
-    // that keeps the connection full still gets a picture drawn now and then.
-    constexpr auto kLongestWait = std::chrono::milliseconds(100);
-    if (m_bStreamPartWaiting && !m_bStop
-        && (!m_http->InputWaiting() || std::chrono::steady_clock::now() - m_streamShown >= kLongestWait))
-        ShowStreamPart();
-}
-
-void CToviThread::TakeStreamPart(std::vector<std::uint8_t>& part)
-{
-    if (part.size() < 2 || part[0] != 0xFF || part[1] != 0xD8)
-        return;
-    m_streamPart.swap(part);
-    m_bStreamPartWaiting = true;
-}
-
-void CToviThread::ShowStreamPart()
-{
-    m_bStreamPartWaiting = false;
-    m_streamShown = std::chrono::steady_clock::now();
     m_file.Open(m_strTempFile);
-    m_file.Write(m_streamPart.data(), m_streamPart.size());
+    m_file.Write(part.data(), part.size());
     m_file.Close();
     const bool picture = DrawFrame();
     if (picture)
@@ -437,89 +395,28 @@ void CToviThread::ShowStreamPart()
 
 void CToviThread::DrawStatusMark(const QColor& colour)
 {
-    m_pDC->DrawStatusMark(m_rcTile, colour, m_markMemo);
+    m_painter.DrawStatusMark(colour);
 }
 
 void CToviThread::DrawTileText(const QString& text, bool fillFirst)
 {
-    // A picture held back must not cover the text later.
-    m_draw.Cancel();
-    m_pDC->DrawTileText(m_rcTile, text, fillFirst);
+    m_painter.DrawTileText(text, fillFirst);
 }
 
 bool CToviThread::DrawFrame()
 {
-    const int zoom = m_nZoom;
-    const int panX = m_nPanX;
-    const int panY = m_nPanY;
+    const TilePainter::PictureKey key{m_file.Result(), m_file.Size(), m_nZoom, m_nPanX, m_nPanY};
     // A file that could not be written holds no picture of this cycle: the download is lost.
     if (!m_file.IsComplete())
         return false;
-    const TempFile::Digest digest = m_file.Result();
     // The same bytes as the picture showing (or held to be shown), drawn the same way: nothing
     // to do.
-    if (m_lastDrawn.valid && m_lastDrawn.size == m_file.Size() && m_lastDrawn.digest == digest
-        && m_lastDrawn.zoom == zoom && m_lastDrawn.panX == panX && m_lastDrawn.panY == panY
-        && (m_draw.IsHolding() || m_pDC->IsUntouched(m_watch, DrawnDestination())))
+    if (m_painter.IsShowing(key))
         return true;
-
     std::optional<std::vector<std::uint8_t>> bytes = ReadPictureFile(m_strTempFile);
     if (!bytes)
         return false;
-    // An error page or an empty body is no picture; the one showing stays.
-    if (!LooksLikeJpeg(*bytes))
-        return false;
-    m_lastDrawn = LastDrawn{true, digest, m_file.Size(), zoom, panX, panY};
-    // Decoded and stretched only when a screen refresh can show it; a newer picture within the
-    // same refresh interval takes its place.
-    m_draw.Submit(
-        [this, picture = std::move(*bytes), zoom, panX, panY] { DrawPicture(picture, zoom, panX, panY); },
-        m_pDC->RefreshInterval());
-    return true;
-}
-
-QRect CToviThread::DrawnDestination()
-{
-    std::lock_guard lock(m_drawnGuard);
-    return m_drawnDestination;
-}
-
-void CToviThread::DrawPicture(const std::vector<std::uint8_t>& bytes, int zoom, int panX, int panY)
-{
-    // The decoder covers the destination in the surface's device pixels.
-    const qreal ratio = m_pDC->DevicePixelRatio();
-    const auto device = [ratio](QSize size) {
-        return QSize(static_cast<int>(std::ceil(size.width() * ratio)),
-            static_cast<int>(std::ceil(size.height() * ratio)));
-    };
-    // Decode at the scale the last picture needed; a picture of another size is decoded again.
-    const QSize cover = m_lastCover.isValid() ? m_lastCover : device(m_rcTile.size());
-    std::optional<DecodedPicture> picture = DecodeJpeg(bytes, cover);
-    if (!picture)
-        return;
-    const QSize size(picture->width, picture->height);
-    const std::optional<FrameFit> fit = FitFrame(m_rcTile, size, zoom, panX, panY);
-    if (!fit)
-        return;
-    const QSize needed = device(CoverSize(*fit, size));
-    if (picture->image.width() < std::min(needed.width(), size.width())
-        || picture->image.height() < std::min(needed.height(), size.height())) {
-        picture = DecodeJpeg(bytes, needed);
-        if (!picture)
-            return;
-    }
-    m_lastCover = needed;
-    // Zoom and pan are in the original picture's pixels; the decoder may have scaled it down.
-    const double sx = static_cast<double>(picture->image.width()) / size.width();
-    const double sy = static_cast<double>(picture->image.height()) / size.height();
-    const QRectF source(
-        fit->source.x() * sx, fit->source.y() * sy, fit->source.width() * sx, fit->source.height() * sy);
-    // The fit may be wider than the tile (a wide picture); nothing is drawn outside the tile.
-    // A banner stays over the picture's bottom edge.
-    const QRect clip = m_nBannerHeight == 0 ? m_rcTile : m_rcTile.adjusted(0, 0, 0, -m_nBannerHeight);
-    m_pDC->StretchCopy(picture->image, source, fit->destination, clip, m_watch);
-    std::lock_guard lock(m_drawnGuard);
-    m_drawnDestination = fit->destination;
+    return m_painter.ShowPicture(key, std::move(*bytes));
 }
 
 void CToviThread::SaveFrame(bool picture)

@@ -20,21 +20,25 @@
 #include <QWidget>
 
 #include "capture/CaptureEnvironment.h"
-#include "capture/DeferredDraw.h"
 #include "capture/SaveNotice.h"
 #include "capture/TempFile.h"
 #include "capture/TileCondition.h"
+#include "capture/TilePainter.h"
 #include "platform/image/DrawingSurface.h"
 #include "platform/system/WorkerThread.h"
 
 namespace tovi {
 
 class HttpClient;
-class MjpegParser;
+class StreamReader;
 
 /// The capture worker of one viewer tile: downloads the camera's picture, draws it into the
 /// tile and saves it when asked, cycle after cycle, until it is told to stop.
 /// The viewer writes the control fields; the worker reads them between and inside cycles.
+///
+/// Threads: the viewer's (UI) thread creates, starts and configures the worker (the Set...
+/// calls before Start), writes the atomics and calls SetCapture and SetTileRect at any time;
+/// every other member is the worker thread's own. The drawing is TilePainter's.
 class CToviThread final : public std::enable_shared_from_this<CToviThread> {
     struct Private { };
 
@@ -64,6 +68,10 @@ public:
     void SetSaveCallback(std::function<void(const SaveNotice&)> callback);
     /// Guarded hand-over of the name and folder of saved frames; call before raising a save flag.
     void SetCapture(const QString& name, const QString& folder);
+    /// The tile's new place on the surface (a resize, full screen, a new pixel ratio): the next
+    /// draw goes there, and what the tile shows is drawn there again at once, without a new
+    /// request. Any thread.
+    void SetTileRect(const QRect& rcTile);
 
     // Control fields: written by the viewer, read by the worker.
     std::atomic<bool> m_bStop{false};
@@ -88,23 +96,17 @@ private:
     /// False when the address cannot be split (the cycle ends at once) or the body was a stream
     /// (each of its parts was drawn and saved as it came).
     bool DownloadSnapshot();
-    /// At the body's first piece: a multipart stream (by its Content-Type, or without a usable
-    /// one by a boundary line first) is read part by part from here on.
-    void BeginStreamIfOne(const std::uint8_t* data, std::size_t size);
-    void ReadStreamPiece(const std::uint8_t* data, std::size_t size);
-    /// A complete part: kept as the newest; one that is not a JPEG is skipped.
-    void TakeStreamPart(std::vector<std::uint8_t>& part);
-    /// The newest complete part becomes the tile's file and is drawn and saved like a snapshot.
-    void ShowStreamPart();
+    /// The download's end as the cycle takes it (m_response): false when no snapshot body came
+    /// (a refused certificate, a stream, which ended or broke).
+    bool EndDownload();
+    /// A stream's newest complete part becomes the tile's file and is drawn and saved like a
+    /// snapshot.
+    void ShowStreamPart(const std::vector<std::uint8_t>& part);
     void DrawStatusMark(const QColor& colour);
     void DrawTileText(const QString& text, bool fillFirst);
     /// True when the body is a picture (drawn now, held to be drawn, or the very picture
     /// already showing).
     bool DrawFrame();
-    /// Decodes and stretches one downloaded picture; under m_draw's lock, on the worker's
-    /// thread or the timer's.
-    void DrawPicture(const std::vector<std::uint8_t>& bytes, int zoom, int panX, int panY);
-    QRect DrawnDestination();
     void SaveFrame(bool picture);
     void JudgeFrame(bool picture);
     void ShowBanner(TileCondition::Clock::time_point now);
@@ -133,42 +135,21 @@ private:
     std::array<std::uint8_t, 1024> m_buffer{};
     std::uint32_t m_dwRead = 0;
     int m_nTile = 1;
-    QRect m_rcTile;
+    TilePainter m_painter;
 
     // Guards the two strings below. Plain standard strings, so a thread checker sees every access.
     std::mutex m_captureGuard;
     std::u16string m_strCaptureName;
     std::u16string m_strCaptureFolder;
 
-    // What was last drawn (or is held to be drawn) in the tile, so an unchanged picture need not
-    // be drawn again. The worker thread's own.
-    struct LastDrawn {
-        bool valid = false;
-        TempFile::Digest digest{};
-        std::uint64_t size = 0;
-        int zoom = 0;
-        int panX = 0;
-        int panY = 0;
-    };
-    LastDrawn m_lastDrawn;
-    QSize m_lastCover; // what the last picture needed of the decoder (device pixels); drawing's own
-    std::mutex m_drawnGuard;
-    QRect m_drawnDestination; // where the last picture went; under m_drawnGuard
-    DeferredDraw m_draw;
-    DrawingSurface::WatchId m_watch = DrawingSurface::kNoWatch;
-    DrawingSurface::MarkMemo m_markMemo;    // the worker thread's own
     std::unique_ptr<HttpClient> m_http;     // lives on the worker's thread, one per worker
-    std::unique_ptr<MjpegParser> m_stream;  // the body in progress is a stream
-    std::vector<std::uint8_t> m_streamPart; // its newest complete part not yet shown
-    bool m_bStreamPartWaiting = false;
-    std::chrono::steady_clock::time_point m_streamShown; // when a part was last drawn
+    std::unique_ptr<StreamReader> m_stream; // reads a body that is a stream
 
     // The camera's condition and the pace of requests (the worker's thread only).
     ViewSettings m_view;
     std::optional<TileCondition> m_condition;
     HttpResponse m_response;
-    QString m_strBanner;     // the banner showing, empty for none
-    int m_nBannerHeight = 0; // the banner's height over the tile's bottom edge; under m_draw's lock
+    QString m_strBanner; // the banner showing, empty for none
     TileCondition::Clock::time_point m_requestStart;
     TileCondition::Clock::time_point m_cycleEnd;
     std::optional<TileCondition::Clock::time_point> m_lastEverySave;

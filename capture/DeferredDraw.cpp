@@ -31,14 +31,29 @@ void DeferredDraw::Submit(Draw draw, std::chrono::microseconds interval)
         if (m_held || (m_bDrawn && now - m_lastDraw < interval)) {
             if (!m_held)
                 m_due = m_lastDraw + interval;
-            m_held = std::move(draw);
-            if (!m_timer.IsCreated() && m_timer.Create([this] { TimerLoop(); }))
-                m_timer.Resume();
-            m_wake.notify_all();
+            Hold(std::move(draw));
             return;
         }
     }
     Run(draw);
+}
+
+void DeferredDraw::Hold(Draw draw)
+{
+    m_held = std::move(draw);
+    if (!m_timer.IsCreated() && m_timer.Create([this] { TimerLoop(); }))
+        m_timer.Resume();
+    m_wake.notify_all();
+}
+
+void DeferredDraw::Post(Draw draw)
+{
+    // Not the drawing lock: a caller on the UI thread does not wait for a decode.
+    std::lock_guard lock(m_mutex);
+    if (m_held || m_bEnd)
+        return;
+    m_due = Clock::now();
+    Hold(std::move(draw));
 }
 
 bool DeferredDraw::IsHolding() const

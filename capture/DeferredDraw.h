@@ -28,6 +28,9 @@ public:
 
     /// Draws now or holds draw, as above.
     void Submit(Draw draw, std::chrono::microseconds interval);
+    /// Has draw run on the timer thread at once, from any thread, unless a draw is held (that one
+    /// runs soon and sees what changed) or Finish was called.
+    void Post(Draw draw);
     /// A picture is held, not yet drawn.
     bool IsHolding() const;
     /// Forgets a held picture (what is drawn next must not be covered by it). Returns when no
@@ -41,6 +44,7 @@ public:
 private:
     void TimerLoop();
     void Run(Draw& draw); // under m_drawMutex
+    void Hold(Draw draw); // under m_mutex
 
     mutable std::mutex m_mutex; // the fields below
     std::condition_variable m_wake;

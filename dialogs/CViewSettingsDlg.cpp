@@ -94,7 +94,7 @@ bool CViewSettingsDlg::OnInitDialog()
                 ->setChecked(m_settings.BoolValue(row.key, row.defaultValue != 0));
         } else if (row.kind == Row::Kind::Language) {
             auto* list = static_cast<QComboBox*>(m_controls[i]);
-            const int found = list->findData(m_settings.Value(row.key).toString());
+            const int found = list->findData(LanguageSetting(m_settings));
             list->setCurrentIndex(found >= 0 ? found : row.defaultValue);
         } else {
             static_cast<QSpinBox*>(m_controls[i])
@@ -109,11 +109,14 @@ void CViewSettingsDlg::OnOK()
     bool written = true;
     for (std::size_t i = 0; i < Rows().size(); ++i) {
         const Row& row = Rows()[i];
+        if (row.kind == Row::Kind::Language) {
+            const QString code = static_cast<QComboBox*>(m_controls[i])->currentData().toString();
+            written = StoreLanguageSetting(m_settings, code) && written;
+            continue;
+        }
         QVariant value;
         if (row.kind == Row::Kind::Switch)
             value = static_cast<QCheckBox*>(m_controls[i])->isChecked();
-        else if (row.kind == Row::Kind::Language)
-            value = static_cast<QComboBox*>(m_controls[i])->currentData();
         else
             value = static_cast<QSpinBox*>(m_controls[i])->value();
         written = m_settings.SetValue(row.key, value) && written;

@@ -59,6 +59,8 @@ inline constexpr int kCmdPanDown = 32886;
 inline constexpr int kCmdGrid = 33000;
 inline constexpr int kCmdFullScreen = 33001;
 inline constexpr int kCmdShowGroup = 33002;
+// The viewer's Escape: out of full screen, else back to the group's grid, else out of the viewer.
+inline constexpr int kCmdLeave = 33003;
 
 // Controls.
 inline constexpr int kCtlCameraList = 1; // the viewer's camera list
@@ -187,12 +189,13 @@ inline constexpr int NoFrameYet = 32976; // "Кадр не сохранён: к�
 inline constexpr int FramesSaved = 32977; // "Сохранено кадров: %d в %s"
 
 // The group grid, full screen and the viewer's keys.
-inline constexpr int Grid = 33000;              // "Сетка группы"
-inline constexpr int FullScreen = 33001;        // "Во весь экран"
-inline constexpr int ShowGroup = 33002;         // "Показать группу"
-inline constexpr int TipWithKey = 33003;        // "%1 (клавиша %2)"
-inline constexpr int KeySpace = 33004;          // "Пробел"
-inline constexpr int CamerasLeftOut = 33005;    // "не показано камер: %1"
+inline constexpr int Grid = 33000;           // "Сетка группы"
+inline constexpr int FullScreen = 33001;     // "Во весь экран"
+inline constexpr int ShowGroup = 33002;      // "Показать группу"
+inline constexpr int TipWithKey = 33003;     // "%1 (клавиша %2)"
+inline constexpr int KeySpace = 33004;       // "Пробел"
+inline constexpr int CamerasLeftOut = 33005; // "не показано камер: %1"
+inline constexpr int Leave = 33006; // "Выход из полноэкранного режима, к сетке группы или из просмотра"
 inline constexpr int InterfaceLanguage = 33030; // "Язык интерфейса"
 
 // Addresses and answers that point at their fix.

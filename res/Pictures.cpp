@@ -419,9 +419,9 @@ void DrawSeveralCameras(QPainter& p)
     DrawSecurityCamera(p, QPointF(2.0, 5.0), 0.75);
 }
 
-// The product's mark: a lens on a blue tile, scaled to `side` pixels. The about dialog's logo
-// adds the green plus; the program's icon leaves it out, as in menus a plus reads "add".
-void DrawProductMark(QPainter& p, qreal side, bool plusBadge)
+// The product's mark: a lens on a blue tile, scaled to `side` pixels (a plus on it would read
+// "add", as in menus).
+void DrawProductMark(QPainter& p, qreal side)
 {
     const auto& c = Colors();
     const qreal u = side / 16.0;
@@ -430,32 +430,25 @@ void DrawProductMark(QPainter& p, qreal side, bool plusBadge)
     p.setBrush(Shade(tile, c.blue, c.blueDark));
     p.drawRoundedRect(tile, 3.2 * u, 3.2 * u);
     // Lens ring.
-    const QPointF centre = plusBadge ? QPointF(7.4 * u, 8.6 * u) : QPointF(8.0 * u, 8.0 * u);
+    const QPointF centre(8.0 * u, 8.0 * u);
     p.setPen(QPen(c.ink, std::max(1.0, u * 0.4)));
     p.setBrush(Shade(QRectF(centre.x() - 5 * u, centre.y() - 5 * u, 10 * u, 10 * u), c.white, c.steel));
     p.drawEllipse(centre, 5.2 * u, 5.2 * u);
     DrawLens(p, centre, 3.4 * u, c.ink);
-    if (!plusBadge)
-        return;
-    const QPointF plus(12.6 * u, 3.4 * u);
-    p.setPen(QPen(c.greenDark, std::max(1.0, u * 0.4)));
-    p.setBrush(Shade(QRectF(plus.x() - 2.7 * u, plus.y() - 2.7 * u, 5.4 * u, 5.4 * u), c.green, c.greenDark));
-    p.drawEllipse(plus, 2.7 * u, 2.7 * u);
-    p.setPen(QPen(c.white, 1.2 * u, Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(plus - QPointF(1.6 * u, 0), plus + QPointF(1.6 * u, 0));
-    p.drawLine(plus - QPointF(0, 1.6 * u), plus + QPointF(0, 1.6 * u));
 }
 
 void DrawProgramIcon(QPainter& p)
 {
-    DrawProductMark(p, kIconSide, false);
+    DrawProductMark(p, kIconSide);
 }
 
 // ---- bitmaps --------------------------------------------------------------------------------
 
+// The program's icon, drawn large: the same picture the window manager and the menus show.
 void DrawProductLogo(QPainter& p)
 {
-    DrawProductMark(p, 64, true);
+    p.scale(64.0 / kIconSide, 64.0 / kIconSide);
+    DrawProgramIcon(p);
 }
 
 // The maker's emblem: a signal mast sending waves, on a dark disc.

@@ -99,6 +99,7 @@ constexpr std::array kTable{
     Entry{str::TipWithKey, u"%1 (клавиша %2)"},
     Entry{str::KeySpace, u"Пробел"},
     Entry{str::CamerasLeftOut, u"не показано камер: %1"},
+    Entry{str::Leave, u"Выход из полноэкранного режима, к сетке группы или из просмотра"},
     Entry{str::InterfaceLanguage, u"Язык интерфейса"},
     Entry{str::AddressHasLogin,
         u"Пользователя и пароль не пишите в адресе камеры: укажите их в полях «Пользователь» и «Пароль»"},

@@ -290,12 +290,10 @@ void CToviDlg::FitToScreen()
 
 void CToviDlg::ChooseLanguage()
 {
-    // Never from the environment: the command line, else the setting, else Russian.
-    const QString code = m_env.language.isEmpty()
-        ? Extension().Value(QLatin1String(LanguageSettingKey)).toString()
-        : m_env.language;
-    if (IsLanguageCode(code))
-        SetLanguage(code, m_strShareFolder);
+    // Never from the environment: the command line, else the setting, else the language in use
+    // (Russian at the start), set again for Qt's own texts.
+    const QString code = m_env.language.isEmpty() ? LanguageSetting(Extension()) : m_env.language;
+    SetLanguage(IsLanguageCode(code) ? code : CurrentLanguage(), m_strShareFolder);
 }
 
 void CToviDlg::RememberGeometry()

@@ -40,7 +40,7 @@ struct TreeWindowEnvironment {
     /// The screen's available area the window is fitted into; empty: the primary screen's.
     std::function<QRect()> availableArea;
     /// The interface language the command line asked for ("ru", "en"); empty: the setting
-    /// General/Language of Tovi.ini, and Russian without one.
+    /// Interface/Language of Tovi.ini (LanguageSetting), and Russian without one.
     QString language;
     /// SIGTERM and SIGINT end the run like "Выход" (off for tests that raise no signals).
     bool handleSignals = true;

@@ -1,44 +1,32 @@
 #include "viewer/CViewerDlg.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <functional>
 #include <vector>
 
-#include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStringList>
 #include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
 
 #include "capture/CToviThread.h"
 #include "platform/image/DrawingSurface.h"
-#include "platform/system/ExtensionSettings.h"
 #include "platform/system/Utf16Text.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
-#include "res/Pictures.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
-#include "viewer/ViewerCommandNames.h"
+#include "viewer/StopWait.h"
 #include "viewer/ViewerLayout.h"
 #include "viewer/ViewerNotice.h"
 #include "viewer/ZoomPan.h"
@@ -56,36 +44,6 @@ QEvent::Type HeldEndEvent()
     return type;
 }
 
-/// What a user does with the keyboard, the mouse, a pen or a finger.
-bool IsUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-    case QEvent::InputMethod:
-    case QEvent::NativeGesture:
-    case QEvent::Gesture:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString ThreadCreationFailedText()
 {
     return QCoreApplication::translate("CViewerDlg", "Ошибка создания потока!");
@@ -96,107 +54,6 @@ QString RecordName(const CameraRecord& record)
     return ToQString(record.Name());
 }
 
-QString ButtonName(int command)
-{
-    switch (command) {
-    case kCmdGrid:
-        return LoadString(str::Grid);
-    case kCmdFullScreen:
-        return LoadString(str::FullScreen);
-    default:
-        return ViewerCommandName(command);
-    }
-}
-
-struct ViewerKey {
-    int command;
-    int key;
-    const char16_t* text; // nullptr: the key's own name
-};
-
-// Space both pauses and continues, whichever the tile's state asks for.
-constexpr std::array kKeys{
-    ViewerKey{kCmdContinue, Qt::Key_Space, nullptr},
-    ViewerKey{kCmdPause, Qt::Key_Space, nullptr},
-    ViewerKey{kCmdSingleView, Qt::Key_1, u"1"},
-    ViewerKey{kCmdLayout21, Qt::Key_2, u"2"},
-    ViewerKey{kCmdGrid, Qt::Key_3, u"3"},
-    ViewerKey{kCmdSnapshot, Qt::Key_S, u"S"},
-    ViewerKey{kCmdSaveEvery, Qt::Key_R, u"R"},
-    ViewerKey{kCmdCameraList, Qt::Key_L, u"L"},
-    ViewerKey{kCmdZoomBar, Qt::Key_Z, u"Z"},
-    ViewerKey{kCmdFullScreen, Qt::Key_F11, u"F11"},
-    ViewerKey{kCmdZoomIn, Qt::Key_Plus, u"+"},
-    ViewerKey{kCmdZoomIn, Qt::Key_Equal, nullptr},
-    ViewerKey{kCmdZoomOut, Qt::Key_Minus, u"\u2212"},
-    ViewerKey{kCmdPanLeft, Qt::Key_Left, u"\u2190"},
-    ViewerKey{kCmdPanUp, Qt::Key_Up, u"\u2191"},
-    ViewerKey{kCmdPanRight, Qt::Key_Right, u"\u2192"},
-    ViewerKey{kCmdPanDown, Qt::Key_Down, u"\u2193"},
-};
-
-QString KeyText(int command)
-{
-    if (command == kCmdContinue || command == kCmdPause)
-        return LoadString(str::KeySpace);
-    for (const ViewerKey& key : kKeys) {
-        if (key.command == command && key.text)
-            return QString::fromUtf16(key.text);
-    }
-    return {};
-}
-
-/// The command a key runs, or 0.
-int KeyCommand(int key)
-{
-    for (const ViewerKey& entry : kKeys) {
-        if (entry.key == key)
-            return entry.command;
-    }
-    return 0;
-}
-
-QString ButtonTip(int command)
-{
-    const QString name = ButtonName(command);
-    const QString key = KeyText(command);
-    return key.isEmpty() ? name : LoadString(str::TipWithKey).arg(name, key);
-}
-
-QAction* AddButton(QToolBar* bar, int command, bool checkable, const std::function<void(int)>& run,
-    QAction* before = nullptr)
-{
-    auto* action = new QAction(ToolbarIcon(command), QString(), bar);
-    action->setObjectName(QString::number(command));
-    action->setCheckable(checkable);
-    const QString tip = ButtonTip(command);
-    if (!tip.isEmpty())
-        action->setToolTip(tip);
-    bar->insertAction(before, action);
-    if (QWidget* button = bar->widgetForAction(action)) {
-        button->setObjectName(QString::number(command));
-        // Keys belong to the viewer: a focused button would take Space for itself.
-        button->setFocusPolicy(Qt::NoFocus);
-    }
-    QObject::connect(action, &QAction::triggered, bar, [action, checkable, command, run](bool checked) {
-        // A tap toggles a checkable button by itself; the command alone decides what shows
-        // pressed, so the tap's own toggle is undone first.
-        if (checkable)
-            action->setChecked(!checked);
-        run(command);
-    });
-    return action;
-}
-
-void AddButtons(QToolBar* bar, int toolbar, bool checkable, const std::function<void(int)>& run)
-{
-    for (int command : ToolbarButtons(toolbar))
-        AddButton(bar, command, checkable, run);
-}
-
-constexpr int kWheelStep = 120; // one notch
-constexpr int kDragStep = 10;   // window pixels of drag per pan step
-
 } // namespace
 
 CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironment env)
@@ -204,24 +61,20 @@ CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironm
     , m_pOwner(owner)
     , m_env(std::move(env))
     , m_tiles([this] { WaitForStop(); })
+    , m_place(*this, m_env.place)
+    , m_gestures([this](int command) { OnZoomPan(command); })
+    , m_repaint(*this, [this] { return RepaintTiles(); })
+    , m_pStopWait(new StopWait(*this))
+    , m_bars(*this)
 {
-    // Start at the full available size: without a window manager the maximized state alone does
-    // nothing, and with one the first layout then needs no restart when the window is maximized.
-    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
-    setWindowState(windowState() | Qt::WindowMaximized);
+    m_place.Open(parent);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_pResizeTimer = new QTimer(this);
     m_pResizeTimer->setSingleShot(true);
     m_pResizeTimer->setInterval(kResizeSettleMs);
     connect(m_pResizeTimer, &QTimer::timeout, this, &CViewerDlg::RestartAfterResize);
-    m_pRepaintTimer = new QTimer(this);
-    m_pRepaintTimer->setSingleShot(true);
-    m_pRepaintTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_pRepaintTimer, &QTimer::timeout, this, &CViewerDlg::RepaintChanged);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    RestorePlace();
 }
 
 CViewerDlg::~CViewerDlg()
@@ -231,8 +84,7 @@ CViewerDlg::~CViewerDlg()
 
 QRect CViewerDlg::DrawingArea() const
 {
-    const int barHeight = m_pCommandBar ? m_pCommandBar->sizeHint().height() : 0;
-    return QRect(0, 0, width(), std::max(0, height() - barHeight));
+    return QRect(0, 0, width(), std::max(0, height() - m_bars.Height()));
 }
 
 void CViewerDlg::showEvent(QShowEvent* event)
@@ -246,8 +98,8 @@ void CViewerDlg::showEvent(QShowEvent* event)
 
 void CViewerDlg::OnInitDialog()
 {
-    BuildCommandBar();
-    BuildZoomBar();
+    m_bars.Build(!m_nGroupCameras.empty(), [this](int command) { RunCommand(command); });
+    m_pNotice = new ViewerNotice(this);
     m_bZoomBarShown = false;
     m_bCameraListShown = false;
     BuildCameraList();
@@ -265,45 +117,6 @@ void CViewerDlg::ShowGroup(const QString& name, std::vector<std::int32_t> camera
     m_nGroupCameras = std::move(cameras);
 }
 
-void CViewerDlg::BuildCommandBar()
-{
-    m_pCommandBar = new QToolBar(this);
-    m_pCommandBar->setObjectName(QString::number(kToolbarViewer));
-    m_pCommandBar->setIconSize(QSize(16, 16));
-    m_pCommandBar->setMovable(false);
-    m_pCommandBar->setFloatable(false);
-    const auto run = [this](int command) { RunCommand(command); };
-    AddButtons(m_pCommandBar, kToolbarViewer, true, run);
-    if (!m_nGroupCameras.empty())
-        AddButton(m_pCommandBar, kCmdGrid, true, run, Button(kCmdSnapshot));
-    m_pCommandBar->show();
-    m_pScreenBar = new QToolBar(this);
-    m_pScreenBar->setObjectName(QString::number(kCmdFullScreen));
-    m_pScreenBar->setIconSize(QSize(16, 16));
-    m_pScreenBar->setMovable(false);
-    m_pScreenBar->setFloatable(false);
-    AddButton(m_pScreenBar, kCmdFullScreen, true, run);
-    SetPressed(kCmdFullScreen, isFullScreen());
-    m_pScreenBar->show();
-}
-
-void CViewerDlg::BuildZoomBar()
-{
-    m_pZoomBar = new QToolBar(this);
-    m_pZoomBar->setObjectName(QString::number(kCtlZoomBar));
-    m_pZoomBar->setIconSize(QSize(16, 16));
-    m_pZoomBar->setMovable(false);
-    m_pZoomBar->setFloatable(false);
-    // The bar lies over the live picture: a background of its own keeps its arrows readable.
-    m_pZoomBar->setAutoFillBackground(true);
-    m_pZoomBar->setBackgroundRole(QPalette::Window);
-    m_pZoomBar->hide();
-    m_pNotice = new ViewerNotice(this);
-    AddButtons(m_pZoomBar, kToolbarZoom, false, [this](int command) { RunCommand(command); });
-    m_pZoomBar->adjustSize();
-    m_rcZoomBar = QRect(QPoint(0, 0), m_pZoomBar->sizeHint());
-}
-
 void CViewerDlg::BuildCameraList()
 {
     m_pCameraList = new QComboBox(this);
@@ -317,17 +130,12 @@ void CViewerDlg::BuildCameraList()
 
 void CViewerDlg::PlaceChildren()
 {
-    if (!m_pCommandBar)
+    if (!m_pCameraList)
         return;
     const QRect area = DrawingArea();
-    const QSize screenBar = m_pScreenBar->sizeHint();
-    m_pCommandBar->setGeometry(0, area.bottom() + 1, width() - screenBar.width(), height() - area.height());
-    m_pScreenBar->setGeometry(
-        width() - screenBar.width(), area.bottom() + 1, screenBar.width(), height() - area.height());
-    // Both sit at the bottom of the drawing area, over the tiles: the zoom bar one bar height
-    // above the camera list, reaching one pixel past either side.
-    const int h = m_rcZoomBar.height();
-    m_pZoomBar->setGeometry(-1, area.height() - 2 * h, area.width() + 2, h);
+    m_bars.Place(area, size());
+    // At the bottom of the drawing area, over the tiles, one row below the zoom bar.
+    const int h = m_bars.RowHeight();
     m_pCameraList->setGeometry(area.left() + 3, area.height() - h, std::max(0, area.width() - 6), h);
     m_pNotice->Place(area);
 }
@@ -335,107 +143,18 @@ void CViewerDlg::PlaceChildren()
 void CViewerDlg::RunCommand(int command)
 {
     // Nothing may run into a half-finished start or stop.
-    if (m_bWaiting || m_bShutDown)
+    if (m_pStopWait->IsWaiting() || m_bShutDown)
         return;
-    switch (command) {
-    case kCmdContinue:
-        OnContinue();
-        break;
-    case kCmdPause:
-        OnPause();
-        break;
-    case kCmdSingleView:
-        StartSingleView();
-        break;
-    case kCmdLayout21:
-        StartLayout();
-        break;
-    case kCmdGrid:
-        StartGrid();
-        break;
-    case kCmdFullScreen:
-        OnFullScreen();
-        break;
-    case kCmdSnapshot:
-        OnSnapshot();
-        break;
-    case kCmdSaveEvery:
-        OnSaveEvery();
-        break;
-    case kCmdCameraList:
-        OnCameraList();
-        break;
-    case kCmdZoomBar:
-        OnZoomBar();
-        break;
-    case kCmdZoomIn:
-    case kCmdZoomOut:
-    case kCmdPanLeft:
-    case kCmdPanUp:
-    case kCmdPanRight:
-    case kCmdPanDown:
-        OnZoomPan(command);
-        break;
-    default:
-        break;
-    }
-}
-
-QAction* CViewerDlg::Button(int command) const
-{
-    for (QToolBar* bar : {m_pCommandBar, m_pZoomBar, m_pScreenBar}) {
-        if (!bar)
-            continue;
-        if (auto* action = bar->findChild<QAction*>(QString::number(command), Qt::FindDirectChildrenOnly))
-            return action;
-    }
-    return nullptr;
-}
-
-void CViewerDlg::SetPressed(int command, bool pressed)
-{
-    if (QAction* action = Button(command))
-        action->setChecked(pressed);
-}
-
-void CViewerDlg::SetEnabled(int command, bool enabled)
-{
-    if (QAction* action = Button(command))
-        action->setEnabled(enabled);
+    if (const ViewerCommand* row = FindViewerCommand(command); row && row->handler)
+        (this->*row->handler)();
 }
 
 void CViewerDlg::WaitForStop()
 {
-    // The workers get this long to finish the cycle in progress. Painting and timers go on, so
-    // the window never freezes, but input is dropped rather than held: input held back would be
-    // delivered afterwards, and a burst of taps would go on running commands for minutes.
-    m_bWaiting = true;
-    setCursor(Qt::WaitCursor);
-    qApp->installEventFilter(this);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    bool first = true;
-    for (qint64 left = m_env.stopWaitMs; left > 0; left = m_env.stopWaitMs - elapsed.elapsed()) {
-        QEventLoop loop;
-        QTimer::singleShot(std::chrono::milliseconds(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        if (first && m_env.stopWaitStarted)
-            QTimer::singleShot(0, &loop, m_env.stopWaitStarted);
-        first = false;
-        loop.exec();
-    }
-    qApp->removeEventFilter(this);
-    unsetCursor();
-    m_bWaiting = false;
+    m_pStopWait->Run(m_env.stopWaitMs, m_env.stopWaitStarted);
     // A close or an end asked for meanwhile goes first, ahead of anything queued since.
     if (m_nHeldEnd)
         QCoreApplication::postEvent(this, new QEvent(HeldEndEvent()), Qt::HighEventPriority);
-}
-
-bool CViewerDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    if (m_bWaiting && IsUserInput(event->type()))
-        return true;
-    return QDialog::eventFilter(watched, event);
 }
 
 bool CViewerDlg::event(QEvent* event)
@@ -449,7 +168,7 @@ bool CViewerDlg::event(QEvent* event)
 
 void CViewerDlg::CarryOutHeldEnd()
 {
-    if (!m_nHeldEnd || m_bWaiting)
+    if (!m_nHeldEnd || m_pStopWait->IsWaiting())
         return;
     const int result = *m_nHeldEnd;
     m_nHeldEnd.reset();
@@ -477,7 +196,7 @@ void CViewerDlg::StartKind(LayoutKind kind)
     if (kind == LayoutKind::Single)
         StartSingleView();
     else if (kind == LayoutKind::TwoPlusOne)
-        StartLayout();
+        StartTwoPlusOne();
     else if (kind == LayoutKind::Grid)
         StartGrid();
 }
@@ -488,7 +207,7 @@ void CViewerDlg::NewSurface()
         m_pSurface->Detach();
     // At the screen's device pixels, so that pictures and texts are as sharp as the screen.
     m_pSurface = std::make_shared<DrawingSurface>(DrawingArea().size(), devicePixelRatioF());
-    m_tileClocks.clear();
+    m_repaint.SetSurface(m_pSurface);
     const qreal hz = screen() && screen()->refreshRate() > 0 ? screen()->refreshRate() : 60;
     m_pSurface->SetRefreshInterval(
         std::chrono::microseconds(std::clamp<qint64>(qRound64(1e6 / hz), 4000, 33000)));
@@ -502,39 +221,11 @@ void CViewerDlg::NewSurface()
             [this, weak] {
                 const std::shared_ptr<DrawingSurface> surface = weak.lock();
                 if (surface && surface == m_pSurface)
-                    OnSurfaceChanged();
+                    m_repaint.Changed();
             },
             Qt::QueuedConnection);
     });
     update();
-}
-
-void CViewerDlg::OnSurfaceChanged()
-{
-    // No more often than the screen shows frames: a camera answering in a millisecond would
-    // otherwise repaint thousands of times a second what nobody can see. Until the held repaint
-    // has taken the changes, the workers call again only for the first picture among them.
-    // In microseconds, the timer in whole milliseconds rounded down: 16.7 ms rounded up to 17 would
-    // hold a 60 Hz screen to 58.8 repaints a second, and the timer is late rather than early.
-    const qint64 intervalUs = m_pSurface->RefreshInterval().count();
-    // Each tile's pictures keep a clock of their own, and changes of any kind one more: the green
-    // mark of a download comes a few milliseconds before its picture, and another camera's
-    // picture a few milliseconds after this one's; neither may hold this picture back for a
-    // whole interval. Each tile still gets at most one picture per refresh.
-    const auto since = [intervalUs](const QElapsedTimer& clock) {
-        return clock.isValid() ? clock.nsecsElapsed() / 1000 : intervalUs;
-    };
-    qint64 sinceUs = since(m_lastRepaint);
-    const std::vector<QRect> tiles = RepaintTiles();
-    m_tileClocks.resize(tiles.size());
-    for (std::size_t i = 0; i < tiles.size(); ++i) {
-        if (m_pSurface->PicturesDrawn(tiles[i]) != m_tileClocks[i].shown)
-            sinceUs = std::max(sinceUs, since(m_tileClocks[i].lastRepaint));
-    }
-    if (sinceUs >= intervalUs)
-        RepaintChanged();
-    else if (!m_pRepaintTimer->isActive())
-        m_pRepaintTimer->start(std::chrono::milliseconds((intervalUs - sinceUs) / 1000));
 }
 
 std::vector<QRect> CViewerDlg::RepaintTiles() const
@@ -545,36 +236,6 @@ std::vector<QRect> CViewerDlg::RepaintTiles() const
     for (const Tile& tile : m_tiles.Layout().tiles)
         tiles.push_back(tile.rect);
     return tiles;
-}
-
-void CViewerDlg::RepaintChanged()
-{
-    if (!m_pSurface)
-        return;
-    m_pRepaintTimer->stop(); // what it waited for goes now
-    m_lastRepaint.start();
-    const std::vector<QRect> tiles = RepaintTiles();
-    m_tileClocks.resize(tiles.size());
-    for (std::size_t i = 0; i < tiles.size(); ++i) {
-        if (const std::uint64_t pictures = m_pSurface->PicturesDrawn(tiles[i]);
-            pictures != m_tileClocks[i].shown) {
-            m_tileClocks[i].shown = pictures;
-            m_tileClocks[i].lastRepaint.start();
-        }
-    }
-    const QRegion changed = m_pSurface->TakeChanged();
-    // One rectangle per tile, each painted on its own: a painter clipped to a region of several
-    // rectangles copies span by span over Qt's thread pool, several times the cost of copying
-    // the rectangle around them.
-    QRegion rest = changed;
-    for (const QRect& tile : tiles) {
-        const QRect part = (changed & tile).boundingRect();
-        if (!part.isEmpty())
-            repaint(part);
-        rest -= tile;
-    }
-    if (!rest.isEmpty())
-        repaint(rest.boundingRect());
 }
 
 std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(const Tile& tile)
@@ -600,41 +261,6 @@ std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(const Tile& tile)
     return worker;
 }
 
-void CViewerDlg::SetStartButtons(LayoutKind kind)
-{
-    // Every start leaves continue pressed and pause released; the bar buttons that only apply
-    // to the single view follow the layout (their pressed state is left as it is).
-    // In a grid they act on the tile under the mouse.
-    const bool single = kind == LayoutKind::Single;
-    const bool grid = kind == LayoutKind::Grid;
-    SetPressed(kCmdContinue, true);
-    SetPressed(kCmdPause, false);
-    SetPressed(kCmdSingleView, single);
-    SetPressed(kCmdLayout21, kind == LayoutKind::TwoPlusOne);
-    SetPressed(kCmdGrid, grid);
-    SetEnabled(kCmdZoomBar, single || grid);
-    SetEnabled(kCmdSaveEvery, single || grid);
-    SetEnabled(kCmdCameraList, single);
-}
-
-void CViewerDlg::ShowTitle(const TileLayout& layout)
-{
-    QStringList names;
-    for (const Tile& tile : layout.tiles) {
-        if (const CameraRecord* record = RecordAt(m_pOwner.m_cameras, tile.camera))
-            names << RecordName(*record);
-    }
-    if (layout.kind == LayoutKind::Grid) {
-        names = QStringList{m_strGroup};
-        const int leftOut = static_cast<int>(m_nGroupCameras.size()) - static_cast<int>(layout.tiles.size());
-        if (leftOut > 0)
-            names << LoadString(str::CamerasLeftOut).arg(leftOut);
-    }
-    const QString program = QStringLiteral("Tovi+");
-    setWindowTitle(
-        names.isEmpty() ? program : program + QStringLiteral(" — ") + names.join(QStringLiteral(", ")));
-}
-
 bool CViewerDlg::LeaveOtherLayout(LayoutKind kind)
 {
     if (m_tiles.Started() != LayoutKind::None && !m_tiles.IsStarted(kind))
@@ -658,7 +284,7 @@ void CViewerDlg::StartTiles(LayoutKind kind)
 {
     NewSurface();
     const TileLayout layout = ComputeLayout(kind, m_pSurface->Size());
-    ShowTitle(layout);
+    setWindowTitle(LayoutTitle(layout, m_pOwner.m_cameras, m_strGroup, m_nGroupCameras.size()));
     m_pNotice->Clear();
     if (!m_tiles.Start(layout, [this](const Tile& tile) { return CreateWorker(tile); }))
         ShowMessageBox(this, ThreadCreationFailedText(), MB_OK);
@@ -668,17 +294,17 @@ void CViewerDlg::StartSingleView()
 {
     if (!LeaveOtherLayout(LayoutKind::Single))
         return;
-    SetStartButtons(LayoutKind::Single);
+    m_bars.ShowStart(LayoutKind::Single);
     // The new worker does not save, so the button must not claim a saving that ended.
-    SetPressed(kCmdSaveEvery, false);
+    m_bars.SetPressed(kCmdSaveEvery, false);
     StartTiles(LayoutKind::Single);
 }
 
-void CViewerDlg::StartLayout()
+void CViewerDlg::StartTwoPlusOne()
 {
     if (!LeaveOtherLayout(LayoutKind::TwoPlusOne))
         return;
-    SetStartButtons(LayoutKind::TwoPlusOne);
+    m_bars.ShowStart(LayoutKind::TwoPlusOne);
     m_bZoomBarShown = true;
     OnZoomBar();
     m_bCameraListShown = true;
@@ -690,8 +316,8 @@ void CViewerDlg::StartGrid()
 {
     if (m_nGroupCameras.empty() || !LeaveOtherLayout(LayoutKind::Grid))
         return;
-    SetStartButtons(LayoutKind::Grid);
-    SetPressed(kCmdSaveEvery, false);
+    m_bars.ShowStart(LayoutKind::Grid);
+    m_bars.SetPressed(kCmdSaveEvery, false);
     // The list switches the single view only.
     m_bCameraListShown = true;
     OnCameraList();
@@ -728,16 +354,16 @@ std::int32_t CViewerDlg::TargetCamera() const
 void CViewerDlg::PauseTile(const Tile& tile)
 {
     m_tiles.StopTile(tile.number);
-    SetPressed(kCmdContinue, false);
-    SetPressed(kCmdPause, true);
+    m_bars.SetPressed(kCmdContinue, false);
+    m_bars.SetPressed(kCmdPause, true);
 }
 
 void CViewerDlg::ContinueTile(const Tile& tile)
 {
     if (!m_tiles.RestartTile(tile.number, [this](const Tile& t) { return CreateWorker(t); }))
         ShowMessageBox(this, ThreadCreationFailedText(), MB_OK);
-    SetPressed(kCmdContinue, true);
-    SetPressed(kCmdPause, false);
+    m_bars.SetPressed(kCmdContinue, true);
+    m_bars.SetPressed(kCmdPause, false);
 }
 
 void CViewerDlg::OnContinue()
@@ -761,8 +387,8 @@ void CViewerDlg::OnPause()
         return;
     }
     m_tiles.Stop();
-    SetPressed(kCmdContinue, false);
-    SetPressed(kCmdPause, true);
+    m_bars.SetPressed(kCmdContinue, false);
+    m_bars.SetPressed(kCmdPause, true);
 }
 
 void CViewerDlg::OnSnapshot()
@@ -814,18 +440,18 @@ void CViewerDlg::OnSaveEvery()
 {
     const std::shared_ptr<CToviThread> worker = TargetWorker();
     if (!worker) {
-        SetPressed(kCmdSaveEvery, false);
+        m_bars.SetPressed(kCmdSaveEvery, false);
         return;
     }
     if (worker->m_bSaveEvery) {
-        SetPressed(kCmdSaveEvery, false);
+        m_bars.SetPressed(kCmdSaveEvery, false);
         worker->m_bSaveEvery = false;
         m_pNotice->Clear();
         return;
     }
     const CameraRecord* record = RecordAt(m_pOwner.m_cameras, TargetCamera());
     worker->SetCapture(record ? RecordName(*record) : QString(), m_pOwner.m_strFolder);
-    SetPressed(kCmdSaveEvery, true);
+    m_bars.SetPressed(kCmdSaveEvery, true);
     worker->m_bSaveEvery = true;
     m_pNotice->ShowSteady(FormatString(str::FramesSaved, {0, m_pOwner.m_strFolder}));
 }
@@ -834,14 +460,14 @@ void CViewerDlg::OnCameraList()
 {
     m_bCameraListShown = !m_bCameraListShown;
     m_pCameraList->setVisible(m_bCameraListShown);
-    SetPressed(kCmdCameraList, m_bCameraListShown);
+    m_bars.SetPressed(kCmdCameraList, m_bCameraListShown);
 }
 
 void CViewerDlg::OnZoomBar()
 {
     m_bZoomBarShown = !m_bZoomBarShown;
-    m_pZoomBar->setVisible(m_bZoomBarShown);
-    SetPressed(kCmdZoomBar, m_bZoomBarShown);
+    m_bars.Bar(CommandBar::Zoom)->setVisible(m_bZoomBarShown);
+    m_bars.SetPressed(kCmdZoomBar, m_bZoomBarShown);
 }
 
 void CViewerDlg::OnZoomPan(int command)
@@ -890,7 +516,7 @@ void CViewerDlg::RestartAfterResize()
         || (m_pSurface->Size() == DrawingArea().size()
             && qFuzzyCompare(m_pSurface->DevicePixelRatio(), devicePixelRatioF())))
         return;
-    if (m_bWaiting) {
+    if (m_pStopWait->IsWaiting()) {
         m_pResizeTimer->start();
         return;
     }
@@ -904,40 +530,28 @@ void CViewerDlg::RestartAfterResize()
 
 void CViewerDlg::StartOn(QScreen* screen, bool fullScreen)
 {
-    if (screen) {
-        setGeometry(screen->availableGeometry());
-        setWindowState(Qt::WindowMaximized);
-        m_bWasMaximized = true;
-    }
-    if (fullScreen)
-        setWindowState(windowState() | Qt::WindowFullScreen);
+    m_place.StartOn(screen, fullScreen);
 }
 
 void CViewerDlg::OnFullScreen()
 {
-    if (isFullScreen()) {
-        setWindowState((windowState() & ~Qt::WindowFullScreen)
-            | (m_bWasMaximized ? Qt::WindowMaximized : Qt::WindowNoState));
-    } else {
-        m_bWasMaximized = isMaximized();
-        setWindowState(windowState() | Qt::WindowFullScreen);
-    }
-    SetPressed(kCmdFullScreen, isFullScreen());
+    m_place.ToggleFullScreen();
+    m_bars.SetPressed(kCmdFullScreen, isFullScreen());
+}
+
+void CViewerDlg::OnLeave()
+{
+    if (isFullScreen())
+        OnFullScreen();
+    else if (!m_nGroupCameras.empty() && IsSingleRunning())
+        StartGrid();
+    else
+        reject();
 }
 
 void CViewerDlg::keyPressEvent(QKeyEvent* event)
 {
     const bool plain = (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier;
-    if (plain && event->key() == Qt::Key_Escape) {
-        if (isFullScreen()) {
-            OnFullScreen();
-            return;
-        }
-        if (!m_nGroupCameras.empty() && IsSingleRunning()) {
-            StartGrid();
-            return;
-        }
-    }
     int command = plain ? KeyCommand(event->key()) : 0;
     if (command == kCmdContinue) {
         // Space: the tile the command acts on decides between pause and continue.
@@ -953,7 +567,8 @@ void CViewerDlg::keyPressEvent(QKeyEvent* event)
 
 void CViewerDlg::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (m_nGroupCameras.empty() || m_bWaiting || m_bShutDown || event->button() != Qt::LeftButton) {
+    if (m_nGroupCameras.empty() || m_pStopWait->IsWaiting() || m_bShutDown
+        || event->button() != Qt::LeftButton) {
         QDialog::mouseDoubleClickEvent(event);
         return;
     }
@@ -976,96 +591,43 @@ void CViewerDlg::mousePressEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     if (const Tile* tile = m_tiles.TileAt(at))
         m_nHotTile = tile->number;
-    m_bDragging = event->button() == Qt::LeftButton && DrawingArea().contains(at);
-    m_dragFrom = at;
+    m_gestures.Press(at, event->button() == Qt::LeftButton && DrawingArea().contains(at));
     QDialog::mousePressEvent(event);
 }
 
 void CViewerDlg::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    if (!m_bDragging) {
+    if (!m_gestures.IsDragging()) {
         if (const Tile* tile = m_tiles.TileAt(at))
             m_nHotTile = tile->number;
     }
-    if (!m_bDragging || !(event->buttons() & Qt::LeftButton) || IsLayoutRunning())
-        return;
-    // The picture follows the hand: dragging right brings in what lies to its left. Steps of
-    // the zoom bar's arrows, one per kDragStep pixels; a step that does not apply is dropped.
-    const QPoint moved = at - m_dragFrom;
-    for (int n = moved.x() / kDragStep; n != 0; n += n > 0 ? -1 : 1)
-        OnZoomPan(n > 0 ? kCmdPanLeft : kCmdPanRight);
-    for (int n = moved.y() / kDragStep; n != 0; n += n > 0 ? -1 : 1)
-        OnZoomPan(n > 0 ? kCmdPanUp : kCmdPanDown);
-    m_dragFrom += QPoint(moved.x() / kDragStep * kDragStep, moved.y() / kDragStep * kDragStep);
+    // The 2+1 view has no zoom.
+    if ((event->buttons() & Qt::LeftButton) && !IsTwoPlusOneRunning())
+        m_gestures.DragTo(at);
 }
 
 void CViewerDlg::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_bDragging = false;
+    m_gestures.Release();
     QDialog::mouseReleaseEvent(event);
 }
 
 void CViewerDlg::wheelEvent(QWheelEvent* event)
 {
-    if (m_bWaiting || m_bShutDown || IsLayoutRunning()) {
+    if (m_pStopWait->IsWaiting() || m_bShutDown || IsTwoPlusOneRunning()) {
         event->ignore();
         return;
     }
     if (const Tile* tile = m_tiles.TileAt(event->position().toPoint()))
         m_nHotTile = tile->number;
-    m_nWheel += event->angleDelta().y();
-    for (; m_nWheel >= kWheelStep; m_nWheel -= kWheelStep)
-        OnZoomPan(kCmdZoomIn);
-    for (; m_nWheel <= -kWheelStep; m_nWheel += kWheelStep)
-        OnZoomPan(kCmdZoomOut);
+    m_gestures.Wheel(event->angleDelta().y());
     event->accept();
-}
-
-ExtensionSettings* CViewerDlg::PlaceSettings() const
-{
-    return m_env.place;
-}
-
-void CViewerDlg::RestorePlace()
-{
-    ExtensionSettings* settings = PlaceSettings();
-    if (!settings)
-        return;
-    const QRect saved = settings->Value(QStringLiteral("Viewer/Geometry")).toRect();
-    const QString screenName = settings->Value(QStringLiteral("Viewer/Screen")).toString();
-    QScreen* screen = nullptr;
-    for (QScreen* candidate : QGuiApplication::screens()) {
-        if (candidate->name() == screenName)
-            screen = candidate;
-    }
-    // A screen that is gone, or a place no longer on it, leaves the usual opening.
-    if (!screen || !saved.isValid() || !screen->availableGeometry().intersects(saved))
-        return;
-    setGeometry(saved);
-    m_bWasMaximized = settings->BoolValue(QStringLiteral("Viewer/Maximized"), true);
-    Qt::WindowStates state = m_bWasMaximized ? Qt::WindowMaximized : Qt::WindowNoState;
-    if (settings->BoolValue(QStringLiteral("Viewer/FullScreen"), false))
-        state |= Qt::WindowFullScreen;
-    setWindowState(state);
-}
-
-void CViewerDlg::SavePlace()
-{
-    ExtensionSettings* settings = PlaceSettings();
-    if (!settings)
-        return;
-    const bool full = isFullScreen();
-    settings->SetValue(
-        QStringLiteral("Viewer/Geometry"), normalGeometry().isValid() ? normalGeometry() : geometry());
-    settings->SetValue(QStringLiteral("Viewer/Screen"), screen() ? screen()->name() : QString());
-    settings->SetValue(QStringLiteral("Viewer/Maximized"), full ? m_bWasMaximized : isMaximized());
-    settings->SetValue(QStringLiteral("Viewer/FullScreen"), full);
 }
 
 void CViewerDlg::closeEvent(QCloseEvent* event)
 {
-    if (m_bWaiting) {
+    if (m_pStopWait->IsWaiting()) {
         // A start or restart is in the middle of its wait; close once it has finished.
         m_nHeldEnd = IDCANCEL;
         event->ignore();
@@ -1077,7 +639,7 @@ void CViewerDlg::closeEvent(QCloseEvent* event)
 
 void CViewerDlg::done(int result)
 {
-    if (m_bWaiting) {
+    if (m_pStopWait->IsWaiting()) {
         // Ending in the middle of a wait would run the rest of the command into a window that
         // is gone; the end waits for the wait instead.
         if (!m_bShutDown)
@@ -1095,7 +657,7 @@ void CViewerDlg::Shutdown()
     m_bShutDown = true;
     m_pResizeTimer->stop();
     if (m_bInitDone)
-        SavePlace();
+        m_place.Save();
     m_tiles.Stop();
     if (!IsSingleRunning())
         m_tiles.Forget();

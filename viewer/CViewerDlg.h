@@ -1,21 +1,24 @@
 #pragma once
 
-#include <array>
-#include <atomic>
 #include <memory>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <vector>
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QRect>
 #include <QString>
 
 #include "res/Numbers.h"
+#include "viewer/RepaintPacer.h"
 #include "viewer/TileSet.h"
+#include "viewer/ViewerBars.h"
+#include "viewer/ViewerCommands.h"
 #include "viewer/ViewerEnvironment.h"
+#include "viewer/ViewerGestures.h"
 #include "viewer/ViewerOwner.h"
+#include "viewer/ViewerPlace.h"
 
 class QAction;
 class QCloseEvent;
@@ -30,9 +33,6 @@ class QScreen;
 class QShowEvent;
 class QTimer;
 
-namespace tovi {
-class ViewerNotice;
-}
 class QToolBar;
 
 namespace tovi {
@@ -42,10 +42,12 @@ class CToviThread;
 struct SaveNotice;
 class DrawingSurface;
 class ExtensionSettings;
+class StopWait;
+class ViewerNotice;
 
-/// The modal window that lays out the tiles, starts and stops the capture workers and carries
-/// the commands of its two bars. Run it modally through the modal-run seam; it opens maximized.
-/// Its start-up runs when it is first shown.
+/// The modal window that lays out the tiles, starts and stops the capture workers and carries out
+/// the commands of its table (viewer/ViewerCommands). Run it modally through the modal-run seam;
+/// it opens maximized. Its start-up runs when it is first shown. GUI thread only.
 class CViewerDlg final : public QDialog {
     Q_OBJECT
 public:
@@ -73,13 +75,12 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     /// The close request: tells the single view's worker to stop, then ends the run as a cancel.
     void closeEvent(QCloseEvent* event) override;
-    /// Escape leaves full screen first, then a camera shown alone from the grid, then the viewer.
+    /// A plain key runs the command of its row in the command table.
     void keyPressEvent(QKeyEvent* event) override;
     /// On a grid's tile: that camera alone; on the camera shown alone: the grid again.
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -90,33 +91,41 @@ protected:
 
 private:
     friend class CViewerDlgProbe; // the read-only views of tests, the gallery and the benchmarks
+    friend std::span<const ViewerCommand> ViewerCommandTable(); // names the handlers
 
     bool IsSingleRunning() const { return m_tiles.IsStarted(LayoutKind::Single); }
-    bool IsLayoutRunning() const { return m_tiles.IsStarted(LayoutKind::TwoPlusOne); }
+    bool IsTwoPlusOneRunning() const { return m_tiles.IsStarted(LayoutKind::TwoPlusOne); }
     bool IsGridRunning() const { return m_tiles.IsStarted(LayoutKind::Grid); }
     std::shared_ptr<CToviThread> SingleWorker() const { return m_tiles.Worker(kTileSingle); }
     /// The part of the window the tiles are laid out in: all of it above the bottom bar.
     QRect DrawingArea() const;
 
     void OnInitDialog();
-    void BuildCommandBar();
-    void BuildZoomBar();
     void BuildCameraList();
     void PlaceChildren();
 
+    // The commands' handlers, named by the command table.
     void OnContinue();
     void OnPause();
     void OnSnapshot();
     void OnSaveEvery();
     void OnCameraList();
     void OnZoomBar();
-    void OnZoomPan(int command);
-    void ShowSaveNotice(const SaveNotice& notice);
+    template <int command>
+    void ZoomPanStep()
+    {
+        OnZoomPan(command);
+    }
     void StartSingleView();
-    void StartLayout();
+    void StartTwoPlusOne();
     void StartGrid();
     void OnFullScreen();
-    void AddKeys();
+    /// Escape: out of full screen first, then from a camera shown alone back to the grid, then
+    /// out of the viewer.
+    void OnLeave();
+
+    void OnZoomPan(int command);
+    void ShowSaveNotice(const SaveNotice& notice);
     /// The tile a command acts on: in a grid the one under the mouse (or the last the mouse
     /// was over), else the single view's.
     const Tile* TargetTile() const;
@@ -125,9 +134,6 @@ private:
     /// Pause and continue of one grid tile.
     void PauseTile(const Tile& tile);
     void ContinueTile(const Tile& tile);
-    void RestorePlace();
-    void SavePlace();
-    ExtensionSettings* PlaceSettings() const;
     /// Stops another started layout with the stop wait; false when this kind is started already.
     bool LeaveOtherLayout(LayoutKind kind);
     /// A new surface, the layout computed on it, and its workers started.
@@ -142,29 +148,21 @@ private:
     void StartKind(LayoutKind kind);
     void WaitForStop();
     void CarryOutHeldEnd();
-    void OnSurfaceChanged();
-    void RepaintChanged();
     /// The rectangles repaints go by: the whole surface in the single view, else each tile.
     std::vector<QRect> RepaintTiles() const;
     void NewSurface();
     void RestartAfterResize();
     void ReportSaveFailure(std::error_code error);
     void Shutdown();
-    QAction* Button(int command) const;
-    /// The bottom bar as a start of the single view (single) or of the 2+1 layout leaves it.
-    void SetStartButtons(LayoutKind kind);
-    /// The window title names the program and the cameras the started layout shows.
-    void ShowTitle(const TileLayout& layout);
-    void SetPressed(int command, bool pressed);
-    void SetEnabled(int command, bool enabled);
 
     ViewerOwner m_pOwner;
     ViewerEnvironment m_env;
     TileSet m_tiles; // the workers of the started layout; the single view's is tile 1
-    QToolBar* m_pCommandBar = nullptr;
-    QToolBar* m_pZoomBar = nullptr;
-    QToolBar* m_pScreenBar = nullptr;
-    QRect m_rcZoomBar;
+    ViewerPlace m_place;
+    ViewerGestures m_gestures;
+    RepaintPacer m_repaint;
+    StopWait* m_pStopWait = nullptr;
+    ViewerBars m_bars;
     QComboBox* m_pCameraList = nullptr;
     bool m_bZoomBarShown = false;
     bool m_bCameraListShown = false;
@@ -172,25 +170,13 @@ private:
 
     std::shared_ptr<DrawingSurface> m_pSurface;
     QTimer* m_pResizeTimer = nullptr;
-    QTimer* m_pRepaintTimer = nullptr; // holds the next repaint until the screen can show it
-    QElapsedTimer m_lastRepaint;       // of any change
-    struct TileClock {
-        std::uint64_t shown = 0;   // the tile's pictures as of its last repaint with a new one
-        QElapsedTimer lastRepaint; // that repaint
-    };
-    std::vector<TileClock> m_tileClocks; // one per RepaintTiles() rectangle
     bool m_bInitDone = false;
     bool m_bShutDown = false;
-    bool m_bWaiting = false;
     std::optional<int> m_nHeldEnd; // the result of a close or an end asked for during a wait
 
     QString m_strGroup;
     std::vector<std::int32_t> m_nGroupCameras; // in tree order, all of them
     int m_nHotTile = 0;                        // the grid tile the mouse was last over
-    bool m_bWasMaximized = true;               // the state full screen returns to
-    QPoint m_dragFrom;                         // where the last pan step of a drag was taken
-    bool m_bDragging = false;
-    int m_nWheel = 0; // wheel turn not yet taken as a zoom step
 };
 
 } // namespace tovi

@@ -5,6 +5,8 @@
 #include <QUrl>
 
 #include "platform/system/Utf16Text.h"
+#include "platform/ui/StringTable.h"
+#include "res/Numbers.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
 
@@ -108,6 +110,24 @@ const CameraRecord* RecordAt(const CameraTable& cameras, int index)
     if (index < 0 || index >= cameras.Count())
         return nullptr;
     return &cameras.At(index);
+}
+
+QString LayoutTitle(
+    const TileLayout& layout, const CameraTable& cameras, const QString& group, std::size_t groupCameras)
+{
+    QStringList names;
+    for (const Tile& tile : layout.tiles) {
+        if (const CameraRecord* record = RecordAt(cameras, tile.camera))
+            names << ToQString(record->Name());
+    }
+    if (layout.kind == LayoutKind::Grid) {
+        names = QStringList{group};
+        const int leftOut = static_cast<int>(groupCameras) - static_cast<int>(layout.tiles.size());
+        if (leftOut > 0)
+            names << LoadString(str::CamerasLeftOut).arg(leftOut);
+    }
+    const QString program = QStringLiteral("Tovi+");
+    return names.isEmpty() ? program : program + QStringLiteral(" — ") + names.join(QStringLiteral(", "));
 }
 
 QStringList CameraListNames(const CameraTable& cameras)

@@ -11,19 +11,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "capture/TileNumbers.h"
+
 namespace tovi {
 
 class CameraRecord;
 class CameraTable;
-
-// Tile numbers: 1 the single view; 2 top left, 3 top right, 4 bottom of the 2+1 layout.
-inline constexpr int kTileSingle = 1;
-inline constexpr int kTileTopLeft = 2;
-inline constexpr int kTileTopRight = 3;
-inline constexpr int kTileBottom = 4;
-// The tiles of a group's grid, in reading order from this number on.
-inline constexpr int kTileGridFirst = 5;
-inline constexpr int kGridMaxTiles = 16;
 
 enum class LayoutKind { None, Single, TwoPlusOne, Grid };
 
@@ -43,7 +36,7 @@ struct TileLayout {
 
 /// The single view: one tile over the whole drawing area.
 TileLayout SingleLayout(QSize area, std::int32_t camera);
-/// The 2+1 layout on the three layout cameras (top left, top right, bottom).
+/// The 2+1 view on its three cameras (top left, top right, bottom).
 TileLayout TwoPlusOneLayout(QSize area, const std::array<std::int32_t, 3>& cameras);
 /// The side of the smallest square grid of 2, 3 or 4 that holds that many tiles (at most 4).
 int GridSide(int count);
@@ -60,6 +53,11 @@ QRect TileRect(int tile, QSize client);
 /// "https://" brings its own scheme; a host name beyond ASCII goes in its ASCII form; an address
 /// that holds a path gets no "/" when the picture path is empty.
 QString CameraUrl(const CameraRecord& record);
+
+/// The viewer's title: the program and the cameras a layout shows; for a group's grid the
+/// group's name and how many of its groupCameras were left out.
+QString LayoutTitle(
+    const TileLayout& layout, const CameraTable& cameras, const QString& group, std::size_t groupCameras);
 
 /// The record at an index, or none when the index lies outside the table.
 const CameraRecord* RecordAt(const CameraTable& cameras, int index);

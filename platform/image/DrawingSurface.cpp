@@ -65,10 +65,52 @@ DrawingSurface::DrawingSurface(QSize size, qreal devicePixelRatio)
 
 QSize DrawingSurface::Size() const
 {
+    std::lock_guard lock(m_mutex);
     return m_image.isNull() ? QSize() : m_size;
 }
 
+qreal DrawingSurface::DevicePixelRatio() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_ratio;
+}
+
 QRect DrawingSurface::ToDevice(const QRect& area) const
+{
+    std::lock_guard lock(m_mutex);
+    return DeviceRect(area);
+}
+
+void DrawingSurface::Resize(QSize size, qreal devicePixelRatio)
+{
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+    const QSize logical = size.isValid() ? size : QSize();
+    QImage image(logical.isEmpty()
+            ? QSize()
+            : QSize(DeviceEdge(logical.width(), ratio), DeviceEdge(logical.height(), ratio)),
+        QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::black);
+    QImage red = RenderMark(QColor(255, 0, 0), ratio);
+    QImage green = RenderMark(QColor(0, 255, 0), ratio);
+    bool due = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_steps.fetch_add(1, std::memory_order_relaxed);
+        m_ratio = ratio;
+        m_size = logical;
+        m_image = std::move(image);
+        m_markRed = std::move(red);
+        m_markGreen = std::move(green);
+        for (Watch& watch : m_watches)
+            watch.untouched = false;
+        due = AddChanged(QRect(QPoint(0, 0), m_size));
+    }
+    if (due)
+        Notify();
+}
+
+QRect DrawingSurface::DeviceRect(const QRect& area) const
 {
     if (m_ratio == 1)
         return area;
@@ -96,7 +138,7 @@ void DrawingSurface::Touch(const QRect& area, WatchId except)
 void DrawingSurface::TouchPixel(const QPoint& pixel)
 {
     for (Watch& watch : m_watches)
-        if (watch.untouched && ToDevice(watch.area).contains(pixel))
+        if (watch.untouched && DeviceRect(watch.area).contains(pixel))
             watch.untouched = false;
 }
 
@@ -125,7 +167,7 @@ void DrawingSurface::FillBlack(const QRect& rect)
         if (m_bDetached || m_image.isNull())
             return;
         m_steps.fetch_add(1, std::memory_order_relaxed);
-        FillDevice(ToDevice(rect));
+        FillDevice(DeviceRect(rect));
         Touch(rect, kNoWatch);
         due = AddChanged(rect);
     }
@@ -151,23 +193,23 @@ void DrawingSurface::DrawStatusMark(const QRect& tile, const QColor& colour)
 
 void DrawingSurface::DrawMark(const QRect& tile, const QColor& colour, MarkMemo* memo)
 {
-    const QImage* mark = &m_markRed;
-    QImage custom;
-    if (colour == QColor(0, 255, 0)) {
-        mark = &m_markGreen;
-    } else if (colour != QColor(255, 0, 0)) {
-        custom = RenderMark(colour, m_ratio);
-        mark = &custom;
-    }
     const QRect logicalBox(tile.left() + kMarkInset, tile.top() + kMarkInset, kMarkBox, kMarkBox);
-    const QRect box(ToDevice(logicalBox).topLeft(), mark->size());
     bool due = false;
     {
         std::lock_guard lock(m_mutex);
         if (m_bDetached || m_image.isNull())
             return;
         m_steps.fetch_add(1, std::memory_order_relaxed);
-        const QRect visible = box & ToDevice(tile) & QRect(QPoint(0, 0), m_image.size());
+        const QImage* mark = &m_markRed;
+        QImage custom;
+        if (colour == QColor(0, 255, 0)) {
+            mark = &m_markGreen;
+        } else if (colour != QColor(255, 0, 0)) {
+            custom = RenderMark(colour, m_ratio);
+            mark = &custom;
+        }
+        const QRect box(DeviceRect(logicalBox).topLeft(), mark->size());
+        const QRect visible = box & DeviceRect(tile) & QRect(QPoint(0, 0), m_image.size());
         bool changed = false;
         for (int y = visible.top(); y <= visible.bottom(); ++y) {
             const auto* from = reinterpret_cast<const QRgb*>(mark->constScanLine(y - box.top()));
@@ -202,7 +244,7 @@ void DrawingSurface::DrawTileText(const QRect& tile, const QString& text, bool f
             return;
         m_steps.fetch_add(1, std::memory_order_relaxed);
         if (fillFirst)
-            FillDevice(ToDevice(tile));
+            FillDevice(DeviceRect(tile));
         // Logical coordinates: the image's ratio makes the painter draw at device resolution.
         QPainter painter(&m_image);
         painter.setClipRect(tile);
@@ -283,7 +325,7 @@ void DrawingSurface::StretchCopy(
         m_steps.fetch_add(1, std::memory_order_relaxed);
         const QRect visible = destination & clip & QRect(QPoint(0, 0), m_size);
         if (!visible.isEmpty() && !picture.isNull())
-            Stretch(picture, source, ToDevice(destination), ToDevice(visible));
+            Stretch(picture, source, DeviceRect(destination), DeviceRect(visible));
         Touch(visible, watch);
         if (watch >= 0 && static_cast<std::size_t>(watch) < m_watches.size())
             m_watches[static_cast<std::size_t>(watch)]
@@ -318,7 +360,7 @@ void DrawingSurface::PaintTo(QPainter& painter, const QRegion& region) const
     std::lock_guard lock(m_mutex);
     // The image carries its ratio: on a window of the same ratio this is a plain copy.
     for (const QRect& rect : region& QRect(QPoint(0, 0), m_size)) {
-        const QRect device = ToDevice(rect);
+        const QRect device = DeviceRect(rect);
         painter.drawImage(QPointF(device.topLeft()) / m_ratio, m_image, QRectF(device));
     }
 }

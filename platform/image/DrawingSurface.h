@@ -39,9 +39,12 @@ public:
 
     /// Logical size.
     QSize Size() const;
-    qreal DevicePixelRatio() const { return m_ratio; }
+    qreal DevicePixelRatio() const;
     /// The device pixels of a logical area.
     QRect ToDevice(const QRect& area) const;
+    /// A new size and ratio in place, all black, while drawers go on drawing: a resized window
+    /// keeps its surface and its workers. Every watched area counts as drawn over.
+    void Resize(QSize size, qreal devicePixelRatio);
 
     /// How often the screen shows a new frame: drawers need not show pictures faster.
     void SetRefreshInterval(std::chrono::microseconds interval) { m_refreshUs = interval.count(); }
@@ -128,16 +131,17 @@ private:
     bool AddChanged(const QRect& area);
     void Notify(); // after a step whose AddChanged was true, without m_mutex
     void Stretch(const QImage& picture, const QRectF& source, const QRect& destination,
-        const QRect& visible);            // under m_mutex; device pixels
-    void FillDevice(const QRect& device); // under m_mutex: black
+        const QRect& visible);                 // under m_mutex; device pixels
+    void FillDevice(const QRect& device);      // under m_mutex: black
+    QRect DeviceRect(const QRect& area) const; // under m_mutex
 
-    const qreal m_ratio;
     std::atomic<std::int64_t> m_refreshUs{16667};
 
     mutable std::mutex m_mutex;
     /// Counts the steps that took the lock; bumped under it before a step draws.
     std::atomic<std::uint64_t> m_steps{0};
-    const QSize m_size; // logical
+    qreal m_ratio = 1;
+    QSize m_size; // logical
     QImage m_image;
     bool m_bDetached = false;
     mutable QRegion m_changed;

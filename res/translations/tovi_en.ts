@@ -506,6 +506,10 @@ Access denied!</translation>
         <translation>Interface language</translation>
     </message>
     <message>
+        <source>Выход из полноэкранного режима, к сетке группы или из просмотра</source>
+        <translation>Leave full screen, go back to the group&apos;s grid, or close the viewer</translation>
+    </message>
+    <message>
         <source>Сертификат камеры изменился. Если так и должно быть: «Редактировать», «Забыть»</source>
         <translation>The camera&apos;s certificate has changed. If that is intended: “Edit”, “Forget”</translation>
     </message>

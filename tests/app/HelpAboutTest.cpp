@@ -17,6 +17,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRun.h"
 #include "platform/ui/StringTable.h"
+#include "res/Pictures.h"
 #include "tests/support/UiEvents.h"
 #include "tests/support/store/TempDir.h"
 
@@ -116,6 +117,16 @@ TEST_F(AboutTest, ShowsTheProgramTextAndUnderlinedLinks)
     EXPECT_EQ(Static(kCtlTitle)->text(), QStringLiteral("О программе..."));
     EXPECT_FALSE(Static(kBitmapMakerLogo)->pixmap().isNull());
     EXPECT_FALSE(Static(kBitmapProductLogo)->pixmap().isNull());
+}
+
+// The logo is the program's icon (the one the window manager and the menus show), drawn large.
+TEST_F(AboutTest, TheProductLogoIsTheProgramsIcon)
+{
+    const QImage logo = Static(kBitmapProductLogo)->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage icon
+        = IconPixmap(kIconProgram, logo.width()).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(logo.size(), icon.size());
+    EXPECT_EQ(logo, icon);
 }
 
 TEST_F(AboutTest, TheTwoLinksAndTheFolderOpenTheirTargetsAndTheDialogStaysOpen)

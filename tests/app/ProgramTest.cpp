@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ struct SignalCase {
 
 /// A copy of the program in "my programs #1" with a group and a camera, run until it waits in
 /// its event loop.
-class ProgramTest : public ::testing::TestWithParam<SignalCase> {
+class ProgramRun : public ::testing::Test {
 protected:
     TempDir top;
     // The program's folder is wherever its executable is, whatever characters the name holds.
@@ -81,7 +82,24 @@ protected:
         // Settle: the first wait in the event loop may still come before the window's run.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
+
+    /// Ends the run with SIGTERM while the camera file cannot be written (a folder stands in its
+    /// place): the program says so on standard error, in the interface's language.
+    QString EndWithAFailedWrite(const std::vector<int>& signalNumbers = {SIGTERM})
+    {
+        std::filesystem::remove(dir / CameraFileName);
+        std::filesystem::create_directory(dir / CameraFileName);
+        for (const int number : signalNumbers)
+            EXPECT_EQ(::kill(static_cast<pid_t>(pid), number), 0);
+        const bool finished = process.waitForFinished(20000);
+        if (!finished)
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        EXPECT_TRUE(finished) << "the end waits for somebody";
+        return QString::fromLocal8Bit(process.readAllStandardError());
+    }
 };
+
+class ProgramTest : public ProgramRun, public ::testing::WithParamInterface<SignalCase> { };
 
 TEST_P(ProgramTest, SignalEndsTheRunLikeExitAndWritesTheFiles)
 {
@@ -111,19 +129,49 @@ TEST_P(ProgramTest, SignalEndsTheRunLikeExitAndWritesTheFiles)
 TEST_P(ProgramTest, ASignalEndWhoseWriteFailsTellsStandardErrorAndEnds)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram(QProcess::SeparateChannels));
-    std::filesystem::remove(dir / CameraFileName);
-    std::filesystem::create_directory(dir / CameraFileName);
     std::filesystem::remove(dir / OutlineFileName);
-    for (const int number : GetParam().signalNumbers)
-        ASSERT_EQ(::kill(static_cast<pid_t>(pid), number), 0);
-    const bool finished = process.waitForFinished(20000);
-    if (!finished)
-        ::kill(static_cast<pid_t>(pid), SIGKILL);
-    ASSERT_TRUE(finished) << GetParam().what << ": the end waits for somebody";
-    const QString logged = QString::fromLocal8Bit(process.readAllStandardError());
+    const QString logged = EndWithAFailedWrite(GetParam().signalNumbers);
     EXPECT_NE(logged.indexOf(QStringLiteral("Не удалось записать файл")), -1) << logged.toStdString();
     EXPECT_NE(logged.indexOf(QStringLiteral("Tovi.cdb")), -1) << logged.toStdString();
     EXPECT_EQ(ReadBytes(dir / OutlineFileName), outline) << "the other file is written";
+}
+
+// Tovi.ini written by hand as the README shows it turns the interface English; the line on
+// standard error is the program's own text, so it shows the language the run chose.
+TEST_F(ProgramRun, TheLanguageWrittenAsTheReadmeShowsIsTheInterfacesLanguage)
+{
+    struct Case {
+        const char* what;
+        const char* ini;
+        bool translations; // the program's translations/ folder is there
+        bool english;
+    };
+    for (const Case& c : {Case{"as the README shows", "[Interface]\nLanguage=en\n", true, true},
+             Case{"an earlier version's file", "[%General]\nLanguage=en\n", true, true},
+             Case{"no translation to read", "[Interface]\nLanguage=en\n", false, false}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir);
+        std::filesystem::remove_all(runtime);
+        std::filesystem::create_directory(dir);
+        const std::string ini = c.ini;
+        WriteBytes(dir / "Tovi.ini", std::vector<std::uint8_t>(ini.begin(), ini.end()));
+        if (c.translations)
+            std::filesystem::copy(BinDir() / "translations", dir / "translations");
+        ASSERT_NO_FATAL_FAILURE(StartProgram(QProcess::SeparateChannels));
+        const QString logged = EndWithAFailedWrite();
+        EXPECT_NE(logged.indexOf(QStringLiteral("Tovi.cdb")), -1) << logged.toStdString();
+        if (c.english) {
+            EXPECT_NE(logged.indexOf(QStringLiteral("Could not write")), -1) << logged.toStdString();
+            EXPECT_FALSE(logged.contains(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]"))))
+                << logged.toStdString();
+        } else {
+            EXPECT_NE(logged.indexOf(QStringLiteral("Не удалось записать файл")), -1) << logged.toStdString();
+            // One line names the file that could not be read.
+            const QString missing = QString::fromStdString((dir / "translations" / "tovi_en.qm").string());
+            EXPECT_EQ(logged.count(missing), 1) << logged.toStdString();
+        }
+        process.close();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramTest,

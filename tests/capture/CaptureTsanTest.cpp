@@ -137,6 +137,40 @@ TEST_F(CaptureTsanTest, ViewerSteersThreeWorkersWhileTheyDrawAndSave)
     EXPECT_FALSE(test::NamesIn(m_dir / "program").empty());
 }
 
+TEST_F(CaptureTsanTest, ViewerResizesTheSurfaceAndMovesTilesWhileWorkersDraw)
+{
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    m_camera.Serve("/stream",
+        ScriptedAnswer::Stream({m_picture}, test::StreamDeviation::Standard, std::chrono::milliseconds(5)));
+    std::vector<std::shared_ptr<CToviThread>> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.push_back(Start(m_camera.Url(i == 2 ? "/stream" : "/snap.jpg"), i + 2, kTiles[i], m_env));
+    ASSERT_TRUE(m_camera.WaitForRequests(5, 10s));
+    // The viewer's side: each resize gives the same surface a new size and ratio, then every
+    // worker its new place, as a window manager's maximize or a move to another screen does.
+    std::thread viewer([&] {
+        for (int step = 0; step < 60; ++step) {
+            const bool wide = step % 2 == 0;
+            const QSize size = wide ? QSize(640, 480) : QSize(480, 640);
+            m_surface->Resize(size, step % 3 == 0 ? 1.5 : 1.0);
+            for (int i = 0; i < 3; ++i) {
+                const QRect tile = wide ? QRect(i * 213, 0, 213, 480) : kTiles[i];
+                workers[static_cast<std::size_t>(i)]->SetTileRect(tile);
+            }
+            (void)m_surface->TakeChanged();
+            std::this_thread::sleep_for(3ms);
+        }
+    });
+    viewer.join();
+    const int connections = m_camera.ConnectionCount();
+    for (const auto& worker : workers)
+        worker->m_bStop = true;
+    for (const auto& worker : workers)
+        EXPECT_TRUE(WaitPlain([&] { return worker->IsEnded(); }));
+    m_surface->Detach();
+    EXPECT_GT(connections, 0);
+}
+
 TEST_F(CaptureTsanTest, FailingCamerasDrawBannersWaitAndStopWhileTheViewerSteers)
 {
     std::uint16_t closedPort = 0;

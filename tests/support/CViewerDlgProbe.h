@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include "viewer/CViewerDlg.h"
+#include "viewer/StopWait.h"
 
 class QComboBox;
 class QToolBar;
@@ -18,7 +19,7 @@ namespace tovi {
 class CViewerDlgProbe {
 public:
     static bool IsSingleRunning(const CViewerDlg& v) { return v.IsSingleRunning(); }
-    static bool IsLayoutRunning(const CViewerDlg& v) { return v.IsLayoutRunning(); }
+    static bool IsTwoPlusOneRunning(const CViewerDlg& v) { return v.IsTwoPlusOneRunning(); }
     static bool IsGridRunning(const CViewerDlg& v) { return v.IsGridRunning(); }
     /// The cameras of the group the viewer was opened on (none: not on a group).
     static const std::vector<std::int32_t>& GroupCameras(const CViewerDlg& v) { return v.m_nGroupCameras; }
@@ -31,16 +32,16 @@ public:
     }
     static const TileSet& Tiles(const CViewerDlg& v) { return v.m_tiles; }
     static std::shared_ptr<DrawingSurface> Surface(const CViewerDlg& v) { return v.m_pSurface; }
-    static QToolBar* CommandBar(const CViewerDlg& v) { return v.m_pCommandBar; }
-    static QToolBar* ZoomBar(const CViewerDlg& v) { return v.m_pZoomBar; }
+    static QToolBar* CommandBar(const CViewerDlg& v) { return v.m_bars.Bar(CommandBar::Bottom); }
+    static QToolBar* ZoomBar(const CViewerDlg& v) { return v.m_bars.Bar(CommandBar::Zoom); }
     /// The full-screen button's own bar, at the right end of the bottom bar.
-    static QToolBar* ScreenBar(const CViewerDlg& v) { return v.m_pScreenBar; }
+    static QToolBar* ScreenBar(const CViewerDlg& v) { return v.m_bars.Bar(CommandBar::Screen); }
     static QComboBox* CameraList(const CViewerDlg& v) { return v.m_pCameraList; }
     static ViewerNotice* Notice(const CViewerDlg& v) { return v.m_pNotice; }
     /// The part of the window the tiles are laid out in: all of it above the bottom bar.
     static QRect DrawingArea(const CViewerDlg& v) { return v.DrawingArea(); }
     /// True while a stop wait runs: input is dropped and the busy cursor shows.
-    static bool IsWaiting(const CViewerDlg& v) { return v.m_bWaiting; }
+    static bool IsWaiting(const CViewerDlg& v) { return v.m_pStopWait->IsWaiting(); }
 };
 
 } // namespace tovi

@@ -151,7 +151,7 @@ TEST_P(BurstTest, BurstDuringAWaitIsDroppedAndOnlyLaterTapsRun)
     EXPECT_EQ(m_waits, 1) << "nothing of the burst comes afterwards either";
     EXPECT_TRUE(viewer->isVisible()) << "Escape in the burst was dropped too";
     EXPECT_TRUE(CViewerDlgProbe::IsSingleRunning(*viewer));
-    EXPECT_FALSE(CViewerDlgProbe::IsLayoutRunning(*viewer));
+    EXPECT_FALSE(CViewerDlgProbe::IsTwoPlusOneRunning(*viewer));
     EXPECT_FALSE(CViewerDlgProbe::IsZoomBarShown(*viewer));
     EXPECT_FALSE(CViewerDlgProbe::IsCameraListShown(*viewer));
     EXPECT_TRUE(Pressed(*viewer, kCmdContinue));
@@ -211,7 +211,7 @@ TEST_P(HeldEndTest, EndAskedForDuringABurstComesRightAfterTheWait)
     viewer->RunCommand(kCmdLayout21);
     // The start ran to its end instead of into a window already shut down...
     EXPECT_TRUE(viewer->isVisible());
-    EXPECT_TRUE(CViewerDlgProbe::IsLayoutRunning(*viewer));
+    EXPECT_TRUE(CViewerDlgProbe::IsTwoPlusOneRunning(*viewer));
     ASSERT_TRUE(CViewerDlgProbe::TileWorker(*viewer, kTileTopLeft));
     ASSERT_TRUE(CViewerDlgProbe::TileWorker(*viewer, kTileTopRight));
     // ...and the end goes ahead of a tap that comes after the wait.
@@ -222,7 +222,7 @@ TEST_P(HeldEndTest, EndAskedForDuringABurstComesRightAfterTheWait)
     for (int tile : {kTileTopLeft, kTileTopRight})
         EXPECT_TRUE(CViewerDlgProbe::TileWorker(*viewer, tile)->m_bStop) << tile;
     EXPECT_TRUE(CViewerDlgProbe::SingleWorker(*viewer)->m_bStop);
-    EXPECT_FALSE(CViewerDlgProbe::IsLayoutRunning(*viewer));
+    EXPECT_FALSE(CViewerDlgProbe::IsTwoPlusOneRunning(*viewer));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, HeldEndTest,

@@ -78,7 +78,7 @@ TEST_F(ViewerTest, StartUpStartsTheSingleViewOnTheCurrentCamera)
 {
     auto viewer = Open();
     EXPECT_TRUE(CViewerDlgProbe::IsSingleRunning(*viewer));
-    EXPECT_FALSE(CViewerDlgProbe::IsLayoutRunning(*viewer));
+    EXPECT_FALSE(CViewerDlgProbe::IsTwoPlusOneRunning(*viewer));
     ASSERT_TRUE(CViewerDlgProbe::SingleWorker(*viewer));
     EXPECT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileSingle), kRed); }));
     EXPECT_EQ(CViewerDlgProbe::Surface(*viewer)->Size(), CViewerDlgProbe::DrawingArea(*viewer).size());
@@ -242,7 +242,7 @@ State StateOf(const CViewerDlg& viewer)
         return CViewerDlgProbe::SingleWorker(viewer) && !CViewerDlgProbe::SingleWorker(viewer)->m_bStop
             ? State::SingleRunning
             : State::SingleStopped;
-    if (CViewerDlgProbe::IsLayoutRunning(viewer)) {
+    if (CViewerDlgProbe::IsTwoPlusOneRunning(viewer)) {
         for (int tile = kTileTopLeft; tile <= kTileBottom; ++tile) {
             if (CViewerDlgProbe::TileWorker(viewer, tile)
                 && !CViewerDlgProbe::TileWorker(viewer, tile)->m_bStop)
@@ -283,8 +283,8 @@ protected:
 
 std::shared_ptr<CToviThread> ShownWorker(const CViewerDlg& viewer)
 {
-    return CViewerDlgProbe::IsLayoutRunning(viewer) ? CViewerDlgProbe::TileWorker(viewer, kTileTopLeft)
-                                                    : CViewerDlgProbe::SingleWorker(viewer);
+    return CViewerDlgProbe::IsTwoPlusOneRunning(viewer) ? CViewerDlgProbe::TileWorker(viewer, kTileTopLeft)
+                                                        : CViewerDlgProbe::SingleWorker(viewer);
 }
 
 TEST_P(TransitionTest, CommandMovesBetweenStates)
@@ -323,7 +323,7 @@ TEST_P(TransitionTest, CommandMovesBetweenStates)
         break;
     }
     // At most one layout is started once an operation has finished.
-    EXPECT_FALSE(CViewerDlgProbe::IsSingleRunning(*viewer) && CViewerDlgProbe::IsLayoutRunning(*viewer));
+    EXPECT_FALSE(CViewerDlgProbe::IsSingleRunning(*viewer) && CViewerDlgProbe::IsTwoPlusOneRunning(*viewer));
     // A layout left behind has all its workers told to stop.
     if (t.to == State::LayoutRunning || t.to == State::LayoutStopped) {
         if (const auto single = CViewerDlgProbe::SingleWorker(*viewer)) {
@@ -522,7 +522,7 @@ TEST_F(ViewerTest, PauseThenSingleViewDoesNothingThenLayoutStarts)
     EXPECT_EQ(CViewerDlgProbe::SingleWorker(*viewer), paused);
     EXPECT_TRUE(Pressed(*viewer, kCmdPause));
     viewer->RunCommand(kCmdLayout21);
-    EXPECT_TRUE(CViewerDlgProbe::IsLayoutRunning(*viewer));
+    EXPECT_TRUE(CViewerDlgProbe::IsTwoPlusOneRunning(*viewer));
     EXPECT_TRUE(paused->m_bStop);
     EXPECT_TRUE(Pressed(*viewer, kCmdContinue));
     EXPECT_FALSE(Pressed(*viewer, kCmdPause));
@@ -538,7 +538,7 @@ TEST_F(ViewerTest, ThreadCreationFailingAtTileThreeLeavesTileTwoRunning)
     ASSERT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(m_messages.Shown()[0].text, QStringLiteral("Ошибка создания потока!"));
     EXPECT_EQ(m_messages.Shown()[0].type, MB_OK);
-    EXPECT_TRUE(CViewerDlgProbe::IsLayoutRunning(*viewer));
+    EXPECT_TRUE(CViewerDlgProbe::IsTwoPlusOneRunning(*viewer));
     ASSERT_TRUE(CViewerDlgProbe::TileWorker(*viewer, kTileTopLeft));
     EXPECT_FALSE(CViewerDlgProbe::TileWorker(*viewer, kTileTopLeft)->IsEnded());
     EXPECT_TRUE(CViewerDlgProbe::TileWorker(*viewer, kTileTopRight)->IsEnded());
@@ -571,7 +571,7 @@ TEST_F(ViewerTest, IndexesWithoutARecordStartNoWorker)
     EXPECT_FALSE(CViewerDlgProbe::SingleWorker(*viewer));
     viewer->RunCommand(kCmdZoomIn); // nothing to zoom: no crash
     viewer->RunCommand(kCmdLayout21);
-    EXPECT_TRUE(CViewerDlgProbe::IsLayoutRunning(*viewer));
+    EXPECT_TRUE(CViewerDlgProbe::IsTwoPlusOneRunning(*viewer));
     EXPECT_TRUE(CViewerDlgProbe::TileWorker(*viewer, kTileTopLeft));
     EXPECT_FALSE(CViewerDlgProbe::TileWorker(*viewer, kTileTopRight));
     EXPECT_TRUE(CViewerDlgProbe::TileWorker(*viewer, kTileBottom));
@@ -679,7 +679,7 @@ TEST_F(ViewerTest, ResizeRestartsTheStartedLayoutForTheNewSize)
     ASSERT_TRUE(WaitUntil([&] { return CViewerDlgProbe::TileWorker(*viewer, kTileBottom) != before; }));
     EXPECT_TRUE(before->m_bStop);
     EXPECT_EQ(CViewerDlgProbe::Surface(*viewer)->Size(), CViewerDlgProbe::DrawingArea(*viewer).size());
-    EXPECT_TRUE(CViewerDlgProbe::IsLayoutRunning(*viewer));
+    EXPECT_TRUE(CViewerDlgProbe::IsTwoPlusOneRunning(*viewer));
     EXPECT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileBottom), kBlue); }));
 }
 
@@ -717,7 +717,7 @@ TEST_F(ViewerTest, CloseRequestDuringAStopWaitClosesAfterTheStartHasFinished)
     QTimer::singleShot(50, viewer.get(), [&] { QCoreApplication::postEvent(viewer.get(), new QCloseEvent); });
     viewer->RunCommand(kCmdLayout21);
     // The start ran to its end instead of into a window already shut down.
-    EXPECT_TRUE(CViewerDlgProbe::IsLayoutRunning(*viewer));
+    EXPECT_TRUE(CViewerDlgProbe::IsTwoPlusOneRunning(*viewer));
     EXPECT_TRUE(viewer->isVisible());
     ASSERT_TRUE(CViewerDlgProbe::TileWorker(*viewer, kTileBottom));
     EXPECT_TRUE(WaitUntil([&] { return !viewer->isVisible(); }));

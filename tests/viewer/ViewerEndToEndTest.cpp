@@ -44,7 +44,7 @@ TEST(ViewerEndToEndTest, ThreeCamerasShowTheirPicturesMarksAndSendTheirRequests)
     MessageRecorder messages;
     auto viewer = OpenViewer(world, world.Env(), {480, 560});
     viewer->RunCommand(kCmdLayout21);
-    ASSERT_TRUE(CViewerDlgProbe::IsLayoutRunning(*viewer));
+    ASSERT_TRUE(CViewerDlgProbe::IsTwoPlusOneRunning(*viewer));
 
     const int tiles[3] = {kTileTopLeft, kTileTopRight, kTileBottom};
     for (int i = 0; i < 3; ++i) {

@@ -554,6 +554,35 @@ TEST_P(RatioTest, MarkAndTextAreDrawnAtDeviceResolution)
     EXPECT_TRUE(QRect(0, 0, 200, 60).contains(text.TakeChanged().boundingRect()));
 }
 
+TEST(DrawingSurfaceTest, ResizeInPlaceIsBlackAtTheNewSizeAndRatio)
+{
+    DrawingSurface surface(QSize(100, 80));
+    const auto watch = surface.AddWatch();
+    const QRect area(10, 10, 50, 40);
+    surface.StretchCopy(Solid(QSize(4, 4), kWhite), QRect(0, 0, 4, 4), area, watch);
+    surface.TakeChanged();
+    int calls = 0;
+    surface.SetChangedCallback([&calls] { ++calls; });
+
+    surface.Resize(QSize(160, 90), 1.5);
+    EXPECT_EQ(surface.Size(), QSize(160, 90));
+    EXPECT_EQ(surface.DevicePixelRatio(), 1.5);
+    EXPECT_EQ(surface.ToDevice(QRect(10, 10, 20, 20)), QRect(15, 15, 30, 30));
+    const QImage shown = surface.Copy();
+    EXPECT_EQ(shown.size(), QSize(240, 135));
+    EXPECT_EQ(shown.pixelColor(30, 30), kBlack) << "the old picture is gone";
+    EXPECT_FALSE(surface.IsUntouched(watch, area)) << "a worker draws its picture again";
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(surface.TakeChanged().boundingRect(), QRect(0, 0, 160, 90));
+
+    // Steps after the resize draw at the new ratio, inside the new size.
+    surface.DrawStatusMark(QRect(0, 0, 160, 90), QColor(255, 0, 0));
+    EXPECT_EQ(surface.Copy().pixelColor(surface.ToDevice(QRect(3, 3, 7, 7)).center()), QColor(255, 0, 0));
+    surface.StretchCopy(Solid(QSize(4, 4), kWhite), QRect(0, 0, 4, 4), QRect(100, 50, 60, 40), watch);
+    EXPECT_EQ(surface.Copy().pixelColor(239, 134), kWhite);
+    surface.SetChangedCallback(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ratios, RatioTest, ::testing::Values(1.25, 1.5, 2.0),
     [](const auto& param) { return "x" + std::to_string(static_cast<int>(param.param * 100)); });
 } // namespace

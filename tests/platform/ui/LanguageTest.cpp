@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system/ExtensionSettings.h"
 #include "platform/ui/StringTable.h"
 #include "res/StringTable.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/store/TempDir.h"
 
 namespace tovi {
 namespace {
@@ -135,7 +137,41 @@ TEST_F(LanguageTest, TheListNamesEachLanguageAsItCallsItself)
     EXPECT_EQ(QString::fromUtf16(languages[0].displayName), QStringLiteral("Русский"));
     EXPECT_STREQ(languages[1].code, "en");
     EXPECT_EQ(QString::fromUtf16(languages[1].displayName), QStringLiteral("English"));
-    EXPECT_STREQ(LanguageSettingKey, "General/Language");
+    EXPECT_STREQ(LanguageSettingKey, "Interface/Language");
+}
+
+// The file as a person writes it from the README, and the forms earlier versions left.
+TEST_F(LanguageTest, TheSettingIsReadInEachFormAndWrittenInTheDocumentedOne)
+{
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* code;
+    };
+    for (const Case& c : {Case{"as the README shows", "[Interface]\nLanguage=en\n", "en"},
+             Case{"QSettings' own general group", "[%General]\nLanguage=en\n", "en"},
+             Case{"a general section by hand", "[General]\nLanguage=en\n", "en"},
+             Case{"the documented form wins", "[%General]\nLanguage=en\n[Interface]\nLanguage=ru\n", "ru"},
+             Case{"none", "[View]\nReconnect=true\n", ""}}) {
+        test::TempDir dir;
+        const std::string text = c.file;
+        test::WriteBytes(dir / "Tovi.ini", std::vector<std::uint8_t>(text.begin(), text.end()));
+        ExtensionSettings settings;
+        settings.Open(QString::fromStdString((dir / "Tovi.ini").string()));
+        EXPECT_EQ(LanguageSetting(settings), QLatin1String(c.code)) << c.what;
+
+        ASSERT_TRUE(StoreLanguageSetting(settings, QStringLiteral("en"))) << c.what;
+        const std::vector<std::uint8_t> bytes = test::ReadBytes(dir / "Tovi.ini");
+        const QString written = QString::fromUtf8(
+            reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        EXPECT_TRUE(written.contains(QStringLiteral("[Interface]\nLanguage=en\n")))
+            << c.what << written.toStdString();
+        EXPECT_FALSE(written.contains(QStringLiteral("General"))) << c.what << written.toStdString();
+        EXPECT_EQ(written.count(QStringLiteral("Language=")), 1) << c.what << written.toStdString();
+        ExtensionSettings reread;
+        reread.Open(QString::fromStdString((dir / "Tovi.ini").string()));
+        EXPECT_EQ(LanguageSetting(reread), QStringLiteral("en")) << c.what;
+    }
 }
 
 } // namespace

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <QColor>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include "capture/DeferredDraw.h"
+#include "capture/TempFile.h"
+#include "platform/image/DrawingSurface.h"
+
+namespace tovi {
+
+/// Everything one tile shows on the shared surface: the status mark, texts, the banner and the
+/// pictures, drawn no faster than the screen shows them (a picture may be held and drawn later).
+///
+/// Threads: SetTileRect may be called from any thread. Every other method is called by the
+/// tile's worker thread only. The drawing itself runs on the worker's thread or on the held
+/// picture's timer thread, always under the one drawing lock; the fields marked "drawing's own"
+/// are touched under that lock only. Nothing else of capture runs on the timer thread.
+class TilePainter final {
+public:
+    /// What a picture was drawn from and how, to tell an unchanged picture.
+    struct PictureKey {
+        TempFile::Digest digest{};
+        std::uint64_t size = 0;
+        int zoom = 0;
+        int panX = 0;
+        int panY = 0;
+        bool operator==(const PictureKey&) const = default;
+    };
+
+    TilePainter(std::shared_ptr<DrawingSurface> dc, const QRect& tile);
+    ~TilePainter(); // Finish(false)
+    TilePainter(const TilePainter&) = delete;
+    TilePainter& operator=(const TilePainter&) = delete;
+
+    /// The tile's new place: what it shows is drawn there again soon (on the timer thread), also
+    /// when no new picture comes; later steps draw there. Any thread.
+    void SetTileRect(const QRect& tile);
+
+    void DrawStatusMark(const QColor& colour);
+    /// A text over the tile; a picture held back is forgotten, so it cannot cover the text.
+    void DrawTileText(const QString& text, bool fillFirst);
+    /// The banner over the tile's bottom edge. Empty: the banner goes, its strip is black, and
+    /// the picture showing no longer counts as drawn (the caller draws it again).
+    void ShowBanner(const QString& text);
+    /// The picture of key is showing (or held to be shown) as it was drawn: nothing to do.
+    bool IsShowing(const PictureKey& key) const;
+    /// Draws the picture now, or holds it for the screen's next refresh. False when the bytes
+    /// are no JPEG (an error page, an empty body): nothing is drawn, the picture showing stays.
+    bool ShowPicture(const PictureKey& key, std::vector<std::uint8_t> bytes);
+    /// Draws a held picture now when asked, and ends the timer thread.
+    void Finish(bool drawHeld);
+
+private:
+    using Bytes = std::vector<std::uint8_t>;
+    struct Shown {
+        std::shared_ptr<const Bytes> bytes;
+        int zoom = 0;
+        int panX = 0;
+        int panY = 0;
+    };
+
+    /// The tile as last set, and whether it changed since the drawing last took it.
+    QRect TakeTile(bool& changed);
+    /// Drawing's own: the tile's new place, with all it shows, when it moved.
+    void ApplyTileChange();
+    void RedrawAll(const QRect& tile);
+    void DrawPicture(const Shown& shown);
+    /// Decodes and stretches bytes into the tile; false when they do not decode.
+    bool StretchInto(const QRect& tile, const Bytes& bytes, int zoom, int panX, int panY);
+    QRect DrawnDestination() const;
+
+    const std::shared_ptr<DrawingSurface> m_pDC;
+    DrawingSurface::WatchId m_watch = DrawingSurface::kNoWatch;
+
+    mutable std::mutex m_tileGuard;
+    QRect m_rcTile;                // under m_tileGuard
+    std::uint64_t m_nTileSets = 0; // under m_tileGuard: how often SetTileRect was called
+
+    DeferredDraw m_draw;
+    // Drawing's own.
+    std::uint64_t m_nTileSetsDrawn = 0;
+    QRect m_rcDrawing;       // the tile the drawing last took
+    int m_nBannerHeight = 0; // the banner's height over the tile's bottom edge
+    QString m_strBanner;
+    QString m_strText; // the text showing instead of a picture, empty for none
+    Shown m_shown;     // the picture showing
+    QSize m_lastCover; // what the last picture needed of the decoder (device pixels)
+
+    mutable std::mutex m_drawnGuard;
+    QRect m_drawnDestination; // where the last picture went; under m_drawnGuard
+
+    // The worker thread's own.
+    bool m_bKnown = false;
+    PictureKey m_lastDrawn; // what was last drawn or held, when m_bKnown
+    DrawingSurface::MarkMemo m_markMemo;
+    std::atomic<QRgb> m_markColour{qRgb(255, 0, 0)}; // for the timer thread's redraw
+};
+
+} // namespace tovi
