@@ -142,6 +142,7 @@ CToviThread::CToviThread(Private, QWidget* viewer, std::shared_ptr<DrawingSurfac
     , m_nTile(tile)
     , m_painter(m_pDC, rcTile)
     , m_view(env.view ? *env.view : ViewSettings::Read(Extension()))
+    , m_response(std::make_unique<HttpResponse>())
 {
     if (!m_env.prompt)
         m_env.prompt = SharedPrompt();
@@ -271,7 +272,7 @@ void CToviThread::CaptureCycle()
 
 void CToviThread::JudgeFrame(bool picture)
 {
-    const CycleVerdict verdict = JudgeCycle(m_response, picture, m_view.reconnect);
+    const CycleVerdict verdict = JudgeCycle(*m_response, picture, m_view.reconnect);
     m_cycleEnd = SteadyClock::now();
     // Without reconnect a lost camera ends the worker with the error text, as it always did.
     if (verdict.kind == CycleVerdict::Kind::NoConnection && !m_view.reconnect)
@@ -328,7 +329,7 @@ bool CToviThread::DownloadSnapshot()
     const HttpRequest request{split->server, split->port, split->object, m_strUser.toStdString(),
         m_strPassword.toStdString(), split->secure};
     bool firstPiece = true;
-    m_response = m_http->Get(request, [this, &firstPiece](const std::uint8_t* data, std::size_t size) {
+    *m_response = m_http->Get(request, [this, &firstPiece](const std::uint8_t* data, std::size_t size) {
         if (firstPiece) {
             firstPiece = false;
             m_stream->BeginIfOne(data, size);
@@ -350,7 +351,7 @@ bool CToviThread::DownloadSnapshot()
 
 bool CToviThread::EndDownload()
 {
-    const HttpResponse& response = m_response;
+    const HttpResponse& response = *m_response;
     // A refused certificate is not retried: nothing was sent, and nothing will be.
     if (response.failure == HttpFailure::Certificate) {
         DrawTileText(LoadString(CertificateText(response.tls)), true);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "platform/net/HttpClient.h"
 #include "platform/net/UrlSplit.h"
 #include "platform/ui/StringTable.h"
 #include "res/Numbers.h"

@@ -4,10 +4,9 @@
 
 #include <QString>
 
-#include "platform/net/HttpClient.h"
-
 namespace tovi {
 
+struct HttpResponse;
 enum class UrlProblem : int;
 
 /// What one download brought, as the tile tells it.
