@@ -33,7 +33,8 @@ namespace {
 
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
-const QColor kAmber(255, 176, 0); // waiting to try a failing camera again
+const QColor kAmber(255, 176, 0);                  // waiting to try a failing camera again
+constexpr std::chrono::seconds kKeyNoticeTime{10}; // long enough to read a fingerprint
 
 using SteadyClock = TileCondition::Clock;
 
@@ -284,9 +285,21 @@ void CToviThread::JudgeFrame(bool picture)
         ShowBanner(m_cycleEnd);
 }
 
+void CToviThread::NoteKeyLearnt()
+{
+    if (m_response->keyLearnt.empty())
+        return;
+    m_strKeyNotice
+        = FormatString(str::KeyLearnt, {KeyFingerprint(QString::fromStdString(m_response->keyLearnt))});
+    m_keyNoticeUntil = SteadyClock::now() + kKeyNoticeTime;
+}
+
 void CToviThread::ShowBanner(SteadyClock::time_point now)
 {
-    const QString text = m_condition->Banner(now);
+    QString text = m_condition->Banner(now);
+    // What the camera's condition says comes first; the new key's fingerprint fills a quiet tile.
+    if (text.isEmpty() && now < m_keyNoticeUntil)
+        text = m_strKeyNotice;
     if (text == m_strBanner)
         return;
     m_painter.ShowBanner(text);
@@ -344,6 +357,7 @@ bool CToviThread::DownloadSnapshot()
         m_file.Write(m_buffer.data(), m_dwRead);
         DrawStatusMark(kGreen);
     });
+    NoteKeyLearnt();
     const bool body = EndDownload();
     m_file.Close();
     return body;

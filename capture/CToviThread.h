@@ -111,6 +111,8 @@ private:
     void SaveFrame(bool picture);
     void JudgeFrame(bool picture);
     void ShowBanner(TileCondition::Clock::time_point now);
+    /// After a download: a key it pinned on first use is shown by its fingerprint.
+    void NoteKeyLearnt();
     /// The wait before the next request: back-off, pause after a fault, frame-rate cap. Ends
     /// at once on stop.
     void AwaitNextRequest();
@@ -151,6 +153,9 @@ private:
     std::optional<TileCondition> m_condition;
     std::unique_ptr<HttpResponse> m_response; // the last download's; held so no network header is named
     QString m_strBanner;                      // the banner showing, empty for none
+    // A key trusted on first use: its fingerprint shows once, in the banner, for a while.
+    QString m_strKeyNotice;
+    TileCondition::Clock::time_point m_keyNoticeUntil;
     TileCondition::Clock::time_point m_requestStart;
     TileCondition::Clock::time_point m_cycleEnd;
     std::optional<TileCondition::Clock::time_point> m_lastEverySave;

@@ -244,7 +244,7 @@ TEST_P(NoPictureTest, ErrorPageOrEmptyBodyDrawsNothingAndKeepsCycling)
     EXPECT_FALSE(worker->IsEnded());
     ASSERT_TRUE(Stop(worker));
     const QImage image = m_surface->Copy();
-    EXPECT_TRUE(ShowsText(image, kWhole)) << "the loading text is still there";
+    EXPECT_FALSE(ShowsText(image, kWhole)) << "no picture, and no loading text under the banner";
     EXPECT_EQ(image.pixelColor(20, 160), kBlack);
     EXPECT_EQ(ReadText(TempFileOf(1)), answer.body);
 }
@@ -270,7 +270,8 @@ TEST_F(CaptureTest, PictureWithoutAStatusLineIsDrawnAndAnErrorPageIsNot)
     EXPECT_FALSE(waiting->IsEnded()) << "no failed request";
     ASSERT_TRUE(Stop(drawing));
     ASSERT_TRUE(Stop(waiting));
-    EXPECT_TRUE(ShowsText(m_surface->Copy(), QRect(240, 0, 240, 320))) << "the loading text is still there";
+    EXPECT_FALSE(ShowsText(m_surface->Copy(), QRect(240, 0, 240, 320)))
+        << "no picture, and no loading text under the banner";
 }
 
 TEST_F(CaptureTest, FailedRequestShowsTheErrorTextEndsTheWorkerAndSavesNoEmptyFile)
@@ -544,7 +545,8 @@ TEST_P(NoTempFileTest, DownloadIsLostButTheWorkerGoesOn)
     ASSERT_TRUE(m_camera.WaitForRequests(3, 10s));
     EXPECT_FALSE(worker->IsEnded());
     ASSERT_TRUE(Stop(worker));
-    EXPECT_TRUE(ShowsText(m_surface->Copy(), kWhole)) << "no picture";
+    // The no-folder text stays; the loading text goes under the banner.
+    EXPECT_EQ(ShowsText(m_surface->Copy(), kWhole), noFolder) << "no picture";
     EXPECT_TRUE(worker->m_bSaveNext);
     EXPECT_TRUE(NamesIn(m_dir / "program").empty());
     EXPECT_EQ(NamesIn(m_dir.Path()), (std::vector<std::string>{"program", "tmp"}));
@@ -741,7 +743,7 @@ TEST_F(CaptureTest, ADrippingCameraIsCutOffAtTheOverallLimitAndTheWorkerGoesOn)
     ASSERT_TRUE(m_camera.WaitForRequests(3, 60s)) << "each download ends and the next one starts";
     EXPECT_FALSE(worker->IsEnded()) << "a broken transfer is not a failed request";
     ASSERT_TRUE(Stop(worker));
-    EXPECT_TRUE(ShowsText(m_surface->Copy(), kWhole)) << "the loading text is still there";
+    EXPECT_FALSE(ShowsText(m_surface->Copy(), kWhole)) << "no picture, and no loading text under the banner";
     const std::string kept = ReadText(TempFileOf(1));
     EXPECT_LT(kept.size(), m_picture.size());
     EXPECT_EQ(kept, m_picture.substr(0, kept.size()));
@@ -848,7 +850,7 @@ TEST_P(HostileCameraTest, NeitherHangsNorGrows)
     const auto size = fs::file_size(TempFileOf(1), ec);
     EXPECT_LE(ec ? 0 : size, kTestCap);
     if (!GetParam().mayDraw) {
-        EXPECT_TRUE(ShowsText(m_surface->Copy(), kWhole)) << "nothing was drawn over the loading text";
+        EXPECT_FALSE(Near(At(240, 320), kSky)) << "nothing was drawn";
     }
 }
 

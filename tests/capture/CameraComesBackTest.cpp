@@ -35,6 +35,7 @@ using test::JpegOf;
 using test::NamesIn;
 using test::Near;
 using test::ScriptedAnswer;
+using test::ShownBanner;
 using test::TempDir;
 using test::TestCameraServer;
 using test::WaitFor;
@@ -45,25 +46,6 @@ const QColor kAmber(255, 176, 0);
 const QColor kBannerFill(40, 40, 40);
 const QRect kTile(0, 0, 480, 640);
 constexpr std::chrono::milliseconds kStopWait{2000}; // the viewer's stop wait
-
-QImage BannerPixels(const DrawingSurface& surface, const QRect& tile)
-{
-    return surface.Copy().copy(DrawingSurface::BannerRect(tile));
-}
-
-// The first of texts whose banner, drawn the same way, is exactly what the tile shows.
-std::optional<QString> ShownBanner(
-    const DrawingSurface& surface, const QRect& tile, const std::vector<QString>& texts)
-{
-    const QImage shown = BannerPixels(surface, tile);
-    for (const QString& text : texts) {
-        DrawingSurface reference(surface.Size());
-        reference.DrawBanner(tile, text);
-        if (BannerPixels(reference, tile) == shown)
-            return text;
-    }
-    return std::nullopt;
-}
 
 std::vector<QString> NoConnectionTexts()
 {

@@ -20,6 +20,7 @@
 #include <QPainter>
 
 #include "capture/CaptureEnvironment.h"
+#include "platform/image/DrawingSurface.h"
 #include "platform/system/TempFolder.h"
 #include "tests/support/PathText.h"
 #include "tests/support/WaitFor.h"
@@ -101,6 +102,22 @@ inline bool Near(const QColor& a, const QColor& b, int tolerance = 24)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The first of texts whose banner, drawn the same way, is exactly what the tile shows.
+inline std::optional<QString> ShownBanner(
+    const DrawingSurface& surface, const QRect& tile, const std::vector<QString>& texts)
+{
+    const auto pixels
+        = [&tile](const DrawingSurface& s) { return s.Copy().copy(DrawingSurface::BannerRect(tile)); };
+    const QImage shown = pixels(surface);
+    for (const QString& text : texts) {
+        DrawingSurface reference(surface.Size());
+        reference.DrawBanner(tile, text);
+        if (pixels(reference) == shown)
+            return text;
+    }
+    return std::nullopt;
 }
 
 } // namespace tovi::test

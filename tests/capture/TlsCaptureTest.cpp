@@ -201,6 +201,9 @@ TEST_P(TlsFirstUseTest, TheKeyIsPinnedAndThenRequired)
     const QString key = PinnedKey(m_pinned.back());
     EXPECT_TRUE(key.startsWith(QStringLiteral("sha256//"))) << key.toStdString();
     EXPECT_EQ(KeyFingerprint(key).size(), 32 * 3 - 1);
+    // The first trust shows the key's fingerprint in the tile, over the picture's bottom edge.
+    const QString notice = FormatString(str::KeyLearnt, {KeyFingerprint(key)});
+    EXPECT_EQ(test::ShownBanner(*m_surface, kWhole, {notice}), notice);
     worker->m_bStop = true;
     ASSERT_TRUE(WaitFor([&] { return worker->IsEnded(); }, 10s));
 
@@ -212,6 +215,7 @@ TEST_P(TlsFirstUseTest, TheKeyIsPinnedAndThenRequired)
         QStringLiteral("secret"));
     ASSERT_TRUE(WaitFor([&] { return again->IsEnded(); }, 20s));
     EXPECT_TRUE(ShowsText(str::CertificateChanged));
+    EXPECT_TRUE(LoadString(str::CertificateChanged).contains(QStringLiteral("«Забыть»")));
     EXPECT_EQ(nginx->RequestCount(), served) << "nothing was sent";
 }
 
