@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 
@@ -25,6 +29,47 @@ namespace tovi {
 namespace {
 
 constexpr Qt::Alignment kLabelAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+
+// The fingerprint in the room its row has: elided in the middle, the whole of it in the tooltip
+// and on the clipboard ("Копировать" in the context menu, or Ctrl+C with the focus on it).
+class FingerprintLabel final : public QLabel {
+public:
+    FingerprintLabel()
+    {
+        setFocusPolicy(Qt::ClickFocus);
+        setContextMenuPolicy(Qt::ActionsContextMenu);
+        m_pCopy = new QAction(LoadString(str::PinnedKeyCopy), this);
+        m_pCopy->setShortcut(QKeySequence::Copy);
+        m_pCopy->setShortcutContext(Qt::WidgetShortcut);
+        connect(m_pCopy, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(m_strWhole); });
+        addAction(m_pCopy);
+    }
+
+    /// shown: what stands there when there is no key (empty whole).
+    void SetWhole(const QString& whole, const QString& shown)
+    {
+        m_strWhole = whole;
+        m_strShown = whole.isEmpty() ? shown : whole;
+        m_pCopy->setEnabled(!whole.isEmpty());
+        setToolTip(whole);
+        Elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        Elide();
+    }
+
+private:
+    void Elide() { setText(fontMetrics().elidedText(m_strShown, Qt::ElideMiddle, contentsRect().width())); }
+
+    QAction* m_pCopy;
+    QString m_strWhole;
+    QString m_strShown;
+};
 
 template <class Field>
 std::vector<std::u16string> Collect(const CameraTable& cameras, Field field)
@@ -63,13 +108,14 @@ CCameraDlg::CCameraDlg(QWidget* parent, const CameraTable& cameras, bool bEdit, 
     m_pTemplateButton = Place(new QPushButton(QStringLiteral("...")), kCtlTemplateButton,
         QRect(139, 48, 14, 12), Stretch::MoveRight);
     m_pTemplateButton->setAutoDefault(false);
-    AddLabel(LoadString(str::PinnedKeyLabel), QRect(3, 90, 66, 12), kLabelAlignment);
-    m_pPinnedKey = Place(new QLabel, kCtlPinnedKey, QRect(71, 90, 50, 12), Stretch::Width);
-    m_pPinnedKey->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pPinnedKeyLabel = AddLabel(LoadString(str::PinnedKeyLabel), QRect(3, 90, 66, 12), kLabelAlignment);
+    m_pPinnedKey = Place(new FingerprintLabel, kCtlPinnedKey, QRect(71, 90, 50, 12), Stretch::Width);
     m_pForgetButton = Place(new QPushButton(LoadString(str::PinnedKeyForget)), kCtlForgetPinnedKey,
         QRect(123, 90, 30, 12), Stretch::MoveRight);
     m_pForgetButton->setAutoDefault(false);
     connect(m_pForgetButton, &QPushButton::clicked, this, &CCameraDlg::OnForgetPinnedKey);
+    // Only an https camera has a certificate: the row follows the address as it is typed.
+    connect(m_pAddressEdit, &QLineEdit::textChanged, this, &CCameraDlg::ShowPinnedKey);
     ShowPinnedKey();
     AddTitle(QCoreApplication::translate("CCameraDlg", "Добавить камеру"));
     connect(m_pTemplateButton, &QPushButton::clicked, this, &CCameraDlg::OnChooseTemplate);
@@ -138,9 +184,14 @@ void CCameraDlg::ShowPinnedKey()
 {
     const std::optional<QString> host = PinnedHostOfAddress(m_strOriginalAddress);
     const QString fingerprint = host ? KeyFingerprint(PinnedKey(*host)) : QString();
-    m_pPinnedKey->setText(fingerprint.isEmpty() ? LoadString(str::PinnedKeyNone) : fingerprint);
-    m_pPinnedKey->setToolTip(fingerprint);
+    static_cast<FingerprintLabel*>(m_pPinnedKey)->SetWhole(fingerprint, LoadString(str::PinnedKeyNone));
     m_pForgetButton->setEnabled(!fingerprint.isEmpty());
+    // The typed address, before the exchange has taken it.
+    const QString typed = m_pAddressEdit->text().isEmpty() ? m_strAddress : m_pAddressEdit->text();
+    const bool https = PinnedHostOfAddress(typed).has_value();
+    for (QWidget* part : {static_cast<QWidget*>(m_pPinnedKeyLabel), static_cast<QWidget*>(m_pPinnedKey),
+             static_cast<QWidget*>(m_pForgetButton)})
+        part->setVisible(https);
 }
 
 void CCameraDlg::OnForgetPinnedKey()

@@ -58,6 +58,7 @@ private:
     CLimitedEdit* m_pPasswordEdit;
     CLimitedEdit* m_pJpegPathEdit;
     QPushButton* m_pTemplateButton;
+    QLabel* m_pPinnedKeyLabel;
     QLabel* m_pPinnedKey;
     QPushButton* m_pForgetButton;
     QString m_strOriginalAddress; ///< the edited record's address, whose pin the editor shows

@@ -153,6 +153,7 @@ inline constexpr int CertificateOther = 32939; // "Не удалось уста�
 inline constexpr int PinnedKeyLabel = 32940;  // "Ключ сертификата"
 inline constexpr int PinnedKeyForget = 32941; // "Забыть"
 inline constexpr int PinnedKeyNone = 32942;   // "не запомнен"
+inline constexpr int PinnedKeyCopy = 32943;   // "Копировать"
 inline constexpr int NoTempFolder = 32910; // "Не удалось создать временную папку"
 
 // Tooltips of the viewer's buttons the table above does not name, and the about dialog's folder.
@@ -197,6 +198,7 @@ inline constexpr int KeySpace = 33004;       // "Пробел"
 inline constexpr int CamerasLeftOut = 33005; // "не показано камер: %1"
 inline constexpr int Leave = 33006; // "Выход из полноэкранного режима, к сетке группы или из просмотра"
 inline constexpr int InterfaceLanguage = 33030; // "Язык интерфейса"
+inline constexpr int EmptyTreeHint = 33040; // "Чтобы добавить камеру, нажмите %1"
 
 // Addresses and answers that point at their fix.
 inline constexpr int AddressHasLogin = 33050; // "Пользователя и пароль не пишите в адресе камеры: ..."

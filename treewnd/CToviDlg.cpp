@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "dialogs/CCameraDlg.h"
 #include "dialogs/CGroupDlg.h"
@@ -115,15 +116,17 @@ bool CToviDlg::OnInitDialog()
         return m_state == State::Running;
     m_state = State::Starting;
 
-    if (m_env.showSplash)
-        m_env.showSplash(this);
-
     ChooseFolders();
     m_strSettingsFile = m_strFolder + QLatin1String(SettingsFileName);
     m_strOutlineFile = m_strFolder + QLatin1String(OutlineFileName);
     m_strCameraFile = m_strFolder + QLatin1String(CameraFileName);
     Extension().Open(m_strFolder + QLatin1String(ExtensionFileName));
+    // The remembered place before the splash, which makes the window exist: only then is a move
+    // the frame's place for sure.
+    FitToScreen();
     ChooseLanguage();
+    if (m_env.showSplash)
+        m_env.showSplash(this);
     RemoveStoreLeftovers(ToPath(m_strFolder));
     m_nCurrentCamera = 0;
     m_nLayoutCameras = {0, 0, 0};
@@ -150,6 +153,7 @@ bool CToviDlg::OnInitDialog()
     ReadOutline(ToPath(m_strStoreSource + QLatin1String(OutlineFileName)), outline);
     ReadCameraFile(ToPath(m_strStoreSource + QLatin1String(CameraFileName)), m_cameras);
     LinkItems();
+    ShowEmptyHint();
     m_tree->setUpdatesEnabled(true);
     m_tree->setFocus();
     return true;
@@ -194,11 +198,24 @@ bool CToviDlg::SaveEdits()
 {
     if (m_state != State::Running)
         return false;
+    ShowEmptyHint();
     // A crash or a power cut later loses nothing the user has confirmed.
     const QStringList failures = WriteStore();
     if (!failures.isEmpty())
         ShowMessageBox(this, failures.join(QLatin1Char('\n')), MB_ICONHAND);
     return failures.isEmpty();
+}
+
+void CToviDlg::ShowEmptyHint()
+{
+    for (std::int32_t i = 0; i < m_cameras.Count(); ++i) {
+        if (m_cameras.At(i).IsCamera()) {
+            m_tree->SetHint(QString());
+            return;
+        }
+    }
+    m_tree->SetHint(LoadString(str::EmptyTreeHint)
+                        .arg(CommandShortcut(kCmdAddCamera).toString(QKeySequence::NativeText)));
 }
 
 void CToviDlg::DestroyWindow()
@@ -285,7 +302,12 @@ void CToviDlg::FitToScreen()
     placed.moveLeft(std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
     placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
     resize(size);
-    move(placed.topLeft());
+    // The place is the frame's, as pos() reads it back at the end. Before the window exists Qt
+    // takes a move as the frame's; once it exists, as the client area's while the frame is not
+    // known yet (a window manager adds it after the window shows), and the window would creep
+    // up by its title bar at each start.
+    if (!testAttribute(Qt::WA_WState_Created) || frame != client)
+        move(placed.topLeft());
 }
 
 void CToviDlg::ChooseLanguage()

@@ -123,6 +123,8 @@ private:
     void FitToScreen();
     /// Shows the interface in the language of the command line or of the setting.
     void ChooseLanguage();
+    /// The tree's hint how to add a camera, while there is none (groups alone count as none).
+    void ShowEmptyHint();
     /// Keeps the window's size and place for the next run.
     void RememberGeometry();
 

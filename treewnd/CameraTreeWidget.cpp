@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "res/Numbers.h"
 
@@ -80,6 +81,33 @@ QTreeWidgetItem* CameraTreeWidget::NewItem(const QString& text, int image) const
     auto* item = new QTreeWidgetItem(QStringList{text});
     SetImage(item, image);
     return item;
+}
+
+void CameraTreeWidget::SetHint(const QString& text)
+{
+    if (text == m_strHint)
+        return;
+    m_strHint = text;
+    viewport()->update();
+}
+
+void CameraTreeWidget::paintEvent(QPaintEvent* event)
+{
+    QTreeWidget::paintEvent(event);
+    if (m_strHint.isEmpty())
+        return;
+    // Below the last item shown (a group may stand there already), in the placeholder's colour.
+    int top = 0;
+    if (QTreeWidgetItem* last = topLevelItemCount() > 0 ? topLevelItem(topLevelItemCount() - 1) : nullptr) {
+        while (last->isExpanded() && last->childCount() > 0)
+            last = last->child(last->childCount() - 1);
+        top = visualItemRect(last).bottom() + 1;
+    }
+    const int margin = fontMetrics().height() / 2;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(margin, top + margin, -margin, -margin),
+        Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_strHint);
 }
 
 } // namespace tovi

@@ -31,6 +31,10 @@ public:
     /// A new item with the text and image, not bold, not expanded.
     QTreeWidgetItem* NewItem(const QString& text, int image) const;
 
+    /// One line drawn below the items (empty: none), e.g. how to add the first camera.
+    void SetHint(const QString& text);
+    const QString& Hint() const { return m_strHint; }
+
 signals:
     /// A double tap anywhere in the control, after the control's own handling (expanding); also
     /// Enter on the current item, which a keyboard user takes for the same gesture.
@@ -39,9 +43,11 @@ signals:
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QList<QIcon> m_images;
+    QString m_strHint;
 };
 
 } // namespace tovi

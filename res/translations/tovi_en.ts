@@ -510,6 +510,14 @@ Access denied!</translation>
         <translation>Leave full screen, go back to the group&apos;s grid, or close the viewer</translation>
     </message>
     <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Чтобы добавить камеру, нажмите %1</source>
+        <translation>To add a camera, press %1</translation>
+    </message>
+    <message>
         <source>Сертификат камеры изменился. Если так и должно быть: «Редактировать», «Забыть»</source>
         <translation>The camera&apos;s certificate has changed. If that is intended: “Edit”, “Forget”</translation>
     </message>

@@ -331,5 +331,34 @@ INSTANTIATE_TEST_SUITE_P(Edits, SaveAfterEditTest,
         return name;
     });
 
+// A first start shows how to add a camera until there is one; a group alone is no camera.
+TEST_F(EditingTest, AnEmptyTreeTellsHowToAddACameraUntilTheFirstExists)
+{
+    const QString hint = QStringLiteral("Чтобы добавить камеру, нажмите Ctrl+N");
+    EXPECT_EQ(CToviDlgProbe::Tree(*window).Hint(), QString()) << "cameras are there";
+    window.reset();
+    std::filesystem::remove(dir / CameraFileName);
+    std::filesystem::remove(dir / OutlineFileName);
+    window = Start();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(CToviDlgProbe::Tree(*window).Hint(), hint);
+    {
+        ScopedModalHandler modal(GroupAnswer(QStringLiteral("G"), true));
+        window->OnAddGroup();
+    }
+    EXPECT_EQ(CToviDlgProbe::Tree(*window).Hint(), hint) << "a group alone";
+    Select(*window, nullptr);
+    {
+        ScopedModalHandler modal(CameraAnswer(
+            {QStringLiteral("C1"), QStringLiteral("10.0.0.1"), QString(), QString(), QString()}));
+        window->OnAddCamera();
+    }
+    EXPECT_EQ(CToviDlgProbe::Tree(*window).Hint(), QString());
+    Select(*window, Item(*window, QStringLiteral("C1")));
+    ScopedMessages yes(IDYES);
+    window->OnDelete();
+    EXPECT_EQ(CToviDlgProbe::Tree(*window).Hint(), hint) << "the last camera deleted";
+}
+
 } // namespace
 } // namespace tovi::test
