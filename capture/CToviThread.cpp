@@ -245,9 +245,9 @@ void CToviThread::CaptureLoop()
     DrawStatusMark(kRed);
     m_stream.reset();
     m_http.reset();
-    // The last body need not wait for the end of the run. The single view's file stays: it is
-    // the frame a snapshot of the stopped view saves.
-    if (m_nTile != 1 && !m_strTempFile.isEmpty())
+    // The single view's file is the frame a snapshot of the stopped view saves: the last whole
+    // picture, the one on screen. The other tiles keep none.
+    if (!m_strTempFile.isEmpty() && !(m_nTile == 1 && m_lastWhole && WriteFrameFile()))
         EmptyFileNoFollow(m_strTempFile);
     EndThread();
 }
@@ -264,21 +264,23 @@ void CToviThread::CaptureCycle()
 {
     DrawStatusMark(kRed);
     m_requestStart = SteadyClock::now();
-    if (!DownloadSnapshot())
+    if (!DownloadSnapshot()) {
+        SaveFrame(false);
         return;
-    const bool picture = DrawFrame();
-    JudgeFrame(picture);
-    SaveFrame(picture);
+    }
+    const CycleBody body = DrawFrame();
+    JudgeFrame(body, *m_response);
+    SaveFrame(body == CycleBody::Picture);
 }
 
-void CToviThread::JudgeFrame(bool picture)
+void CToviThread::JudgeFrame(CycleBody body, const HttpResponse& response)
 {
-    const CycleVerdict verdict = JudgeCycle(*m_response, picture, m_view.reconnect);
+    const CycleVerdict verdict = JudgeCycle(response, body, m_view.reconnect);
     m_cycleEnd = SteadyClock::now();
     // Without reconnect a lost camera ends the worker with the error text, as it always did.
     if (verdict.kind == CycleVerdict::Kind::NoConnection && !m_view.reconnect)
         return;
-    m_condition->OnCycle(verdict, m_file.Result(), m_file.Size(), m_cycleEnd);
+    m_condition->OnCycle(verdict, m_body.Result(), m_body.Size(), m_cycleEnd);
     // Without a private folder the tile keeps saying so: the camera is not at fault, though
     // the pause after a cycle without a picture still spares it.
     if (!m_strTempFile.isEmpty())
@@ -304,9 +306,6 @@ void CToviThread::ShowBanner(SteadyClock::time_point now)
         return;
     m_painter.ShowBanner(text);
     m_strBanner = text;
-    // The picture goes back under where the banner was.
-    if (text.isEmpty())
-        DrawFrame();
 }
 
 void CToviThread::AwaitNextRequest()
@@ -320,6 +319,9 @@ void CToviThread::AwaitNextRequest()
     RequestPace::WaitUntil(until, m_bStop, [this] {
         if (!m_strBanner.isEmpty())
             ShowBanner(SteadyClock::now());
+        // A snapshot is answered during the pause too, not at the next picture.
+        if (m_bSaveNext)
+            SaveFrame(false);
     });
 }
 
@@ -337,8 +339,8 @@ bool CToviThread::DownloadSnapshot()
     m_strObject = QString::fromStdString(split->object);
     m_nPort = split->port;
 
-    // The body goes to the file piece by piece as it arrives, so the file is open first.
-    m_file.Open(m_strTempFile);
+    // The body is kept in memory as it arrives.
+    m_body.Begin();
     const HttpRequest request{split->server, split->port, split->object, m_strUser.toStdString(),
         m_strPassword.toStdString(), split->secure};
     bool firstPiece = true;
@@ -354,13 +356,15 @@ bool CToviThread::DownloadSnapshot()
         }
         m_dwRead = static_cast<std::uint32_t>(std::min(size, m_buffer.size()));
         std::memcpy(m_buffer.data(), data, m_dwRead);
-        m_file.Write(m_buffer.data(), m_dwRead);
+        m_body.Append(m_buffer.data(), m_dwRead);
         DrawStatusMark(kGreen);
+        // A snapshot asked for during a long download saves the picture on screen; with none
+        // yet it waits for this one.
+        if (m_bSaveNext && m_lastWhole)
+            SaveFrame(false);
     });
     NoteKeyLearnt();
-    const bool body = EndDownload();
-    m_file.Close();
-    return body;
+    return EndDownload();
 }
 
 bool CToviThread::EndDownload()
@@ -379,14 +383,19 @@ bool CToviThread::EndDownload()
         = response.failure == HttpFailure::Cancelled || response.failure == HttpFailure::Aborted;
     const bool failed = response.outcome == HttpOutcome::NoResponse || (streamed && !stopped);
     if (failed && !m_view.reconnect) {
-        DrawTileText(QCoreApplication::translate("CToviThread", "Ошибка загрузки..."), true);
+        const QString text = QCoreApplication::translate("CToviThread", "Ошибка загрузки...");
+        // A stream that ended keeps its last picture under the text.
+        if (streamed && m_lastWhole)
+            m_painter.ShowBanner(text);
+        else
+            DrawTileText(text, true);
         m_bStop = true;
     }
     if (streamed) {
         // With reconnect a broken stream is a lost connection: shown, then asked for again after
         // the back-off.
         if (failed && m_view.reconnect)
-            JudgeFrame(false);
+            JudgeFrame(CycleBody::Other, response);
         return false;
     }
     // The read that finds the end of the body.
@@ -397,13 +406,14 @@ bool CToviThread::EndDownload()
 
 void CToviThread::ShowStreamPart(const std::vector<std::uint8_t>& part)
 {
-    m_file.Open(m_strTempFile);
-    m_file.Write(part.data(), part.size());
-    m_file.Close();
-    const bool picture = DrawFrame();
-    if (picture)
-        JudgeFrame(true);
-    SaveFrame(picture);
+    m_body.Begin();
+    m_body.Append(part.data(), part.size());
+    const CycleBody body = DrawFrame();
+    // A part that does not decode whole is a cycle without a picture, in the middle of a stream
+    // that answered.
+    if (body != CycleBody::Other)
+        JudgeFrame(body, HttpResponse{HttpOutcome::Response, 200, {}, HttpFailure::None, TlsProblem::None});
+    SaveFrame(body == CycleBody::Picture);
     if (m_env.cycleDone)
         m_env.cycleDone();
 }
@@ -418,35 +428,48 @@ void CToviThread::DrawTileText(const QString& text, bool fillFirst)
     m_painter.DrawTileText(text, fillFirst);
 }
 
-bool CToviThread::DrawFrame()
+CycleBody CToviThread::DrawFrame()
 {
-    const TilePainter::PictureKey key{m_file.Result(), m_file.Size(), m_nZoom, m_nPanX, m_nPanY};
-    // A file that could not be written holds no picture of this cycle: the download is lost.
-    if (!m_file.IsComplete())
-        return false;
+    const TilePainter::PictureKey key{m_body.Result(), m_body.Size(), m_nZoom, m_nPanX, m_nPanY};
+    // Without a private folder, or past the cap, the download is lost.
+    if (m_strTempFile.isEmpty() || !m_body.IsComplete())
+        return CycleBody::Other;
     // The same bytes as the picture showing (or held to be shown), drawn the same way: nothing
-    // to do.
+    // to do, and it decoded whole before.
     if (m_painter.IsShowing(key))
-        return true;
-    std::optional<std::vector<std::uint8_t>> bytes = ReadPictureFile(m_strTempFile);
-    if (!bytes)
+        return CycleBody::Picture;
+    // An error page or an empty body is no picture; the one showing stays.
+    if (!LooksLikeJpeg(m_body.Bytes()))
+        return CycleBody::Other;
+    // Decoded here, for the verdict; the painter only stretches the pixels.
+    std::optional<DecodedPicture> picture = m_painter.Decode(m_body.Bytes(), key.zoom, key.panX, key.panY);
+    if (!picture)
+        return CycleBody::Damaged;
+    m_lastWhole = std::make_shared<const std::vector<std::uint8_t>>(m_body.Take());
+    m_painter.ShowPicture(key, m_lastWhole, std::move(*picture));
+    return CycleBody::Picture;
+}
+
+bool CToviThread::WriteFrameFile()
+{
+    TempFile file;
+    if (!file.Open(m_strTempFile))
         return false;
-    return m_painter.ShowPicture(key, std::move(*bytes));
+    file.Write(m_lastWhole->data(), m_lastWhole->size());
+    file.Close();
+    return file.IsComplete();
 }
 
 void CToviThread::SaveFrame(bool picture)
 {
-    if (!m_bSaveNext && !m_bSaveEvery)
-        return;
     const bool snapshot = m_bSaveNext;
-    // A picture not yet decoded (held back from drawing) is decoded before it is saved. An error
-    // page or an empty body is no frame: the snapshot waits for the next picture.
-    if (picture && !HoldsPicture(m_strTempFile))
-        picture = false;
-    if (!picture) {
-        if (snapshot && !m_bToldNoFrame && m_saveNotice)
-            m_saveNotice(SaveNotice{{}, true, m_nSavedEvery});
-        m_bToldNoFrame = snapshot;
+    if (!snapshot && !(picture && m_bSaveEvery))
+        return;
+    // The snapshot saves the last whole picture, the one on screen, whatever this cycle
+    // brought; without one it is answered at once.
+    if (!m_lastWhole) {
+        if (snapshot)
+            AnswerSnapshot(std::make_error_code(std::errc::no_such_file_or_directory));
         return;
     }
     const SteadyClock::time_point now = SteadyClock::now();
@@ -469,16 +492,27 @@ void CToviThread::SaveFrame(bool picture)
     const QString target = folder + name
         + QString::asprintf(
             "_%u-%u-%u-%u_%u%u%u.jpg", t.hour, t.minute, t.second, t.milliseconds, t.year, t.month, t.day);
+    // Written in the private folder, then renamed without replacing anything.
+    if (!WriteFrameFile())
+        return AnswerSnapshot(snapshot ? std::make_error_code(std::errc::io_error) : std::error_code());
     if (!RenameNoReplace(m_strTempFile, target))
-        return;
+        return AnswerSnapshot(snapshot ? std::error_code(errno, std::generic_category()) : std::error_code());
     m_bSaveNext = false;
-    m_bToldNoFrame = false;
     if (!snapshot) {
         m_lastEverySave = now;
         ++m_nSavedEvery;
     }
     if (m_saveNotice)
-        m_saveNotice(SaveNotice{target, snapshot, m_nSavedEvery});
+        m_saveNotice(SaveNotice{target, snapshot, m_nSavedEvery, {}});
+}
+
+void CToviThread::AnswerSnapshot(std::error_code error)
+{
+    if (!error)
+        return;
+    m_bSaveNext = false;
+    if (m_saveNotice)
+        m_saveNotice(SaveNotice{{}, true, m_nSavedEvery, error});
 }
 
 std::error_code CToviThread::SavePausedFrame(

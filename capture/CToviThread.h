@@ -20,6 +20,8 @@
 #include <QWidget>
 
 #include "capture/CaptureEnvironment.h"
+#include "capture/CycleVerdict.h"
+#include "capture/PictureBody.h"
 #include "capture/SaveNotice.h"
 #include "capture/TempFile.h"
 #include "capture/TileCondition.h"
@@ -105,11 +107,17 @@ private:
     void ShowStreamPart(const std::vector<std::uint8_t>& part);
     void DrawStatusMark(const QColor& colour);
     void DrawTileText(const QString& text, bool fillFirst);
-    /// True when the body is a picture (drawn now, held to be drawn, or the very picture
-    /// already showing).
-    bool DrawFrame();
+    /// What the body is: a picture that decoded whole (drawn now, held to be drawn, or the very
+    /// picture already showing), a damaged one, or none.
+    CycleBody DrawFrame();
+    /// A snapshot asked for saves the last whole picture; save-every saves this cycle's, when
+    /// picture.
     void SaveFrame(bool picture);
-    void JudgeFrame(bool picture);
+    /// A snapshot that could not be saved is told why, and is asked for no more.
+    void AnswerSnapshot(std::error_code error);
+    /// The last whole picture into the tile's temporary file; false when it could not be written.
+    bool WriteFrameFile();
+    void JudgeFrame(CycleBody body, const HttpResponse& response);
     void ShowBanner(TileCondition::Clock::time_point now);
     /// After a download: a key it pinned on first use is shown by its fingerprint.
     void NoteKeyLearnt();
@@ -134,7 +142,9 @@ private:
     QString m_strObject;
     std::uint16_t m_nPort = 80;
     QString m_strTempFile;
-    TempFile m_file;
+    PictureBody m_body; // the download in progress, or the last one
+    // The last body that decoded whole: the picture on screen, what a snapshot saves.
+    std::shared_ptr<const std::vector<std::uint8_t>> m_lastWhole;
     std::array<std::uint8_t, 1024> m_buffer{};
     std::uint32_t m_dwRead = 0;
     int m_nTile = 1;
@@ -159,7 +169,6 @@ private:
     TileCondition::Clock::time_point m_requestStart;
     TileCondition::Clock::time_point m_cycleEnd;
     std::optional<TileCondition::Clock::time_point> m_lastEverySave;
-    bool m_bToldNoFrame = false; // the pending snapshot was told it has no picture yet
     int m_nSavedEvery = 0;
     std::function<void(const SaveNotice&)> m_saveNotice;
 

@@ -34,9 +34,9 @@ QString StatusText(long status)
 
 } // namespace
 
-CycleVerdict JudgeCycle(const HttpResponse& response, bool bodyIsPicture, bool reconnect)
+CycleVerdict JudgeCycle(const HttpResponse& response, CycleBody body, bool reconnect)
 {
-    if (bodyIsPicture)
+    if (body == CycleBody::Picture)
         return {};
     if (response.failure == HttpFailure::RedirectLoop)
         return Fault(LoadString(str::RedirectLoop));
@@ -58,6 +58,8 @@ CycleVerdict JudgeCycle(const HttpResponse& response, bool bodyIsPicture, bool r
             return CycleVerdict{CycleVerdict::Kind::NoConnection, {}};
         return Fault(LoadString(str::TransferBroken));
     }
+    if (body == CycleBody::Damaged)
+        return Fault(LoadString(str::FrameDamaged));
     return Fault(LoadString(str::NotJpeg));
 }
 

@@ -20,9 +20,16 @@ struct CycleVerdict {
     QString reason; ///< one line for the tile's banner (faults)
 };
 
-/// Judges a download: whether its body decoded as a picture and what came back. With
-/// reconnect off a broken transfer is a fault like any other answer that is not a picture.
-CycleVerdict JudgeCycle(const HttpResponse& response, bool bodyIsPicture, bool reconnect);
+/// What the decoder made of a body.
+enum class CycleBody {
+    Picture, ///< it decoded whole (or is the very picture showing)
+    Damaged, ///< it begins as a JPEG but does not decode whole: cut short, ended early, broken
+    Other,   ///< no JPEG at all: an error page, nothing
+};
+
+/// Judges a download: what its body decoded as and what came back. With reconnect off a broken
+/// transfer is a fault like any other answer that is not a picture.
+CycleVerdict JudgeCycle(const HttpResponse& response, CycleBody body, bool reconnect);
 
 /// What the bad-address box says of an address that was refused (never the address itself: it
 /// may hold a password).

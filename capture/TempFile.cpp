@@ -4,18 +4,11 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include <xxhash.h>
-
 #include "platform/system/TempFolder.h"
 
 namespace tovi {
 
 TempFile::TempFile() = default;
-
-void TempFile::HashState::operator()(XXH3_state_s* state) const
-{
-    XXH3_freeState(state);
-}
 
 TempFile::~TempFile()
 {
@@ -27,10 +20,6 @@ bool TempFile::Open(const QString& path)
     Close();
     m_size = 0;
     m_bComplete = false;
-    if (!m_hash)
-        m_hash.reset(XXH3_createState());
-    if (m_hash)
-        XXH3_128bits_reset(m_hash.get());
     m_pending.clear();
     m_pending.reserve(kBufferSize);
     // The last body's pages are written over and the file cut to length at the end: emptying
@@ -51,8 +40,6 @@ bool TempFile::Write(const std::uint8_t* data, std::size_t size)
         m_bComplete = false;
         return false;
     }
-    if (m_hash)
-        XXH3_128bits_update(m_hash.get(), data, size);
     m_size += size;
     m_pending.insert(m_pending.end(), data, data + size);
     return m_pending.size() < kBufferSize || Flush();
@@ -90,17 +77,6 @@ void TempFile::Close()
     if (close(m_fd) != 0)
         m_bComplete = false;
     m_fd = -1;
-}
-
-TempFile::Digest TempFile::Result() const
-{
-    Digest digest{};
-    if (m_hash) {
-        XXH128_canonical_t canonical;
-        XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(m_hash.get()));
-        std::copy_n(canonical.digest, digest.size(), digest.data());
-    }
-    return digest;
 }
 
 } // namespace tovi

@@ -1,23 +1,17 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include <QString>
 
-struct XXH3_state_s;
-
 namespace tovi {
 
-/// The tile's temporary picture file as the download writes it: created or written over in place
-/// and cut to length on Close, never through a symlink, with a digest and size of what was
-/// written, and a size cap.
+/// The tile's temporary picture file as a save writes it before it is renamed to its name:
+/// created or written over in place and cut to length on Close, never through a symlink, with
+/// the size of what was written, and a size cap.
 class TempFile final {
 public:
-    using Digest = std::array<std::uint8_t, 16>;
-
     TempFile();
     ~TempFile();
     TempFile(const TempFile&) = delete;
@@ -33,7 +27,6 @@ public:
     /// Every byte handed to Write reached the file.
     bool IsComplete() const { return m_bComplete; }
     std::uint64_t Size() const { return m_size; }
-    Digest Result() const;
 
     /// The most a single body may put in the file.
     static constexpr std::uint64_t kMaxSize = 64ull * 1024 * 1024;
@@ -48,12 +41,6 @@ private:
     bool m_bComplete = false;
     std::uint64_t m_size = 0;
     std::uint64_t m_nInFile = 0; // bytes written to the file by this body
-    // XXH3-128 of the body: fast enough to cost nothing beside the decode. It only decides
-    // whether a camera's own picture changed, so it need not stand up to a forging camera.
-    struct HashState {
-        void operator()(XXH3_state_s* state) const;
-    };
-    std::unique_ptr<XXH3_state_s, HashState> m_hash;
 };
 
 } // namespace tovi

@@ -27,7 +27,7 @@ TileCondition::TileCondition(const ViewSettings& settings, Clock::time_point sta
 }
 
 void TileCondition::OnCycle(
-    const CycleVerdict& verdict, const TempFile::Digest& digest, std::uint64_t size, Clock::time_point now)
+    const CycleVerdict& verdict, const PictureBody::Digest& digest, std::uint64_t size, Clock::time_point now)
 {
     m_kind = verdict.kind;
     m_reason = verdict.reason;

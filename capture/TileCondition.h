@@ -8,7 +8,7 @@
 
 #include "capture/BackOff.h"
 #include "capture/CycleVerdict.h"
-#include "capture/TempFile.h"
+#include "capture/PictureBody.h"
 #include "platform/system/ViewSettings.h"
 
 namespace tovi {
@@ -24,7 +24,7 @@ public:
         std::chrono::milliseconds backOffUnit = std::chrono::milliseconds(1000));
 
     /// One download has been judged; body is what it wrote (a picture's digest and size).
-    void OnCycle(const CycleVerdict& verdict, const TempFile::Digest& digest, std::uint64_t size,
+    void OnCycle(const CycleVerdict& verdict, const PictureBody::Digest& digest, std::uint64_t size,
         Clock::time_point now);
 
     /// The banner's text at now, empty for none.
@@ -48,7 +48,7 @@ private:
     Clock::time_point m_start;
     std::optional<Clock::time_point> m_lastPicture; // any picture, the same bytes included
     std::optional<Clock::time_point> m_lastChange;  // a picture of other bytes than the one before
-    TempFile::Digest m_digest{};
+    PictureBody::Digest m_digest{};
     std::uint64_t m_size = 0;
     std::optional<double> m_intervalMs; // smoothed time between pictures
 };

@@ -10,6 +10,36 @@
 
 namespace tovi {
 
+namespace {
+
+QSize DeviceSize(QSize size, qreal ratio)
+{
+    return QSize(static_cast<int>(std::ceil(size.width() * ratio)),
+        static_cast<int>(std::ceil(size.height() * ratio)));
+}
+
+// Decodes at cover (the scale the last picture needed; a picture of another size is decoded
+// again at its own). needed: what the fit into tile needs of the decoder, in device pixels.
+std::optional<DecodedPicture> DecodeCovering(std::span<const std::uint8_t> bytes, const QRect& tile,
+    qreal ratio, QSize cover, int zoom, int panX, int panY, QSize& needed)
+{
+    std::optional<DecodedPicture> picture
+        = DecodeJpeg(bytes, cover.isValid() ? cover : DeviceSize(tile.size(), ratio));
+    if (!picture)
+        return std::nullopt;
+    const QSize size(picture->width, picture->height);
+    const std::optional<FrameFit> fit = FitFrame(tile, size, zoom, panX, panY);
+    if (!fit)
+        return picture;
+    needed = DeviceSize(CoverSize(*fit, size), ratio);
+    if (picture->image.width() < std::min(needed.width(), size.width())
+        || picture->image.height() < std::min(needed.height(), size.height()))
+        picture = DecodeJpeg(bytes, needed);
+    return picture;
+}
+
+} // namespace
+
 TilePainter::TilePainter(std::shared_ptr<DrawingSurface> dc, const QRect& tile)
     : m_pDC(std::move(dc))
     , m_rcTile(tile)
@@ -33,6 +63,8 @@ void TilePainter::SetTileRect(const QRect& tile)
         std::lock_guard lock(m_tileGuard);
         m_rcTile = tile;
         ++m_nTileSets;
+        // The new size may want another decoder scale.
+        m_lastCover = QSize();
     }
     m_draw.Post([this] { ApplyTileChange(); });
 }
@@ -56,12 +88,10 @@ void TilePainter::ApplyTileChange()
 void TilePainter::RedrawAll(const QRect& tile)
 {
     m_rcDrawing = tile;
-    // The new size may want another decoder scale.
-    m_lastCover = QSize();
     m_pDC->FillBlack(tile);
     m_nBannerHeight = m_strBanner.isEmpty() ? 0 : DrawingSurface::BannerRect(tile).height();
-    if (m_shown.bytes)
-        StretchInto(tile, *m_shown.bytes, m_shown.zoom, m_shown.panX, m_shown.panY);
+    if (m_shown.picture)
+        StretchInto(tile, m_shown);
     if (!m_strText.isEmpty())
         m_pDC->DrawTileText(tile, m_strText, false);
     if (!m_strBanner.isEmpty())
@@ -104,6 +134,9 @@ void TilePainter::ShowBanner(const QString& text)
         if (text.isEmpty()) {
             m_nBannerHeight = 0;
             m_pDC->FillBlack(banner);
+            // The picture goes back under where the banner was, unless a newer one is on its way.
+            if (m_shown.picture && !m_draw.IsHolding())
+                StretchInto(m_rcDrawing, m_shown);
         } else {
             // "Загрузка..." says a picture is coming; under a banner that says why none comes it
             // would only contradict it.
@@ -117,9 +150,6 @@ void TilePainter::ShowBanner(const QString& text)
         }
         m_strBanner = text;
     });
-    // The picture goes back under where the banner was.
-    if (text.isEmpty())
-        m_bKnown = false;
 }
 
 bool TilePainter::IsShowing(const PictureKey& key) const
@@ -128,18 +158,37 @@ bool TilePainter::IsShowing(const PictureKey& key) const
         && (m_draw.IsHolding() || m_pDC->IsUntouched(m_watch, DrawnDestination()));
 }
 
-bool TilePainter::ShowPicture(const PictureKey& key, std::vector<std::uint8_t> bytes)
+std::optional<DecodedPicture> TilePainter::Decode(
+    std::span<const std::uint8_t> bytes, int zoom, int panX, int panY)
 {
-    // An error page or an empty body is no picture; the one showing stays.
-    if (!LooksLikeJpeg(bytes))
-        return false;
+    QRect tile;
+    QSize cover;
+    {
+        std::lock_guard lock(m_tileGuard);
+        tile = m_rcTile;
+        cover = m_lastCover;
+    }
+    QSize needed;
+    std::optional<DecodedPicture> picture
+        = DecodeCovering(bytes, tile, m_pDC->DevicePixelRatio(), cover, zoom, panX, panY, needed);
+    if (picture && needed.isValid()) {
+        std::lock_guard lock(m_tileGuard);
+        m_lastCover = needed;
+    }
+    return picture;
+}
+
+void TilePainter::ShowPicture(
+    const PictureKey& key, std::shared_ptr<const Bytes> bytes, DecodedPicture picture)
+{
     m_bKnown = true;
     m_lastDrawn = key;
-    Shown shown{std::make_shared<const Bytes>(std::move(bytes)), key.zoom, key.panX, key.panY};
-    // Decoded and stretched only when a screen refresh can show it; a newer picture within the
-    // same refresh interval takes its place.
-    m_draw.Submit([this, shown = std::move(shown)] { DrawPicture(shown); }, m_pDC->RefreshInterval());
-    return true;
+    Shown shown{std::move(bytes), std::make_shared<const DecodedPicture>(std::move(picture)), key.zoom,
+        key.panX, key.panY};
+    // Stretched only when a screen refresh can show it; a newer picture within the same refresh
+    // interval takes its place.
+    m_draw.Submit(
+        [this, shown = std::move(shown)]() mutable { DrawPicture(shown); }, m_pDC->RefreshInterval());
 }
 
 void TilePainter::Finish(bool drawHeld)
@@ -150,9 +199,10 @@ void TilePainter::Finish(bool drawHeld)
 void TilePainter::DrawPicture(const Shown& shown)
 {
     ApplyTileChange();
-    if (!StretchInto(m_rcDrawing, *shown.bytes, shown.zoom, shown.panX, shown.panY))
+    Shown drawn = shown;
+    if (!StretchInto(m_rcDrawing, drawn))
         return;
-    m_shown = shown;
+    m_shown = std::move(drawn);
     m_strText.clear();
 }
 
@@ -162,40 +212,31 @@ QRect TilePainter::DrawnDestination() const
     return m_drawnDestination;
 }
 
-bool TilePainter::StretchInto(const QRect& tile, const Bytes& bytes, int zoom, int panX, int panY)
+bool TilePainter::StretchInto(const QRect& tile, Shown& shown)
 {
-    // The decoder covers the destination in the surface's device pixels.
     const qreal ratio = m_pDC->DevicePixelRatio();
-    const auto device = [ratio](QSize size) {
-        return QSize(static_cast<int>(std::ceil(size.width() * ratio)),
-            static_cast<int>(std::ceil(size.height() * ratio)));
-    };
-    // Decode at the scale the last picture needed; a picture of another size is decoded again.
-    const QSize cover = m_lastCover.isValid() ? m_lastCover : device(tile.size());
-    std::optional<DecodedPicture> picture = DecodeJpeg(bytes, cover);
-    if (!picture)
-        return false;
-    const QSize size(picture->width, picture->height);
-    const std::optional<FrameFit> fit = FitFrame(tile, size, zoom, panX, panY);
+    const QSize size(shown.picture->width, shown.picture->height);
+    const std::optional<FrameFit> fit = FitFrame(tile, size, shown.zoom, shown.panX, shown.panY);
     if (!fit)
         return false;
-    const QSize needed = device(CoverSize(*fit, size));
-    if (picture->image.width() < std::min(needed.width(), size.width())
-        || picture->image.height() < std::min(needed.height(), size.height())) {
-        picture = DecodeJpeg(bytes, needed);
-        if (!picture)
-            return false;
+    // A tile grown since the decode needs more of the picture: decoded again from its bytes.
+    const QSize needed = DeviceSize(CoverSize(*fit, size), ratio);
+    if (shown.bytes
+        && (shown.picture->image.width() < std::min(needed.width(), size.width())
+            || shown.picture->image.height() < std::min(needed.height(), size.height()))) {
+        if (std::optional<DecodedPicture> again = DecodeJpeg(*shown.bytes, needed))
+            shown.picture = std::make_shared<const DecodedPicture>(std::move(*again));
     }
-    m_lastCover = needed;
+    const QImage& image = shown.picture->image;
     // Zoom and pan are in the original picture's pixels; the decoder may have scaled it down.
-    const double sx = static_cast<double>(picture->image.width()) / size.width();
-    const double sy = static_cast<double>(picture->image.height()) / size.height();
+    const double sx = static_cast<double>(image.width()) / size.width();
+    const double sy = static_cast<double>(image.height()) / size.height();
     const QRectF source(
         fit->source.x() * sx, fit->source.y() * sy, fit->source.width() * sx, fit->source.height() * sy);
     // The fit may be wider than the tile (a wide picture); nothing is drawn outside the tile.
     // A banner stays over the picture's bottom edge.
     const QRect clip = m_nBannerHeight == 0 ? tile : tile.adjusted(0, 0, 0, -m_nBannerHeight);
-    m_pDC->StretchCopy(picture->image, source, fit->destination, clip, m_watch);
+    m_pDC->StretchCopy(image, source, fit->destination, clip, m_watch);
     std::lock_guard lock(m_drawnGuard);
     m_drawnDestination = fit->destination;
     return true;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include <QColor>
@@ -13,10 +15,12 @@
 #include <QString>
 
 #include "capture/DeferredDraw.h"
-#include "capture/TempFile.h"
+#include "capture/PictureBody.h"
 #include "platform/image/DrawingSurface.h"
 
 namespace tovi {
+
+struct DecodedPicture;
 
 /// Everything one tile shows on the shared surface: the status mark, texts, the banner and the
 /// pictures, drawn no faster than the screen shows them (a picture may be held and drawn later).
@@ -29,7 +33,7 @@ class TilePainter final {
 public:
     /// What a picture was drawn from and how, to tell an unchanged picture.
     struct PictureKey {
-        TempFile::Digest digest{};
+        PictureBody::Digest digest{};
         std::uint64_t size = 0;
         int zoom = 0;
         int panX = 0;
@@ -49,15 +53,19 @@ public:
     void DrawStatusMark(const QColor& colour);
     /// A text over the tile; a picture held back is forgotten, so it cannot cover the text.
     void DrawTileText(const QString& text, bool fillFirst);
-    /// The banner over the tile's bottom edge. Empty: the banner goes, its strip is black, and
-    /// the picture showing no longer counts as drawn (the caller draws it again). A text drawn
-    /// without fill (the loading text) goes under a banner.
+    /// The banner over the tile's bottom edge. Empty: the banner goes and the picture showing
+    /// comes back under where it was. A text drawn without fill (the loading text) goes under a
+    /// banner.
     void ShowBanner(const QString& text);
     /// The picture of key is showing (or held to be shown) as it was drawn: nothing to do.
     bool IsShowing(const PictureKey& key) const;
-    /// Draws the picture now, or holds it for the screen's next refresh. False when the bytes
-    /// are no JPEG (an error page, an empty body): nothing is drawn, the picture showing stays.
-    bool ShowPicture(const PictureKey& key, std::vector<std::uint8_t> bytes);
+    /// Decodes bytes at the scale the tile needs now (the worker's verdict); nullopt when they
+    /// do not decode whole.
+    std::optional<DecodedPicture> Decode(std::span<const std::uint8_t> bytes, int zoom, int panX, int panY);
+    /// Draws the decoded picture now, or holds it for the screen's next refresh. bytes are kept
+    /// to decode again should the tile grow.
+    void ShowPicture(const PictureKey& key, std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+        DecodedPicture picture);
     /// Draws a held picture now when asked, and ends the timer thread.
     void Finish(bool drawHeld);
 
@@ -65,6 +73,7 @@ private:
     using Bytes = std::vector<std::uint8_t>;
     struct Shown {
         std::shared_ptr<const Bytes> bytes;
+        std::shared_ptr<const DecodedPicture> picture;
         int zoom = 0;
         int panX = 0;
         int panY = 0;
@@ -76,8 +85,9 @@ private:
     void ApplyTileChange();
     void RedrawAll(const QRect& tile);
     void DrawPicture(const Shown& shown);
-    /// Decodes and stretches bytes into the tile; false when they do not decode.
-    bool StretchInto(const QRect& tile, const Bytes& bytes, int zoom, int panX, int panY);
+    /// Stretches the picture into the tile, decoded again from its bytes when the tile now needs
+    /// more of it; false when it cannot be drawn.
+    bool StretchInto(const QRect& tile, Shown& shown);
     QRect DrawnDestination() const;
 
     const std::shared_ptr<DrawingSurface> m_pDC;
@@ -86,6 +96,7 @@ private:
     mutable std::mutex m_tileGuard;
     QRect m_rcTile;                // under m_tileGuard
     std::uint64_t m_nTileSets = 0; // under m_tileGuard: how often SetTileRect was called
+    QSize m_lastCover; // under m_tileGuard: what the last picture needed of the decoder (device pixels)
 
     DeferredDraw m_draw;
     // Drawing's own.
@@ -96,7 +107,6 @@ private:
     QString m_strText;               // the text showing instead of a picture, empty for none
     bool m_bTextProvisional = false; // m_strText waits for a picture ("Загрузка..."): a banner ends it
     Shown m_shown;                   // the picture showing
-    QSize m_lastCover;               // what the last picture needed of the decoder (device pixels)
 
     mutable std::mutex m_drawnGuard;
     QRect m_drawnDestination; // where the last picture went; under m_drawnGuard

@@ -187,7 +187,8 @@ inline constexpr int RedirectLoop = 32973;   // "слишком много пе�
 inline constexpr int TransferBroken = 32974; // "передача прервана"
 inline constexpr int FrameSaved = 32975;     // "Кадр сохранён: %s"
 inline constexpr int NoFrameYet = 32976; // "Кадр не сохранён: камера ещё не прислала кадр"
-inline constexpr int FramesSaved = 32977; // "Сохранено кадров: %d в %s"
+inline constexpr int FramesSaved = 32977;  // "Сохранено кадров: %d в %s"
+inline constexpr int FrameDamaged = 32988; // "кадр повреждён"
 
 // The group grid, full screen and the viewer's keys.
 inline constexpr int Grid = 33000;           // "Сетка группы"

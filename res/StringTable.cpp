@@ -94,6 +94,7 @@ constexpr std::array kTable{
     Entry{str::FrameSaved, u"Кадр сохранён: %s"},
     Entry{str::NoFrameYet, u"Кадр не сохранён: камера ещё не прислала кадр"},
     Entry{str::FramesSaved, u"Сохранено кадров: %d в %s"},
+    Entry{str::FrameDamaged, u"кадр повреждён"},
     Entry{str::Grid, u"Сетка группы"},
     Entry{str::FullScreen, u"Во весь экран"},
     Entry{str::ShowGroup, u"Показать группу"},

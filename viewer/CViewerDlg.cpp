@@ -1,7 +1,6 @@
 #include "viewer/CViewerDlg.h"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include <QCloseEvent>
@@ -13,11 +12,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "capture/CToviThread.h"
 #include "platform/image/DrawingSurface.h"
@@ -35,8 +34,8 @@ namespace tovi {
 
 namespace {
 
-// A resize is taken as settled when no further one follows within this time.
-constexpr int kResizeSettleMs = 250;
+// A new geometry that comes during a stop wait is looked at again this often until the wait is over.
+constexpr int kGeometryRetryMs = 50;
 
 QEvent::Type HeldEndEvent()
 {
@@ -63,16 +62,16 @@ CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironm
     , m_tiles([this] { WaitForStop(); })
     , m_place(*this, m_env.place)
     , m_gestures([this](int command) { OnZoomPan(command); })
-    , m_repaint(*this, [this] { return RepaintTiles(); })
+    , m_surface(*this, [this] { return RepaintTiles(); })
     , m_pStopWait(new StopWait(*this))
     , m_bars(*this)
 {
     m_place.Open(parent);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_pResizeTimer = new QTimer(this);
-    m_pResizeTimer->setSingleShot(true);
-    m_pResizeTimer->setInterval(kResizeSettleMs);
-    connect(m_pResizeTimer, &QTimer::timeout, this, &CViewerDlg::RestartAfterResize);
+    // One look at the geometry for a burst of resizes in the same pass of the event loop.
+    m_pGeometryTimer = new QTimer(this);
+    m_pGeometryTimer->setSingleShot(true);
+    connect(m_pGeometryTimer, &QTimer::timeout, this, &CViewerDlg::FollowGeometry);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -104,6 +103,12 @@ void CViewerDlg::OnInitDialog()
     m_bCameraListShown = false;
     BuildCameraList();
     PlaceChildren();
+    // Another screen may have another refresh rate or pixel ratio.
+    if (QWindow* window = windowHandle())
+        connect(window, &QWindow::screenChanged, this, [this] {
+            m_surface.FollowScreen();
+            m_pGeometryTimer->start(0);
+        });
     setFocus();
     if (!m_nGroupCameras.empty())
         StartGrid();
@@ -201,37 +206,10 @@ void CViewerDlg::StartKind(LayoutKind kind)
         StartGrid();
 }
 
-void CViewerDlg::NewSurface()
-{
-    if (m_pSurface)
-        m_pSurface->Detach();
-    // At the screen's device pixels, so that pictures and texts are as sharp as the screen.
-    m_pSurface = std::make_shared<DrawingSurface>(DrawingArea().size(), devicePixelRatioF());
-    m_repaint.SetSurface(m_pSurface);
-    const qreal hz = screen() && screen()->refreshRate() > 0 ? screen()->refreshRate() : 60;
-    m_pSurface->SetRefreshInterval(
-        std::chrono::microseconds(std::clamp<qint64>(qRound64(1e6 / hz), 4000, 33000)));
-    // Workers call this from their own threads when they change pixels while nothing changed
-    // is waiting; the UI thread then takes everything changed until then and repaints only that,
-    // so a burst of status marks costs one small repaint.
-    std::weak_ptr<DrawingSurface> weak = m_pSurface;
-    m_pSurface->SetChangedCallback([this, weak] {
-        QMetaObject::invokeMethod(
-            this,
-            [this, weak] {
-                const std::shared_ptr<DrawingSurface> surface = weak.lock();
-                if (surface && surface == m_pSurface)
-                    m_repaint.Changed();
-            },
-            Qt::QueuedConnection);
-    });
-    update();
-}
-
 std::vector<QRect> CViewerDlg::RepaintTiles() const
 {
     if (m_tiles.Started() == LayoutKind::None || m_tiles.Started() == LayoutKind::Single)
-        return {QRect(QPoint(0, 0), m_pSurface->Size())};
+        return {QRect(QPoint(0, 0), m_surface.Get()->Size())};
     std::vector<QRect> tiles;
     for (const Tile& tile : m_tiles.Layout().tiles)
         tiles.push_back(tile.rect);
@@ -246,7 +224,7 @@ std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(const Tile& tile)
     CaptureEnvironment env = m_env.capture;
     if (m_env.failThreadCreation && m_env.failThreadCreation(tile.number))
         env.failThreadCreation = true;
-    auto worker = CToviThread::Create(this, m_pSurface, CameraUrl(*record), ToQString(record->User()),
+    auto worker = CToviThread::Create(this, m_surface.Get(), CameraUrl(*record), ToQString(record->User()),
         ToQString(record->Password()), tile.number, tile.rect, env);
     // Saves happen on the worker's thread; the notice is shown on this one, if the viewer is still there.
     worker->SetSaveCallback([viewer = QPointer<CViewerDlg>(this)](const SaveNotice& notice) {
@@ -282,8 +260,8 @@ TileLayout CViewerDlg::ComputeLayout(LayoutKind kind, QSize area) const
 
 void CViewerDlg::StartTiles(LayoutKind kind)
 {
-    NewSurface();
-    const TileLayout layout = ComputeLayout(kind, m_pSurface->Size());
+    m_surface.Renew(DrawingArea().size());
+    const TileLayout layout = ComputeLayout(kind, m_surface.Get()->Size());
     setWindowTitle(LayoutTitle(layout, m_pOwner.m_cameras, m_strGroup, m_nGroupCameras.size()));
     m_pNotice->Clear();
     if (!m_tiles.Start(layout, [this](const Tile& tile) { return CreateWorker(tile); }))
@@ -416,7 +394,9 @@ void CViewerDlg::OnSnapshot()
 
 void CViewerDlg::ShowSaveNotice(const SaveNotice& notice)
 {
-    if (notice.file.isEmpty())
+    if (notice.file.isEmpty() && notice.error && notice.error != std::errc::no_such_file_or_directory)
+        ReportSaveFailure(notice.error);
+    else if (notice.file.isEmpty())
         m_pNotice->ShowFor(LoadString(str::NoFrameYet));
     else if (notice.snapshot)
         m_pNotice->ShowFor(FormatString(str::FrameSaved, {notice.file}));
@@ -487,45 +467,33 @@ void CViewerDlg::OnZoomPan(int command)
 void CViewerDlg::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    // Only what changed or was exposed: the surface where it lies in the drawing area, black
-    // elsewhere (a surface not yet rebuilt for a new size, the gaps of the bar).
-    QRegion shown;
-    if (m_pSurface)
-        shown = event->region() & DrawingArea() & QRect(QPoint(0, 0), m_pSurface->Size());
-    // Moved to a screen of another pixel ratio: the surface is remade for it, as for a resize.
-    if (m_pSurface && !qFuzzyCompare(m_pSurface->DevicePixelRatio(), devicePixelRatioF())
-        && !m_pResizeTimer->isActive())
-        m_pResizeTimer->start();
-    for (const QRect& rect : event->region() - shown)
-        painter.fillRect(rect, Qt::black);
-    if (m_pSurface)
-        m_pSurface->PaintTo(painter, shown);
+    // Moved to a screen of another pixel ratio: the surface follows, as for a resize.
+    if (m_surface.IsStale() && !m_pGeometryTimer->isActive())
+        m_pGeometryTimer->start(0);
+    m_surface.Paint(painter, event->region(), DrawingArea());
 }
 
 void CViewerDlg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     PlaceChildren();
-    if (m_pSurface && m_pSurface->Size() != DrawingArea().size())
-        m_pResizeTimer->start();
+    if (m_surface.Get() && m_surface.Get()->Size() != DrawingArea().size())
+        m_pGeometryTimer->start(0);
 }
 
-void CViewerDlg::RestartAfterResize()
+void CViewerDlg::FollowGeometry()
 {
-    if (m_bShutDown || !m_pSurface
-        || (m_pSurface->Size() == DrawingArea().size()
-            && qFuzzyCompare(m_pSurface->DevicePixelRatio(), devicePixelRatioF())))
+    if (m_bShutDown)
         return;
     if (m_pStopWait->IsWaiting()) {
-        m_pResizeTimer->start();
+        m_pGeometryTimer->start(kGeometryRetryMs); // the start after the wait takes the new size
         return;
     }
-    // The tiles were laid out for the old size: restart what is started, the way continue does,
-    // but on the camera already shown.
-    if (m_tiles.Started() != LayoutKind::None)
-        Restart(m_tiles.Started());
-    else
-        NewSurface();
+    // The workers take their new rectangles on the same surface and go on: no stop, no wait, no
+    // request lost, no stream reopened; each draws what it shows again at its new place.
+    const QSize area = DrawingArea().size();
+    if (m_surface.Fit(area) && m_tiles.Started() != LayoutKind::None)
+        m_tiles.MoveTiles(ResizedLayout(m_tiles.Layout(), area));
 }
 
 void CViewerDlg::StartOn(QScreen* screen, bool fullScreen)
@@ -655,7 +623,7 @@ void CViewerDlg::Shutdown()
     if (m_bShutDown)
         return;
     m_bShutDown = true;
-    m_pResizeTimer->stop();
+    m_pGeometryTimer->stop();
     if (m_bInitDone)
         m_place.Save();
     m_tiles.Stop();
@@ -665,8 +633,7 @@ void CViewerDlg::Shutdown()
         WaitForStop();
     // Nothing may draw into the window once it is gone; workers still inside a download are
     // WorkerOwner's until their threads have ended, whenever this window goes.
-    if (m_pSurface)
-        m_pSurface->Detach();
+    m_surface.Detach();
 }
 
 } // namespace tovi

@@ -11,7 +11,6 @@
 #include <QString>
 
 #include "res/Numbers.h"
-#include "viewer/RepaintPacer.h"
 #include "viewer/TileSet.h"
 #include "viewer/ViewerBars.h"
 #include "viewer/ViewerCommands.h"
@@ -19,6 +18,7 @@
 #include "viewer/ViewerGestures.h"
 #include "viewer/ViewerOwner.h"
 #include "viewer/ViewerPlace.h"
+#include "viewer/ViewerSurface.h"
 
 class QAction;
 class QCloseEvent;
@@ -150,8 +150,9 @@ private:
     void CarryOutHeldEnd();
     /// The rectangles repaints go by: the whole surface in the single view, else each tile.
     std::vector<QRect> RepaintTiles() const;
-    void NewSurface();
-    void RestartAfterResize();
+    /// A new size, screen or pixel ratio: the surface is resized in place and the started tiles
+    /// move to their new rectangles; nothing restarts.
+    void FollowGeometry();
     void ReportSaveFailure(std::error_code error);
     void Shutdown();
 
@@ -160,7 +161,7 @@ private:
     TileSet m_tiles; // the workers of the started layout; the single view's is tile 1
     ViewerPlace m_place;
     ViewerGestures m_gestures;
-    RepaintPacer m_repaint;
+    ViewerSurface m_surface;
     StopWait* m_pStopWait = nullptr;
     ViewerBars m_bars;
     QComboBox* m_pCameraList = nullptr;
@@ -168,8 +169,7 @@ private:
     bool m_bCameraListShown = false;
     ViewerNotice* m_pNotice = nullptr;
 
-    std::shared_ptr<DrawingSurface> m_pSurface;
-    QTimer* m_pResizeTimer = nullptr;
+    QTimer* m_pGeometryTimer = nullptr;
     bool m_bInitDone = false;
     bool m_bShutDown = false;
     std::optional<int> m_nHeldEnd; // the result of a close or an end asked for during a wait

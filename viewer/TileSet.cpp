@@ -69,6 +69,18 @@ bool TileSet::RestartTile(int tile, const Create& create)
     return worker->Start();
 }
 
+void TileSet::MoveTiles(const TileLayout& layout)
+{
+    const auto number = [](const Tile& tile) { return tile.number; };
+    if (layout.kind != m_layout.kind || !std::ranges::equal(layout.tiles, m_layout.tiles, {}, number, number))
+        return;
+    m_layout = layout;
+    for (const Tile& tile : m_layout.tiles) {
+        if (const std::shared_ptr<CToviThread> worker = Worker(tile.number))
+            worker->SetTileRect(tile.rect);
+    }
+}
+
 std::shared_ptr<CToviThread> TileSet::Worker(int tile) const
 {
     const auto found = m_workers.find(tile);

@@ -36,6 +36,10 @@ public:
     /// One tile of the started layout stopped, given the stop wait and started again with a new
     /// worker; false when its thread cannot be created.
     bool RestartTile(int tile, const Create& create);
+    /// The started tiles at the places of layout (the same tiles laid out on a new size): each
+    /// worker, running or stopped, takes its new rectangle and goes on. A layout of other tiles
+    /// is not taken.
+    void MoveTiles(const TileLayout& layout);
     /// The layout no longer started, without a wait (the window is going).
     void Forget() { m_started = LayoutKind::None; }
 

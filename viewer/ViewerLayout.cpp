@@ -112,6 +112,21 @@ const CameraRecord* RecordAt(const CameraTable& cameras, int index)
     return &cameras.At(index);
 }
 
+TileLayout ResizedLayout(const TileLayout& layout, QSize area)
+{
+    if (layout.kind == LayoutKind::Grid) {
+        std::vector<std::int32_t> cameras;
+        for (const Tile& tile : layout.tiles)
+            cameras.push_back(tile.camera);
+        return GridLayout(area, cameras);
+    }
+    // The single view and the 2+1 view place their tiles by number.
+    TileLayout resized = layout;
+    for (Tile& tile : resized.tiles)
+        tile.rect = TileRect(tile.number, area);
+    return resized;
+}
+
 QString LayoutTitle(
     const TileLayout& layout, const CameraTable& cameras, const QString& group, std::size_t groupCameras)
 {

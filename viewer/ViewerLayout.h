@@ -44,6 +44,9 @@ int GridSide(int count);
 /// over stays black at the right and the bottom.
 TileLayout GridLayout(QSize area, std::span<const std::int32_t> cameras);
 
+/// The same tiles (numbers and cameras) laid out again on a drawing area of another size.
+TileLayout ResizedLayout(const TileLayout& layout, QSize area);
+
 /// The rectangle of a tile in a drawing area of the given size; right and bottom exclusive,
 /// so QRect's own right()/bottom() are one less. Divisions drop the fraction.
 QRect TileRect(int tile, QSize client);

@@ -106,12 +106,14 @@ bool IsCutShort(std::span<const std::uint8_t> data, std::vector<std::uint8_t>* c
 }
 
 // The decoder's first warning says that a scan met a marker or the end of the file before its
-// last line; the rest of the picture would be filled in.
+// last line; the rest of the picture would be filled in. An end-of-image marker where a restart
+// marker was due is such an end too: a picture cut at a restart marker and closed.
 bool IsEndOfDataWarning(const char* text)
 {
     return text
         && (std::strstr(text, "Premature end of JPEG file")
-            || std::strstr(text, "premature end of data segment"));
+            || std::strstr(text, "premature end of data segment")
+            || std::strstr(text, "found marker 0xd9 instead of RST"));
 }
 
 // A failed decode that still gave every line of the picture: the decoder only warned (about

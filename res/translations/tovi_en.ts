@@ -518,6 +518,10 @@ Access denied!</translation>
         <translation>To add a camera, press %1</translation>
     </message>
     <message>
+        <source>кадр повреждён</source>
+        <translation>picture damaged</translation>
+    </message>
+    <message>
         <source>Сертификат камеры изменился. Если так и должно быть: «Редактировать», «Забыть»</source>
         <translation>The camera&apos;s certificate has changed. If that is intended: “Edit”, “Forget”</translation>
     </message>

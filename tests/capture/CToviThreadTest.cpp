@@ -246,7 +246,7 @@ TEST_P(NoPictureTest, ErrorPageOrEmptyBodyDrawsNothingAndKeepsCycling)
     const QImage image = m_surface->Copy();
     EXPECT_FALSE(ShowsText(image, kWhole)) << "no picture, and no loading text under the banner";
     EXPECT_EQ(image.pixelColor(20, 160), kBlack);
-    EXPECT_EQ(ReadText(TempFileOf(1)), answer.body);
+    EXPECT_EQ(ReadText(TempFileOf(1)), "") << "no body is written to a file unless it is a saved frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, NoPictureTest, ::testing::Values(0, 1),
@@ -263,9 +263,8 @@ TEST_F(CaptureTest, PictureWithoutAStatusLineIsDrawnAndAnErrorPageIsNot)
     auto drawing = StartWorker(m_camera.Url("/snap.jpg"), 2, QRect(0, 0, 240, 320));
     auto waiting = StartWorker(m_camera.Url("/page.html"), 3, QRect(240, 0, 240, 320));
     EXPECT_TRUE(WaitFor([&] { return Near(At(120, 160), kSky); })) << "the bare picture is drawn";
-    EXPECT_TRUE(WaitFor([&] { return ReadText(TempFileOf(2)) == m_picture; })) << "the bare picture is kept";
-    EXPECT_TRUE(WaitFor([&] { return ReadText(TempFileOf(3)) == page.body; })) << "the bare page is kept";
     ASSERT_TRUE(m_camera.WaitForRequests(6, 10s));
+    EXPECT_TRUE(NamesIn(m_dir / "tmp").empty()) << "bodies are kept in memory, not in a file";
     EXPECT_FALSE(drawing->IsEnded()) << "no failed request";
     EXPECT_FALSE(waiting->IsEnded()) << "no failed request";
     ASSERT_TRUE(Stop(drawing));
@@ -293,9 +292,9 @@ TEST_F(CaptureTest, FailedRequestShowsTheErrorTextEndsTheWorkerAndSavesNoEmptyFi
     EXPECT_EQ(At(20, 160), kBlack);
     // Red for the cycle, covered by the black fill, green for the one empty read, red at the end.
     EXPECT_EQ(marks.Colours(), (std::vector<QColor>{kRed, kBlack, kGreen, kRed}));
-    // An empty body is no frame: nothing is saved and the snapshot stays asked for.
+    // No frame came: nothing is saved and the snapshot is answered (no frame yet), not kept.
     EXPECT_EQ(NamesIn(m_dir / "program"), std::vector<std::string>{});
-    EXPECT_TRUE(worker->m_bSaveNext);
+    EXPECT_FALSE(worker->m_bSaveNext);
 }
 
 TEST_F(CaptureTest, BadAddressShowsOneMessageOwnedByTheViewerAndTouchesNoFile)
@@ -479,7 +478,7 @@ TEST_F(CaptureTest, ThreeWorkersShareOneSurfaceEachInItsOwnTile)
         EXPECT_EQ(image.pixelColor(tiles[i].topLeft() + QPoint(6, 6)), kRed) << "tile " << i + 2;
         EXPECT_TRUE(Near(image.pixelColor(tiles[i].center()), colours[i])) << "tile " << i + 2;
     }
-    EXPECT_EQ(NamesIn(m_dir / "tmp"), (std::vector<std::string>{"2Temp.~pg", "3Temp.~pg", "4Temp.~pg"}));
+    EXPECT_TRUE(NamesIn(m_dir / "tmp").empty()) << "bodies are kept in memory; layout tiles keep no file";
 }
 
 // A picture much wider than its tile: its fit overruns the tile, but nothing is drawn outside it.
@@ -524,7 +523,7 @@ TEST_F(CaptureTest, PlantedSymlinkAtTheTempFileNeverRedirectsAWrite)
     ASSERT_TRUE(Stop(worker));
     EXPECT_EQ(ReadText(victim), "precious");
     EXPECT_TRUE(fs::is_symlink(TempFileOf(1)));
-    EXPECT_FALSE(Near(At(240, 320), kSky)) << "no file, no picture";
+    EXPECT_TRUE(Near(At(240, 320), kSky)) << "the picture is drawn from memory";
 }
 
 // No temporary file can be written: every download is lost, nothing is written elsewhere, the
@@ -545,9 +544,10 @@ TEST_P(NoTempFileTest, DownloadIsLostButTheWorkerGoesOn)
     ASSERT_TRUE(m_camera.WaitForRequests(3, 10s));
     EXPECT_FALSE(worker->IsEnded());
     ASSERT_TRUE(Stop(worker));
-    // The no-folder text stays; the loading text goes under the banner.
-    EXPECT_EQ(ShowsText(m_surface->Copy(), kWhole), noFolder) << "no picture";
-    EXPECT_TRUE(worker->m_bSaveNext);
+    // Without a private folder no picture is taken; with one whose file cannot be written the
+    // pictures are shown from memory and only the snapshot fails, and is told so.
+    EXPECT_EQ(Near(At(240, 320), kSky), !noFolder) << "a picture only with a private folder";
+    EXPECT_FALSE(worker->m_bSaveNext) << "the snapshot is answered: not saved";
     EXPECT_TRUE(NamesIn(m_dir / "program").empty());
     EXPECT_EQ(NamesIn(m_dir.Path()), (std::vector<std::string>{"program", "tmp"}));
     EXPECT_EQ(NamesIn(m_dir / "tmp").size(), noFolder ? 0u : 1u);
@@ -796,9 +796,11 @@ TEST_P(CameraPictureTest, WholePicturesAreDrawnCutShortOnesAreNot)
         EXPECT_GE(lit, 9) << "the picture covers its area";
     } else {
         EXPECT_EQ(lit, 0);
-        EXPECT_TRUE(ShowsText(image, kWhole)) << "the loading text is still there";
+        EXPECT_FALSE(ShowsText(image, kWhole)) << "no picture, and no loading text under the banner";
     }
-    EXPECT_EQ(ReadText(TempFileOf(1)), std::string(sample.bytes.begin(), sample.bytes.end()));
+    // The stopped single view keeps its last whole picture for the snapshot, and nothing else.
+    EXPECT_EQ(ReadText(TempFileOf(1)),
+        GetParam().drawn ? std::string(sample.bytes.begin(), sample.bytes.end()) : std::string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CameraPictureTest, ::testing::ValuesIn(SampleCases()),
@@ -888,10 +890,13 @@ TEST_F(CaptureTest, ALayoutTilesFileIsEmptiedWhenItsWorkerEndsTheSingleViewsStay
     m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
     for (const int tile : {2, 3, 4, 1}) {
         auto worker = StartWorker(m_camera.Url("/snap.jpg"), tile);
-        ASSERT_TRUE(WaitForMoreRequests(2, m_camera)) << tile; // a whole body is in the file
+        ASSERT_TRUE(WaitForMoreRequests(2, m_camera)) << tile; // a whole picture came
         ASSERT_TRUE(Stop(worker)) << tile;
-        ASSERT_TRUE(fs::exists(TempFileOf(tile))) << tile;
-        EXPECT_EQ(fs::file_size(TempFileOf(tile)), tile == 1 ? m_picture.size() : 0u) << tile;
+        // Only the single view writes its last whole picture to its file, at its end.
+        ASSERT_EQ(fs::exists(TempFileOf(tile)), tile == 1) << tile;
+        if (tile == 1) {
+            EXPECT_EQ(fs::file_size(TempFileOf(tile)), m_picture.size());
+        }
     }
     // The stopped single view's frame is still there to be saved.
     EXPECT_EQ(CToviThread::SavePausedFrame(m_program, QStringLiteral("Gate"), m_env), std::error_code());

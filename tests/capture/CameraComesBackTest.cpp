@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QWidget>
@@ -22,6 +23,7 @@
 #include "platform/system/TempFolder.h"
 #include "tests/capture/CaptureTestKit.h"
 #include "tests/support/HttpClientProbe.h"
+#include "tests/support/JpegSamples.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/store/TempDir.h"
 
@@ -223,7 +225,7 @@ TEST_P(FaultBannerTest, TheTileSaysWhyAndTheSnapshotSavesNothing)
     EXPECT_FALSE(worker->IsEnded());
     EXPECT_TRUE(StopAndWait(worker));
     EXPECT_EQ(NamesIn(m_dir / "program"), std::vector<std::string>{}) << "no error page saved as a picture";
-    EXPECT_TRUE(worker->m_bSaveNext) << "the snapshot waits for a picture";
+    EXPECT_FALSE(worker->m_bSaveNext) << "the snapshot is answered at once: no picture yet";
     std::lock_guard lock(guard);
     ASSERT_EQ(notices.size(), 1u) << "told once";
     EXPECT_TRUE(notices.front().file.isEmpty());
@@ -346,6 +348,159 @@ TEST_F(CameraComesBackTest, APausedSnapshotOfAnErrorPageSavesNothing)
         std::make_error_code(std::errc::no_such_file_or_directory));
     EXPECT_TRUE(saved.isEmpty());
     EXPECT_EQ(NamesIn(m_dir / "program"), std::vector<std::string>{});
+}
+
+// Pictures that arrive damaged, after one whole picture: the tile says so over the whole one, the
+// camera is spared by the pause, and snapshots save the whole one at once.
+struct DamagedCase {
+    const char* name;
+    std::function<ScriptedAnswer(const test::Bytes& restartMarked)> answer;
+    const char* banner;
+};
+
+std::string TextOf(const test::Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Closed(std::string bytes)
+{
+    return bytes + "\xFF\xD9";
+}
+
+class DamagedPictureTest : public CameraComesBackTest, public ::testing::WithParamInterface<DamagedCase> { };
+
+TEST_P(DamagedPictureTest, BannerOverTheWholePicturePauseAndSnapshotsOfTheWholeOne)
+{
+    m_env.backOffUnit = 1000ms; // the real pause
+    const test::Bytes restart = test::RestartMarkedJpeg(640, 30);
+    TestCameraServer camera;
+    camera.QueueAnswer(ScriptedAnswer::Ok(m_picture));
+    camera.Serve("/snap.jpg", GetParam().answer(restart));
+    std::mutex guard;
+    std::vector<SaveNotice> notices;
+    auto worker = StartWorker(camera.Url("/snap.jpg"), {}, {}, [&](CToviThread& w) {
+        w.SetSaveCallback([&](const SaveNotice& notice) {
+            std::lock_guard lock(guard);
+            notices.push_back(notice);
+        });
+        w.SetCapture(QStringLiteral("Gate"), m_program);
+    });
+    const QString banner = QString::fromUtf8(GetParam().banner);
+    ASSERT_TRUE(WaitFor([&] { return ShownBanner(*m_surface, kTile, {banner}).has_value(); }, 10s))
+        << GetParam().banner;
+    const auto since = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Near(At(m_centre), kSky)) << "the whole picture stays under the banner";
+
+    // A snapshot now is answered within moments, with the picture on screen.
+    worker->m_bSaveNext = true;
+    EXPECT_TRUE(WaitFor([&] { return !worker->m_bSaveNext; }, 5s)) << "answered within 5 s";
+    ASSERT_EQ(NamesIn(m_dir / "program").size(), 1u);
+    EXPECT_EQ(test::ReadText(m_dir / "program" / NamesIn(m_dir / "program").front()), m_picture);
+
+    std::this_thread::sleep_for(3s);
+    // The pause after faults: 1 s, then about 2 s.
+    const std::size_t requests = camera.RequestCount();
+    EXPECT_LE(requests, 6u) << "in "
+                            << std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count()
+                            << " s";
+    EXPECT_TRUE(ShownBanner(*m_surface, kTile, {banner}).has_value());
+    EXPECT_TRUE(Near(At(m_centre), kSky));
+    EXPECT_TRUE(StopAndWait(worker));
+    std::lock_guard lock(guard);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices.front().snapshot);
+    EXPECT_FALSE(notices.front().file.isEmpty());
+
+    // The stopped view's snapshot saves the same whole picture.
+    QString saved;
+    EXPECT_EQ(
+        CToviThread::SavePausedFrame(m_program, QStringLiteral("Paused"), m_env, &saved), std::error_code());
+    EXPECT_EQ(test::ReadText(saved.toStdString()), m_picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, DamagedPictureTest,
+    ::testing::Values(DamagedCase{"CutShort",
+                          [](const test::Bytes&) {
+                              const std::string whole = JpegOf(QSize(640, 480), kGrass);
+                              return ScriptedAnswer::Ok(whole.substr(0, whole.size() / 2));
+                          },
+                          "кадр повреждён"},
+        DamagedCase{"CutShortAndClosed",
+            [](const test::Bytes&) {
+                const std::string whole = JpegOf(QSize(640, 480), kGrass);
+                return ScriptedAnswer::Ok(Closed(whole.substr(0, whole.size() / 2)));
+            },
+            "кадр повреждён"},
+        DamagedCase{"CutAtARestartMarkerAndClosed",
+            [](const test::Bytes& restart) {
+                return ScriptedAnswer::Ok(TextOf(test::CutAtRestartMarkerAndClosed(restart, 5)));
+            },
+            "кадр повреждён"},
+        DamagedCase{"ResetMidBody",
+            [](const test::Bytes&) {
+                ScriptedAnswer answer = ScriptedAnswer::Ok(JpegOf(QSize(640, 480), kGrass));
+                answer.resetAfter = answer.body.size() / 2;
+                return answer;
+            },
+            "передача прервана"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(CameraComesBackTest, AgeCountsFromTheLastWholePictureNotFromDamagedOnes)
+{
+    m_env.view = ViewSettings{true, 0, true};
+    m_env.backOffUnit = 200ms;
+    TestCameraServer camera;
+    camera.QueueAnswer(ScriptedAnswer::Ok(m_picture));
+    ScriptedAnswer reset = ScriptedAnswer::Ok(JpegOf(QSize(640, 480), kGrass));
+    reset.resetAfter = reset.body.size() / 2;
+    camera.Serve("/snap.jpg", reset);
+    auto worker = StartWorker(camera.Url("/snap.jpg"));
+    ASSERT_TRUE(WaitFor([&] { return Near(At(m_centre), kSky); }));
+    const auto picture = std::chrono::steady_clock::now();
+    // Reset bodies keep coming; the lost camera's time goes on from the whole picture.
+    ASSERT_TRUE(WaitFor([&] { return std::chrono::steady_clock::now() - picture > 3500ms; }, 10s));
+    const std::optional<QString> shown = ShownBanner(*m_surface, kTile, NoConnectionTexts());
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(*shown == QStringLiteral("Нет связи 0:03") || *shown == QStringLiteral("Нет связи 0:04"))
+        << shown->toStdString();
+    EXPECT_GT(camera.RequestCount(), 2u) << "reset bodies were asked for";
+    EXPECT_TRUE(StopAndWait(worker));
+}
+
+TEST_F(CameraComesBackTest, SnapshotWithoutAnyPictureIsAnsweredAtOnce)
+{
+    m_env.backOffUnit = 30000ms; // a long pause after the first fault
+    TestCameraServer camera;
+    camera.Serve("/snap.jpg", ScriptedAnswer::Status(503, "busy"));
+    std::atomic<int> told{0};
+    std::error_code reason;
+    auto worker = StartWorker(camera.Url("/snap.jpg"), {}, {}, [&](CToviThread& w) {
+        w.SetSaveCallback([&](const SaveNotice& notice) {
+            reason = notice.error;
+            ++told;
+        });
+        w.SetCapture(QStringLiteral("Gate"), m_program);
+    });
+    ASSERT_TRUE(camera.WaitForRequests(1, 10s));
+    std::this_thread::sleep_for(300ms); // in the pause
+    worker->m_bSaveNext = true;
+    EXPECT_TRUE(WaitFor([&] { return told.load() == 1; }, 5s)) << "not saved, and told so within 5 s";
+    EXPECT_FALSE(worker->m_bSaveNext);
+    EXPECT_EQ(reason, std::errc::no_such_file_or_directory);
+    EXPECT_EQ(camera.RequestCount(), 1u) << "the pause is kept";
+    EXPECT_TRUE(StopAndWait(worker));
+}
+
+TEST_F(CameraComesBackTest, StreamThatEndsKeepsItsPictureUnderItsBanner)
+{
+    TestCameraServer camera;
+    camera.Serve("/stream",
+        ScriptedAnswer::Stream({m_picture, m_picture}, test::StreamDeviation::Standard, 30ms, true));
+    auto worker = StartWorker(camera.Url("/stream"));
+    ASSERT_TRUE(WaitFor([&] { return worker->IsEnded(); }, 10s)) << "reconnect off: the worker ends";
+    EXPECT_TRUE(Near(At(m_centre), kSky)) << "the last picture stays";
+    EXPECT_TRUE(ShownBanner(*m_surface, kTile, {QStringLiteral("Ошибка загрузки...")}).has_value());
 }
 
 } // namespace

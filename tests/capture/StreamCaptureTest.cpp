@@ -192,7 +192,7 @@ TEST_F(StreamFixture, FfmpegsMjpegStreamIsShownFrameByFrame)
                 m_cycles = 0;
                 worker = StartWorker(url);
             }
-            return m_cycles >= 5 && !worker->IsEnded() && FileIsAJpeg();
+            return m_cycles >= 5 && !worker->IsEnded();
         },
         30s))
         << "frames: " << m_cycles;

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <gtest/gtest.h>
-#include <xxhash.h>
 
 #include "tests/support/PathText.h"
 #include "tests/support/store/TempDir.h"
@@ -27,19 +26,9 @@ std::vector<std::uint8_t> Body(std::size_t size)
     return body;
 }
 
-TempFile::Digest DigestOf(const std::vector<std::uint8_t>& bytes)
-{
-    // The whole body at once, against the digest the file built piece by piece.
-    XXH128_canonical_t canonical;
-    XXH128_canonicalFromHash(&canonical, XXH3_128bits(bytes.data(), bytes.size()));
-    TempFile::Digest out{};
-    std::copy_n(canonical.digest, out.size(), out.data());
-    return out;
-}
-
 class TempFileSizeTest : public ::testing::TestWithParam<std::size_t> { };
 
-TEST_P(TempFileSizeTest, HoldsEveryPieceInOrderWithItsDigest)
+TEST_P(TempFileSizeTest, HoldsEveryPieceInOrder)
 {
     TempDir dir;
     const std::vector<std::uint8_t> body = Body(GetParam());
@@ -50,7 +39,6 @@ TEST_P(TempFileSizeTest, HoldsEveryPieceInOrderWithItsDigest)
     file.Close();
     EXPECT_TRUE(file.IsComplete());
     EXPECT_EQ(file.Size(), body.size());
-    EXPECT_EQ(file.Result(), DigestOf(body));
     EXPECT_EQ(ReadBytes(dir / "1Temp.~pg"), body);
 }
 

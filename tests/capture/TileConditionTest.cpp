@@ -14,7 +14,7 @@ using Clock = TileCondition::Clock;
 struct CycleCase {
     const char* name;
     HttpResponse response;
-    bool picture;
+    CycleBody body;
     bool reconnect;
     CycleVerdict::Kind kind;
     QString reason;
@@ -44,42 +44,49 @@ class JudgeCycleTest : public ::testing::TestWithParam<CycleCase> { };
 TEST_P(JudgeCycleTest, GivesTheKindAndTheBannersReason)
 {
     const CycleCase& c = GetParam();
-    const CycleVerdict verdict = JudgeCycle(c.response, c.picture, c.reconnect);
+    const CycleVerdict verdict = JudgeCycle(c.response, c.body, c.reconnect);
     EXPECT_EQ(verdict.kind, c.kind);
     EXPECT_EQ(verdict.reason, c.reason);
 }
 
 using Kind = CycleVerdict::Kind;
 INSTANTIATE_TEST_SUITE_P(Answers, JudgeCycleTest,
-    ::testing::Values(CycleCase{"Picture", Answer(200), true, false, Kind::Picture, {}},
-        CycleCase{"Unauthorised", Answer(401), false, false, Kind::Fault,
+    ::testing::Values(CycleCase{"Picture", Answer(200), CycleBody::Picture, false, Kind::Picture, {}},
+        CycleCase{"Unauthorised", Answer(401), CycleBody::Other, false, Kind::Fault,
             QStringLiteral("HTTP 401: неверный пользователь или пароль")},
-        CycleCase{"Forbidden", Answer(403), false, true, Kind::Fault,
+        CycleCase{"Forbidden", Answer(403), CycleBody::Other, true, Kind::Fault,
             QStringLiteral("HTTP 403: неверный пользователь или пароль")},
-        CycleCase{"NotFound", Answer(404), false, false, Kind::Fault,
+        CycleCase{"NotFound", Answer(404), CycleBody::Other, false, Kind::Fault,
             QStringLiteral("HTTP 404: нет такого ресурса на камере")},
+        CycleCase{"ServerError", Answer(500), CycleBody::Other, false, Kind::Fault,
+            QStringLiteral("HTTP 500: ошибка камеры")},
+        CycleCase{"Unavailable", Answer(503), CycleBody::Other, false, Kind::Fault,
+            QStringLiteral("HTTP 503: ошибка камеры")},
         CycleCase{
-            "ServerError", Answer(500), false, false, Kind::Fault, QStringLiteral("HTTP 500: ошибка камеры")},
+            "OtherStatus", Answer(418), CycleBody::Other, false, Kind::Fault, QStringLiteral("HTTP 418")},
+        CycleCase{"NotJpeg", Answer(200), CycleBody::Other, false, Kind::Fault,
+            QStringLiteral("ответ камеры — не JPEG")},
         CycleCase{
-            "Unavailable", Answer(503), false, false, Kind::Fault, QStringLiteral("HTTP 503: ошибка камеры")},
-        CycleCase{"OtherStatus", Answer(418), false, false, Kind::Fault, QStringLiteral("HTTP 418")},
-        CycleCase{
-            "NotJpeg", Answer(200), false, false, Kind::Fault, QStringLiteral("ответ камеры — не JPEG")},
-        CycleCase{"RedirectLoop", Answer(302, HttpFailure::RedirectLoop), false, false, Kind::Fault,
-            QStringLiteral("слишком много перенаправлений")},
-        CycleCase{"BrokenReconnectOff", Answer(200, HttpFailure::Other), false, false, Kind::Fault,
+            "Damaged", Answer(200), CycleBody::Damaged, true, Kind::Fault, QStringLiteral("кадр повреждён")},
+        CycleCase{"DamagedAfterABrokenTransfer", Answer(200, HttpFailure::Other), CycleBody::Damaged, false,
+            Kind::Fault, QStringLiteral("передача прервана")},
+        CycleCase{"DamagedAndLost", Answer(200, HttpFailure::Other), CycleBody::Damaged, true,
+            Kind::NoConnection, {}},
+        CycleCase{"RedirectLoop", Answer(302, HttpFailure::RedirectLoop), CycleBody::Other, false,
+            Kind::Fault, QStringLiteral("слишком много перенаправлений")},
+        CycleCase{"BrokenReconnectOff", Answer(200, HttpFailure::Other), CycleBody::Other, false, Kind::Fault,
             QStringLiteral("передача прервана")},
-        CycleCase{
-            "BrokenReconnectOn", Answer(200, HttpFailure::TimedOut), false, true, Kind::NoConnection, {}},
-        CycleCase{"NoAnswer", HttpResponse{}, false, true, Kind::NoConnection, {}},
-        CycleCase{"PlainHttpToNginxsTlsPort", TlsPortAnswer(400), false, false, Kind::Fault,
+        CycleCase{"BrokenReconnectOn", Answer(200, HttpFailure::TimedOut), CycleBody::Other, true,
+            Kind::NoConnection, {}},
+        CycleCase{"NoAnswer", HttpResponse{}, CycleBody::Other, true, Kind::NoConnection, {}},
+        CycleCase{"PlainHttpToNginxsTlsPort", TlsPortAnswer(400), CycleBody::Other, false, Kind::Fault,
             QStringLiteral("на этом порту камера ждёт https:// — исправьте адрес")},
-        CycleCase{"PlainHttpToABareTlsPort", TlsPortAnswer(0), false, true, Kind::Fault,
+        CycleCase{"PlainHttpToABareTlsPort", TlsPortAnswer(0), CycleBody::Other, true, Kind::Fault,
             QStringLiteral("на этом порту камера ждёт https:// — исправьте адрес")},
-        CycleCase{"LoginAskedWhereARedirectLed", AnswerFrom("10.0.0.9:81", 401), false, false, Kind::Fault,
-            QStringLiteral("HTTP 401: перенаправление на 10.0.0.9:81, а там нужен свой вход")},
-        CycleCase{"NotFoundWhereARedirectLed", AnswerFrom("10.0.0.9:81", 404), false, false, Kind::Fault,
-            QStringLiteral("HTTP 404: нет такого ресурса на камере")}),
+        CycleCase{"LoginAskedWhereARedirectLed", AnswerFrom("10.0.0.9:81", 401), CycleBody::Other, false,
+            Kind::Fault, QStringLiteral("HTTP 401: перенаправление на 10.0.0.9:81, а там нужен свой вход")},
+        CycleCase{"NotFoundWhereARedirectLed", AnswerFrom("10.0.0.9:81", 404), CycleBody::Other, false,
+            Kind::Fault, QStringLiteral("HTTP 404: нет такого ресурса на камере")}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(BadAddressText, PointsAtTheFixAndNeverRepeatsTheAddress)
@@ -117,9 +124,9 @@ protected:
     {
         return TileCondition(settings, m_start, [] { return 0.5; });
     }
-    static TempFile::Digest DigestOf(std::uint8_t seed)
+    static PictureBody::Digest DigestOf(std::uint8_t seed)
     {
-        TempFile::Digest digest{};
+        PictureBody::Digest digest{};
         digest[0] = seed;
         return digest;
     }

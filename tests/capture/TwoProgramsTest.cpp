@@ -1,5 +1,6 @@
 // Two running programs on two cameras at once, each with a tile-1 worker: neither ever finds the
-// other camera's bytes in its tile's file, and each one's temporary folder goes with it.
+// other camera's bytes in the frames it saves through its temporary folder, and each one's
+// temporary folder goes with it.
 #include <filesystem>
 #include <string>
 
@@ -9,19 +10,20 @@
 
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/child/ChildProgram.h"
+#include "tests/support/child/ColourJpeg.h"
 #include "tests/support/store/TempDir.h"
 
 namespace tovi::test {
 namespace {
 
-constexpr int kBodySize = 300000;
+constexpr int kBodySize = 300000; // passed on, not used: the bodies are ColourJpeg
 constexpr int kCycles = 40;
 
 TEST(TwoPrograms, NeverSeeEachOthersPictures)
 {
     TestCameraServer camera;
-    camera.Serve("/a.jpg", ScriptedAnswer::Ok(std::string(kBodySize, 'A')));
-    camera.Serve("/b.jpg", ScriptedAnswer::Ok(std::string(kBodySize, 'B')));
+    camera.Serve("/a.jpg", ScriptedAnswer::Ok(ColourJpeg('A')));
+    camera.Serve("/b.jpg", ScriptedAnswer::Ok(ColourJpeg('B')));
     TempDir runtime;
     struct Program {
         const char* byte;
@@ -45,7 +47,7 @@ TEST(TwoPrograms, NeverSeeEachOthersPictures)
         ASSERT_EQ(counts.size(), 2) << program.path;
         EXPECT_EQ(counts[0].trimmed().toInt(), kCycles) << program.path;
         EXPECT_EQ(counts[1].trimmed().toInt(), 0)
-            << program.path << ": cycles that found the other camera's bytes";
+            << program.path << ": saved frames that hold the other camera's bytes";
         EXPECT_FALSE(std::filesystem::exists(program.folder.toStdString())) << program.path;
     }
 }

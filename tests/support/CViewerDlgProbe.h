@@ -31,7 +31,7 @@ public:
         return v.m_tiles.Worker(tile);
     }
     static const TileSet& Tiles(const CViewerDlg& v) { return v.m_tiles; }
-    static std::shared_ptr<DrawingSurface> Surface(const CViewerDlg& v) { return v.m_pSurface; }
+    static std::shared_ptr<DrawingSurface> Surface(const CViewerDlg& v) { return v.m_surface.Get(); }
     static QToolBar* CommandBar(const CViewerDlg& v) { return v.m_bars.Bar(CommandBar::Bottom); }
     static QToolBar* ZoomBar(const CViewerDlg& v) { return v.m_bars.Bar(CommandBar::Zoom); }
     /// The full-screen button's own bar, at the right end of the bottom bar.

@@ -214,7 +214,20 @@ std::vector<JpegSample> CutShortJpegs()
             throw std::runtime_error("test picture: no third restart marker");
         samples.push_back({"AtARestartMarker", TruncatedJpeg(restart, third), 64, 96});
     }
+    // The decoder warns "found marker 0xd9 instead of RSTn" and fills the rest in grey.
+    samples.push_back({"AtARestartMarkerAndClosed", CutAtRestartMarkerAndClosed(restart, 2), 64, 96});
     return samples;
+}
+
+Bytes CutAtRestartMarkerAndClosed(const Bytes& restartMarked, int n)
+{
+    const std::size_t at = FindScanMarker(restartMarked, static_cast<std::uint8_t>(0xD0 + n));
+    if (at == kNone)
+        throw std::runtime_error("test picture: no such restart marker");
+    Bytes bytes = TruncatedJpeg(restartMarked, at);
+    bytes.push_back(0xFF);
+    bytes.push_back(0xD9);
+    return bytes;
 }
 
 Bytes EncodeRgb32Jpeg(const std::uint8_t* pixels, int width, int height, int bytesPerLine, int quality)

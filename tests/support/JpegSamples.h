@@ -25,6 +25,9 @@ Bytes OversizedHeaderJpeg(int width = 65500, int height = 65500);
 /// A baseline 4:2:0 JPEG of width x (16 x strips) with a restart marker after every row of
 /// blocks (width a multiple of 16), put together from strips encoded one by one.
 Bytes RestartMarkedJpeg(int width, int strips);
+/// A RestartMarkedJpeg cut just before its restart marker RSTn (n 0..7, the first of them) and
+/// closed with an end-of-image marker, as a camera that drops the rest of a picture sends it.
+Bytes CutAtRestartMarkerAndClosed(const Bytes& restartMarked, int n);
 /// jpeg as a progressive JPEG of the same picture (first a low-detail pass, then refinements).
 Bytes EncodeProgressiveTestJpeg(int width, int height);
 

@@ -264,7 +264,6 @@ TEST_P(BusyCursorTest, ShowsOverTheViewerForTheWholeWaitAndGoesAfter)
 INSTANTIATE_TEST_SUITE_P(Waits, BusyCursorTest,
     ::testing::Values(CursorCase{"Continue", [](CViewerDlg& v) { v.RunCommand(kCmdContinue); }},
         CursorCase{"LayoutChange", [](CViewerDlg& v) { v.RunCommand(kCmdLayout21); }},
-        CursorCase{"Resize", [](CViewerDlg& v) { v.resize(v.width() + 60, v.height() + 80); }},
         CursorCase{"Close", [](CViewerDlg& v) { v.close(); }}),
     [](const auto& test) { return std::string(test.param.name); });
 

@@ -440,7 +440,7 @@ TEST_F(ViewerTest, AStatusMarkDoesNotHoldBackThePictureThatFollowsIt)
     viewer->RunCommand(kCmdPause);
     ASSERT_TRUE(WaitUntil([&] { return worker->IsEnded(); })) << "nothing else draws from here on";
     // Long enough that no held repaint can come during the test, and waited out so both clocks
-    // have run out. A late resize of the window makes a new surface: then wait again on that one.
+    // have run out. Should the window ever get a new surface meanwhile, wait again on that one.
     std::shared_ptr<DrawingSurface> held;
     for (int attempt = 0; attempt < 5 && held != CViewerDlgProbe::Surface(*viewer); ++attempt) {
         held = CViewerDlgProbe::Surface(*viewer);
@@ -668,19 +668,6 @@ TEST_F(SnapshotTest, SaveEveryFrameRunsUntilSwitchedOff)
     viewer->RunCommand(kCmdSaveEvery);
     EXPECT_FALSE(Pressed(*viewer, kCmdSaveEvery));
     EXPECT_FALSE(CViewerDlgProbe::SingleWorker(*viewer)->m_bSaveEvery);
-}
-
-TEST_F(ViewerTest, ResizeRestartsTheStartedLayoutForTheNewSize)
-{
-    auto viewer = Open();
-    viewer->RunCommand(kCmdLayout21);
-    const auto before = CViewerDlgProbe::TileWorker(*viewer, kTileBottom);
-    viewer->resize(320, 400);
-    ASSERT_TRUE(WaitUntil([&] { return CViewerDlgProbe::TileWorker(*viewer, kTileBottom) != before; }));
-    EXPECT_TRUE(before->m_bStop);
-    EXPECT_EQ(CViewerDlgProbe::Surface(*viewer)->Size(), CViewerDlgProbe::DrawingArea(*viewer).size());
-    EXPECT_TRUE(CViewerDlgProbe::IsTwoPlusOneRunning(*viewer));
-    EXPECT_TRUE(WaitUntil([&] { return SameColour(TileCentre(*viewer, kTileBottom), kBlue); }));
 }
 
 TEST_F(ViewerTest, ClosingKeepsAWorkerInsideADownloadUntilItsThreadEnds)

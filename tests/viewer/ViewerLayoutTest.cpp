@@ -268,5 +268,25 @@ TEST(LayoutValueTest, SingleAndTwoPlusOneAreTheTilesOfTheirRectangles)
     }
 }
 
+TEST(LayoutValueTest, AResizedLayoutKeepsItsTilesAndCamerasAndTakesTheNewRectangles)
+{
+    const QSize from(240, 268), to(1000, 700);
+    const std::vector<std::int32_t> group{3, -1, 9, 4, 8};
+    const TileLayout layouts[]
+        = {SingleLayout(from, 7), TwoPlusOneLayout(from, {4, 5, 6}), GridLayout(from, group)};
+    const TileLayout fresh[] = {SingleLayout(to, 7), TwoPlusOneLayout(to, {4, 5, 6}), GridLayout(to, group)};
+    for (std::size_t n = 0; n < std::size(layouts); ++n) {
+        const TileLayout resized = ResizedLayout(layouts[n], to);
+        EXPECT_EQ(resized.kind, layouts[n].kind) << n;
+        ASSERT_EQ(resized.tiles.size(), fresh[n].tiles.size()) << n;
+        for (std::size_t i = 0; i < resized.tiles.size(); ++i) {
+            EXPECT_EQ(resized.tiles[i].number, layouts[n].tiles[i].number) << n << " " << i;
+            EXPECT_EQ(resized.tiles[i].camera, layouts[n].tiles[i].camera) << n << " " << i;
+            EXPECT_EQ(resized.tiles[i].rect, fresh[n].tiles[i].rect) << n << " " << i;
+        }
+    }
+    EXPECT_TRUE(ResizedLayout(TileLayout{}, to).tiles.empty());
+}
+
 } // namespace
 } // namespace tovi

@@ -1,8 +1,9 @@
 // A second running program for the temporary folder tests; prints its own folder first.
 //   tovi-tempfolder-child hold                     keeps its folder until its input closes
-//   tovi-tempfolder-child capture URL BYTE SIZE N  runs a tile-1 worker for N cycles against a
-//                                                  camera whose body is SIZE times BYTE, and
-//                                                  prints how many cycles found other bytes
+//   tovi-tempfolder-child capture URL BYTE SIZE N  runs a tile-1 worker saving every frame for
+//                                                  N cycles against a camera whose body is
+//                                                  ColourJpeg(BYTE) (SIZE is not used), and
+//                                                  prints how many saved frames hold other bytes
 // The folder is owned as the program owns it, so it is gone when this exits.
 #include <atomic>
 #include <condition_variable>
@@ -12,12 +13,14 @@
 #include <string>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 
 #include "capture/CToviThread.h"
 #include "capture/WorkerOwner.h"
 #include "platform/image/DrawingSurface.h"
 #include "platform/system/TempFolder.h"
+#include "tests/support/child/ColourJpeg.h"
 
 namespace {
 
@@ -25,10 +28,12 @@ int Capture(const QString& folder, char** argv)
 {
     const QString url = QString::fromUtf8(argv[2]);
     const char byte = argv[3][0];
-    const qsizetype size = std::stoll(argv[4]);
     const int cycles = std::stoi(argv[5]);
-    const QByteArray expected(size, byte);
-    const QString file = folder + QStringLiteral("1Temp.~pg");
+    const QByteArray expected = QByteArray::fromStdString(tovi::test::ColourJpeg(byte));
+    // Saved frames pass through the private folder's temporary file on their way here.
+    const QString saved = folder + QStringLiteral("saved/");
+    if (!QDir().mkdir(saved))
+        return 4;
 
     std::mutex mutex;
     std::condition_variable ended;
@@ -40,11 +45,7 @@ int Capture(const QString& folder, char** argv)
     // Its bodies are no pictures: the pause after each must not slow the run down.
     env.backOffUnit = std::chrono::milliseconds(1);
     env.cycleDone = [&] {
-        QFile picture(file);
-        const bool own = picture.open(QIODevice::ReadOnly) && picture.readAll() == expected;
         std::lock_guard lock(mutex);
-        if (!own)
-            ++foreign;
         if (++seen >= cycles)
             worker->m_bStop = true;
     };
@@ -56,6 +57,8 @@ int Capture(const QString& folder, char** argv)
         done = true;
         ended.notify_all();
     });
+    worker->SetCapture(QStringLiteral("Cam"), saved);
+    worker->m_bSaveEvery = true;
     if (!worker->Start())
         return 2;
     {
@@ -63,6 +66,17 @@ int Capture(const QString& folder, char** argv)
         ended.wait(lock, [&] { return done; });
     }
     tovi::WorkerOwner::Instance().EndAll(); // joins the ended thread
+    const QStringList files = QDir(saved).entryList(QDir::Files);
+    for (const QString& name : files) {
+        QFile picture(saved + name);
+        if (!picture.open(QIODevice::ReadOnly) || picture.readAll() != expected)
+            ++foreign;
+    }
+    // The saved frames go with the folder, as the program's own folder would.
+    QDir(saved).removeRecursively();
+    // Frames saved within one millisecond share a name: only the first is kept.
+    if (files.isEmpty())
+        return 5;
     std::printf("%d %d\n", seen, foreign);
     return 0;
 }
