@@ -238,6 +238,20 @@ TEST_F(TlsCaptureTest, ARedirectFromHttpToHttpsFollowsTheSameRules)
     EXPECT_FALSE(PinnedKey(m_pinned.back()).isEmpty());
 }
 
+// An address written with http:// for a camera that speaks only TLS on that port: the banner
+// says to write https://, not "HTTP 400".
+TEST_F(TlsCaptureTest, PlainHttpToTheTlsPortSaysToWriteHttps)
+{
+    ASSERT_TRUE(MakeCertificate(m_certs, "camera", "IP:127.0.0.1", true));
+    auto nginx = Serve("camera");
+    ASSERT_TRUE(nginx->Running()) << nginx->ErrorLog();
+    auto worker = StartWorker("http://" + nginx->Address() + "/snap.jpg");
+    const QString text = LoadString(str::HttpsExpected);
+    EXPECT_TRUE(WaitFor([&] { return test::ShownBanner(*m_surface, kWhole, {text}).has_value(); }, 20s));
+    EXPECT_FALSE(worker->IsEnded());
+    EXPECT_FALSE(ShowsThePicture());
+}
+
 // The handheld's three files keep every byte while streams are read, keys pinned and forgotten:
 // what is remembered goes to Tovi.ini beside them.
 TEST_F(TlsCaptureTest, TheHandheldsFilesAreUntouchedPinsGoToTheExtensionFile)
