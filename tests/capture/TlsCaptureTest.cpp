@@ -23,6 +23,7 @@
 #include "platform/ui/StringTable.h"
 #include "res/Numbers.h"
 #include "tests/capture/CaptureTestKit.h"
+#include "tests/support/Certificates.h"
 #include "tests/support/HttpClientProbe.h"
 #include "tests/support/NginxFixture.h"
 #include "tests/support/TestCameraServer.h"
@@ -37,6 +38,7 @@ using namespace std::chrono_literals;
 using test::JpegOf;
 using test::MakeCertificate;
 using test::Near;
+using test::Openssl;
 using test::ScriptedAnswer;
 using test::WaitFor;
 

@@ -197,6 +197,15 @@ ScriptedAnswer ScriptedAnswer::Stream(const std::vector<std::string>& pictures, 
     answer.chunked = deviation == D::Chunked;
     const std::string eol = deviation == D::BareLf ? "\n" : "\r\n";
     const bool lengths = deviation != D::NoLength && deviation != D::BoundaryInPicture;
+    if (deviation == D::Vlc) {
+        answer.headers.emplace_back("Content-Type", "application/octet-stream");
+        for (const std::string& picture : pictures)
+            answer.streamPieces.push_back(
+                "\r\n--7b3cc56e5f51db803f790dad720ed50a\r\nContent-Type: image/jpeg\r\n"
+                "Content-Length: "
+                + std::to_string(picture.size()) + "\r\n\r\n" + picture);
+        return answer;
+    }
     if (deviation == D::DashedDeclared)
         answer.headers.emplace_back("Content-Type", "multipart/x-mixed-replace; boundary=--frame");
     else if (deviation == D::Quoted)

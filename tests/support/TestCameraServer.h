@@ -51,6 +51,7 @@ enum class StreamDeviation {
     NotAPicture,       ///< an HTML part after each picture
     OverCap,           ///< a part of bodyCapForStreams + 1 bytes after each picture
     NoContentType,     ///< no Content-Type; the body starts with a boundary line
+    Vlc,               ///< VLC's: application/octet-stream, CR LF before each boundary, lengths
 };
 inline constexpr std::size_t kStreamOverCap = 96 * 1024;
 
