@@ -27,7 +27,6 @@
 #include "tests/support/HttpClientProbe.h"
 #include "tests/support/NginxFixture.h"
 #include "tests/support/TestCameraServer.h"
-#include "tests/support/TestCertificates.h"
 #include "tests/support/store/TempDir.h"
 
 namespace tovi {

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/HttpClient.h"
+#include "tests/support/Certificates.h"
 #include "tests/support/HttpClientProbe.h"
 #include "tests/support/NginxFixture.h"
-#include "tests/support/TestCertificates.h"
 #include "tests/support/store/TempDir.h"
 
 namespace tovi {
