@@ -33,7 +33,8 @@ namespace {
 
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
-const QColor kAmber(255, 176, 0); // waiting to try a failing camera again
+const QColor kAmber(255, 176, 0);                  // waiting to try a failing camera again
+constexpr std::chrono::seconds kKeyNoticeTime{10}; // long enough to read a fingerprint
 
 using SteadyClock = TileCondition::Clock;
 
@@ -291,9 +292,21 @@ void CToviThread::Judge(const CycleVerdict& verdict)
         ShowBanner(m_cycleEnd);
 }
 
+void CToviThread::NoteKeyLearnt()
+{
+    if (m_response->keyLearnt.empty())
+        return;
+    m_strKeyNotice
+        = FormatString(str::KeyLearnt, {KeyFingerprint(QString::fromStdString(m_response->keyLearnt))});
+    m_keyNoticeUntil = SteadyClock::now() + kKeyNoticeTime;
+}
+
 void CToviThread::ShowBanner(SteadyClock::time_point now)
 {
-    const QString text = m_condition->Banner(now);
+    QString text = m_condition->Banner(now);
+    // What the camera's condition says comes first; the new key's fingerprint fills a quiet tile.
+    if (text.isEmpty() && now < m_keyNoticeUntil)
+        text = m_strKeyNotice;
     if (text == m_strBanner)
         return;
     m_painter.ShowBanner(text);
@@ -320,11 +333,10 @@ void CToviThread::AwaitNextRequest()
 
 bool CToviThread::DownloadSnapshot()
 {
-    const std::optional<SplitUrlResult> split = SplitUrl(m_strUrl.toStdString());
+    UrlProblem problem = UrlProblem::None;
+    const std::optional<SplitUrlResult> split = SplitUrl(m_strUrl.toStdString(), &problem);
     if (!split) {
-        m_env.prompt->Show(m_pViewer,
-            QCoreApplication::translate("CToviThread", "Ошибка в IP адреса (имени домена) камеры!"),
-            MB_ICONHAND, m_bAbort);
+        m_env.prompt->Show(m_pViewer, BadAddressText(problem), MB_ICONHAND, m_bAbort);
         m_bStop = true;
         return false;
     }
@@ -364,6 +376,7 @@ bool CToviThread::DownloadSnapshot()
         const std::vector<std::uint8_t> first = m_stream->TakeSniffed();
         WriteBody(first.data(), first.size());
     }
+    NoteKeyLearnt();
     return EndDownload();
 }
 

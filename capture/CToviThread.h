@@ -126,6 +126,8 @@ private:
     /// A piece of a single body, kept in memory.
     void WriteBody(const std::uint8_t* data, std::size_t size);
     void ShowBanner(TileCondition::Clock::time_point now);
+    /// After a download: a key it pinned on first use is shown by its fingerprint.
+    void NoteKeyLearnt();
     /// The wait before the next request: back-off, pause after a fault, frame-rate cap. Ends
     /// at once on stop.
     void AwaitNextRequest();
@@ -166,8 +168,11 @@ private:
     // The camera's condition and the pace of requests (the worker's thread only).
     ViewSettings m_view;
     std::optional<TileCondition> m_condition;
-    std::unique_ptr<HttpResponse> m_response; // the last download's answer
+    std::unique_ptr<HttpResponse> m_response; // the last download's; held so no network header is named
     QString m_strBanner;                      // the banner showing, empty for none
+    // A key trusted on first use: its fingerprint shows once, in the banner, for a while.
+    QString m_strKeyNotice;
+    TileCondition::Clock::time_point m_keyNoticeUntil;
     TileCondition::Clock::time_point m_requestStart;
     TileCondition::Clock::time_point m_cycleEnd;
     std::optional<TileCondition::Clock::time_point> m_lastEverySave;

@@ -1,7 +1,10 @@
 #include "capture/CycleVerdict.h"
 
+#include <QCoreApplication>
+
 #include "platform/net/HttpClient.h"
 #include "platform/net/MjpegParser.h"
+#include "platform/net/UrlSplit.h"
 #include "platform/ui/StringTable.h"
 #include "res/Numbers.h"
 
@@ -43,6 +46,14 @@ CycleVerdict JudgeCycle(const HttpResponse& response, CycleBody body, bool recon
         return Fault(LoadString(str::RedirectLoop));
     if (response.outcome == HttpOutcome::NoResponse)
         return CycleVerdict{CycleVerdict::Kind::NoConnection, {}};
+    // Before the status: nginx answers plain HTTP on its TLS port with a 400 page.
+    if (response.httpsExpected)
+        return Fault(LoadString(str::HttpsExpected));
+    // The camera sent us to an address of its own choosing, which never gets its password.
+    if ((response.status == 401 || response.status == 403) && !response.redirectedTo.empty())
+        return Fault(FormatString(str::HttpStatusText,
+            {static_cast<int>(response.status),
+                FormatString(str::LoginElsewhere, {QString::fromStdString(response.redirectedTo)})}));
     if (response.status >= 300)
         return Fault(StatusText(response.status));
     // The answer began but did not end: a lost connection, not a wrong answer.
@@ -75,6 +86,15 @@ CycleVerdict JudgeStream(StreamFault fault)
         return Fault(LoadString(str::BodyTooLarge));
     }
     return {};
+}
+
+QString BadAddressText(UrlProblem problem)
+{
+    if (problem == UrlProblem::UserInfo)
+        return LoadString(str::AddressHasLogin);
+    if (problem == UrlProblem::BareIpv6)
+        return LoadString(str::AddressBareIpv6);
+    return QCoreApplication::translate("CToviThread", "Ошибка в IP адреса (имени домена) камеры!");
 }
 
 QString ElapsedText(std::chrono::milliseconds elapsed)

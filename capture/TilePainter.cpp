@@ -126,6 +126,7 @@ void TilePainter::DrawTileText(const QString& text, bool fillFirst)
         ApplyTileChange();
         m_pDC->DrawTileText(m_rcDrawing, text, fillFirst);
         m_strText = text;
+        m_bTextProvisional = !fillFirst;
         if (fillFirst)
             m_shown = Shown{};
     });
@@ -145,6 +146,13 @@ void TilePainter::ShowBanner(const QString& text)
             if (m_shown.picture && !m_draw.IsHolding())
                 StretchInto(m_rcDrawing, m_shown);
         } else {
+            // "Загрузка..." says a picture is coming; under a banner that says why none comes it
+            // would only contradict it.
+            if (m_bTextProvisional && !m_strText.isEmpty() && !m_shown.bytes) {
+                m_strText.clear();
+                m_pDC->FillBlack(m_rcDrawing);
+                m_pDC->DrawStatusMark(m_rcDrawing, QColor::fromRgb(m_markColour.load()));
+            }
             m_nBannerHeight = banner.height();
             m_pDC->DrawBanner(m_rcDrawing, text);
         }

@@ -55,7 +55,8 @@ public:
     /// A text over the tile; a picture held back is forgotten, so it cannot cover the text.
     void DrawTileText(const QString& text, bool fillFirst);
     /// The banner over the tile's bottom edge. Empty: the banner goes and the picture showing
-    /// comes back under where it was.
+    /// comes back under where it was. A text drawn without fill (the loading text) goes under a
+    /// banner.
     void ShowBanner(const QString& text);
     /// The picture of key is showing (or held to be shown) as it was drawn: nothing to do.
     bool IsShowing(const PictureKey& key) const;
@@ -106,9 +107,10 @@ private:
     QRect m_rcDrawing;       // the tile the drawing last took
     int m_nBannerHeight = 0; // the banner's height over the tile's bottom edge
     QString m_strBanner;
-    QString m_strText;  // the text showing instead of a picture, empty for none
-    Shown m_shown;      // the picture showing
-    PictureTurn m_turn; // set before the worker starts, then only read
+    QString m_strText;               // the text showing instead of a picture, empty for none
+    bool m_bTextProvisional = false; // m_strText waits for a picture ("Загрузка..."): a banner ends it
+    Shown m_shown;                   // the picture showing
+    PictureTurn m_turn;              // set before the worker starts, then only read
 
     mutable std::mutex m_drawnGuard;
     QRect m_drawnDestination; // where the last picture went; under m_drawnGuard

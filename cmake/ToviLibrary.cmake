@@ -19,6 +19,25 @@ function(tovi_library folder)
   target_link_libraries(tovi_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
+# tovi_library_face(<folder> <face> HEADERS headers... [PUBLIC targets...])
+# A narrower face of a folder's library for the layers above: tovi_<folder>_<face>, whose include
+# path holds only the named headers (as "<folder>/X.h") and what they include (PUBLIC), linked to
+# tovi_<folder> for its code but not for its include path. A library that offers one header of a
+# room in its own interface links the face publicly and the room privately, so the room's other
+# headers stay out of reach above it.
+function(tovi_library_face folder face)
+  cmake_parse_arguments(ARG "" "" "HEADERS;PUBLIC" ${ARGN})
+  string(REPLACE "/" "_" name ${folder})
+  add_library(tovi_${name}_${face} INTERFACE)
+  set(scope ${CMAKE_BINARY_DIR}/include/${name}_${face})
+  file(MAKE_DIRECTORY ${scope}/${folder})
+  foreach(header ${ARG_HEADERS})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${header} ${scope}/${folder}/${header} SYMBOLIC)
+  endforeach()
+  target_include_directories(tovi_${name}_${face} INTERFACE ${scope})
+  target_link_libraries(tovi_${name}_${face} INTERFACE $<LINK_ONLY:tovi_${name}> ${ARG_PUBLIC})
+endfunction()
+
 # tovi_whole_tree_includes(<target>): tests, benchmarks and tools see the whole tree
 # ("tests/support/X.h", any folder's headers); they stand outside the layers.
 function(tovi_whole_tree_includes target)

@@ -152,7 +152,7 @@ inline constexpr int QuotaExceeded = 32905; // "превышена дисков�
 inline constexpr int FileTooLarge = 32906;  // "превышен допустимый размер файла"
 inline constexpr int InputOutputError = 32907; // "ошибка ввода-вывода"
 // Cameras' certificates (https).
-inline constexpr int CertificateChanged = 32935; // "Сертификат камеры изменился"
+inline constexpr int CertificateChanged = 32935; // "Сертификат камеры изменился. ... «Забыть»"
 inline constexpr int CertificateExpired = 32936; // "Срок действия сертификата камеры истёк"
 inline constexpr int CertificateOtherName = 32937; // "Сертификат камеры выдан на другое имя"
 inline constexpr int CertificateUnknownAuthority = 32938; // "Сертификат камеры выдан неизвестным центром"
@@ -213,6 +213,13 @@ inline constexpr int KeySpace = 33004;   // "Пробел"
 inline constexpr int Leave = 33006; // "Выход из полноэкранного режима, к сетке группы или из просмотра"
 inline constexpr int InterfaceLanguage = 33030; // "Язык интерфейса"
 inline constexpr int EmptyTreeHint = 33040; // "Чтобы добавить камеру, нажмите %1"
+
+// Addresses and answers that point at their fix.
+inline constexpr int AddressHasLogin = 33050; // "Пользователя и пароль не пишите в адресе камеры: ..."
+inline constexpr int AddressBareIpv6 = 33051; // "IPv6 адрес камеры пишется в квадратных скобках: ..."
+inline constexpr int HttpsExpected = 33052; // "на этом порту камера ждёт https:// — исправьте адрес"
+inline constexpr int LoginElsewhere = 33053; // "перенаправление на %s, а там нужен свой вход"
+inline constexpr int KeyLearnt = 33054; // "Ключ камеры запомнен: %s"
 
 // The wall: pages, the tour, the layouts with a big tile; a camera's turn.
 inline constexpr int TurnLabel = 33100;    // "Поворот"

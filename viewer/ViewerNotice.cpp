@@ -1,5 +1,7 @@
 #include "viewer/ViewerNotice.h"
 
+#include <algorithm>
+
 #include <QTimer>
 
 #include "res/Numbers.h"
@@ -25,6 +27,7 @@ ViewerNotice::ViewerNotice(QWidget* parent)
 
 void ViewerNotice::ShowFor(const QString& text)
 {
+    m_bSteady = false;
     ShowText(text);
     m_pTimer->start();
 }
@@ -32,6 +35,7 @@ void ViewerNotice::ShowFor(const QString& text)
 void ViewerNotice::ShowSteady(const QString& text)
 {
     m_pTimer->stop();
+    m_bSteady = true;
     ShowText(text);
 }
 
@@ -54,7 +58,8 @@ void ViewerNotice::ShowText(const QString& text)
     setText(text);
     const int h = sizeHint().height();
     // Below the top tiles' status marks, which must stay in sight.
-    setGeometry(m_rcArea.left(), m_rcArea.top() + kBelowMarks, m_rcArea.width(), h);
+    const int w = m_bSteady ? std::min(sizeHint().width(), m_rcArea.width()) : m_rcArea.width();
+    setGeometry(m_rcArea.right() + 1 - w, m_rcArea.top() + kBelowMarks, w, h);
     show();
     raise();
 }

@@ -7,8 +7,9 @@ class QTimer;
 namespace tovi {
 
 /// One line over the top of the viewer's drawing area: where a snapshot went, how many frames
-/// save-every has kept. A transient notice goes after a few seconds; a steady one stays until
-/// it is replaced or cleared.
+/// save-every has kept. A transient notice goes after a few seconds across the area; a steady
+/// one stays until it is replaced or cleared, as a badge in the top right corner no wider than
+/// its text, so that the live pictures stay in sight.
 class ViewerNotice final : public QLabel {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ private:
 
     QTimer* m_pTimer;
     QRect m_rcArea;
+    bool m_bSteady = false; // the notice showing is the steady one (a corner badge)
 };
 
 } // namespace tovi

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <exception>
 #include <mutex>
 #include <openssl/bio.h>
@@ -21,6 +22,31 @@
 #include "platform/net/UrlSplit.h"
 
 namespace tovi {
+
+// One Get in progress, over all its hops; the callbacks' context.
+struct HttpTransfer {
+    CURL* curl = nullptr;
+    const BodySink* sink = nullptr;
+    std::size_t delivered = 0;
+    std::size_t cap = 0;
+    std::size_t unsent = 0; ///< bytes of libcurl's current write not yet given to the sink
+    const std::atomic<bool>* cancel = nullptr;
+    /// The whole download's end, over every redirect; a stream has none.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    bool timedOut = false;
+    bool lengthChecked = false;
+    std::function<bool()> keepOn; // a stream's own end
+    bool ended = false;           // keepOn said no
+    bool tooLarge = false;
+    std::exception_ptr failure; // thrown by the sink; must not cross libcurl's C frames
+    // Of the hop in progress:
+    bool credentials = true; ///< the camera's user and password go with it
+    bool bodyStarted = false;
+    std::string location;      ///< the Location the response in progress names, empty for none
+    bool redirectPage = false; ///< the body of a redirect, which nobody is given
+    std::string head;          ///< the body's first bytes, to tell a TLS server's answer
+};
+
 namespace {
 
 constexpr std::size_t kPieceSize = 1024;
@@ -88,27 +114,51 @@ unsigned long StrongestScheme(unsigned long offered)
     return 0;
 }
 
-struct Transfer {
-    void* curl = nullptr; // CURL*
-    const BodySink* sink = nullptr;
-    std::size_t delivered = 0;
-    std::size_t cap = 0;
-    std::size_t unsent = 0; ///< bytes of libcurl's current write not yet given to the sink
-    const std::atomic<bool>* cancel = nullptr;
-    /// The whole download's end; a stream has none.
-    std::optional<std::chrono::steady_clock::time_point> deadline;
-    bool timedOut = false;
-    bool lengthChecked = false;
-    std::function<bool()> keepOn; // a stream's own end
-    bool ended = false;           // keepOn said no
-    bool tooLarge = false;
-    std::exception_ptr failure; // thrown by the sink; must not cross libcurl's C frames
-};
+constexpr std::size_t kHeadSize = 512;
+
+// The first write of a hop: a redirect's own page is dropped (the page it names follows).
+void StartBody(HttpTransfer& transfer)
+{
+    transfer.bodyStarted = true;
+    long status = 0;
+    curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+    transfer.redirectPage = status >= 300 && status <= 399 && !transfer.location.empty();
+}
+
+// libcurl tells where a redirect leads only when the transfer is over (and not at all after an
+// authentication round), and its body comes before: the header is read here.
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* context)
+{
+    auto* transfer = static_cast<HttpTransfer*>(context);
+    const std::string_view line(data, size * count);
+    const auto startsWith = [&line](std::string_view prefix) {
+        return line.size() >= prefix.size()
+            && std::equal(prefix.begin(), prefix.end(), line.begin(),
+                [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    };
+    constexpr std::string_view kLocation = "location:";
+    if (startsWith("http/")) {
+        transfer->location.clear(); // a new response: a 401's challenge before the real answer
+    } else if (startsWith(kLocation)) {
+        std::string_view value = line.substr(kLocation.size());
+        while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front())))
+            value.remove_prefix(1);
+        while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
+            value.remove_suffix(1);
+        transfer->location = value;
+    }
+    return size * count;
+}
 
 std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* context)
 {
-    auto* transfer = static_cast<Transfer*>(context);
+    auto* transfer = static_cast<HttpTransfer*>(context);
     const std::size_t total = size * count;
+    if (!transfer->bodyStarted)
+        StartBody(*transfer);
+    if (transfer->redirectPage)
+        return total;
+    transfer->head.append(data, std::min(total, kHeadSize - transfer->head.size()));
     const std::size_t take = std::min(total, transfer->cap - transfer->delivered);
     try {
         for (std::size_t offset = 0; offset < take; offset += kPieceSize) {
@@ -121,8 +171,7 @@ std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* conte
             if (!transfer->lengthChecked) {
                 transfer->lengthChecked = true;
                 curl_off_t length = -1;
-                curl_easy_getinfo(
-                    static_cast<CURL*>(transfer->curl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+                curl_easy_getinfo(transfer->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
                 if (length > 0 && static_cast<std::uint64_t>(length) > transfer->cap) {
                     transfer->tooLarge = true;
                     transfer->delivered += piece;
@@ -142,7 +191,7 @@ std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* conte
 
 int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    auto* transfer = static_cast<Transfer*>(context);
+    auto* transfer = static_cast<HttpTransfer*>(context);
     if (transfer && transfer->keepOn && !transfer->ended) {
         try {
             transfer->ended = !transfer->keepOn();
@@ -157,7 +206,7 @@ int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return g_abort.load() || cancelled || (transfer && transfer->timedOut) ? 1 : 0;
 }
 
-HttpFailure FailureOf(CURLcode result, const Transfer& transfer)
+HttpFailure FailureOf(CURLcode result, const HttpTransfer& transfer)
 {
     switch (result) {
     case CURLE_OK:
@@ -232,6 +281,23 @@ Verification ClassifyVerification(long verifyResult, TlsProblem& problem)
     }
 }
 
+// Plain HTTP sent to a port that speaks TLS: nginx's and Apache's 400 pages say so; a bare TLS
+// server answers with a TLS record (an alert or a handshake), taken for a body without a status
+// line.
+bool IsTlsServersAnswer(long status, const std::string& head)
+{
+    if (status == 400)
+        return head.find("plain HTTP request was sent to HTTPS port") != std::string::npos
+            || head.find("speaking plain HTTP to an SSL-enabled server port") != std::string::npos;
+    return status == 0 && head.size() >= 3 && (head[0] == '\x15' || head[0] == '\x16') && head[1] == '\x03'
+        && static_cast<unsigned char>(head[2]) <= 4;
+}
+
+std::string HostPortOf(const std::string& server, std::uint16_t port)
+{
+    return server + ":" + std::to_string(port);
+}
+
 } // namespace
 
 HttpClient::HttpClient(const HttpLimits& limits, TlsTrust trust)
@@ -255,14 +321,15 @@ HttpClient::HttpClient(const HttpLimits& limits, TlsTrust trust)
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tovi+");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    // Redirects are followed here, hop by hop, each with the pin of its own host and port.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    // Cameras behind a web server may get their pictures compressed; the cap counts decoded bytes.
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     // Very old embedded servers send the picture without a status line; the decode decides.
     curl_easy_setopt(curl, CURLOPT_HTTP09_ALLOWED, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnWrite);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
@@ -285,86 +352,159 @@ HttpResponse HttpClient::Get(
     if (g_abort.load())
         return {HttpOutcome::NoResponse, 0, {}, HttpFailure::Aborted};
 
-    const std::string origin = request.server + ":" + std::to_string(request.port);
-    std::string pin = request.secure && m_trust.pinned ? m_trust.pinned(origin) : std::string();
-    HttpResponse response = Perform(request, sink, cancel, pin);
-    if (response.failure != HttpFailure::Certificate || !pin.empty()
-        || m_lastVerification != static_cast<int>(Verification::FirstUse))
-        return response;
-    // The connection that failed: the camera's own, or the https one a redirect led to.
-    const char* effective = nullptr;
-    curl_easy_getinfo(static_cast<CURL*>(m_curl), CURLINFO_EFFECTIVE_URL, &effective);
-    const std::optional<SplitUrlResult> failed = SplitUrl(effective ? effective : "");
-    if (!failed || !failed->secure)
-        return response;
-    const std::string hostPort = failed->server + ":" + std::to_string(failed->port);
-    pin = m_trust.pinned ? m_trust.pinned(hostPort) : std::string();
-    if (pin.empty()) {
-        if (!m_trust.pin)
-            return response;
-        // Trust on first use: the key is learnt by a handshake that sends nothing, and the
-        // request (with its credentials) goes only over a connection that shows that very key.
-        pin = ProbeKey(failed->server, failed->port);
-        if (pin.empty())
-            return response;
-        m_trust.pin(hostPort, pin);
-    }
-    return Perform(request, sink, cancel, pin);
-}
-
-HttpResponse HttpClient::Perform(
-    const HttpRequest& request, const BodySink& sink, const std::atomic<bool>* cancel, const std::string& pin)
-{
-    auto* curl = static_cast<CURL*>(m_curl);
-    const std::string hostPort = request.server + ":" + std::to_string(request.port);
-    const std::string url = (request.secure ? "https://" : "http://") + hostPort + request.object;
-    const auto known = m_schemes.find(hostPort);
-
-    Transfer transfer;
-    transfer.curl = curl;
+    HttpTransfer transfer;
+    transfer.curl = static_cast<CURL*>(m_curl);
     transfer.sink = &sink;
     transfer.cap = m_limits.bodyCap;
     transfer.cancel = cancel;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    // The handle remembers the scheme a camera asked for and answers it straight away on
-    // later requests (Basic sent at once, Digest with its nonce and a new count), so only the
-    // first frame costs a 401; a camera that moves to a stronger scheme is still understood.
-    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, known != m_schemes.end() ? known->second : CURLAUTH_ANY);
-    curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_limits.connectTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.stallTime.count()));
     // A camera that drips just fast enough to pass the stall check would otherwise hold its
     // tile until the cap, which at a byte a second takes years. Checked at each progress call
     // (at least once a second), so that a body found to be a stream can lift it.
     transfer.deadline = std::chrono::steady_clock::now() + m_limits.totalTime;
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    // A pinned key is the whole trust in that camera; otherwise the store and the name decide.
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, pin.empty() ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, pin.empty() ? 2L : 0L);
-    curl_easy_setopt(curl, CURLOPT_PINNEDPUBLICKEY, pin.empty() ? nullptr : pin.c_str());
-    curl_easy_setopt(curl, CURLOPT_CAINFO, m_trust.caFile.empty() ? nullptr : m_trust.caFile.c_str());
+    HttpRequest hop = request;
+    std::string keyLearnt;
+    for (long redirects = 0;; ++redirects) {
+        // Credentials go to the camera's own scheme, host and port only, never where it sends us.
+        const bool own
+            = hop.secure == request.secure && hop.server == request.server && hop.port == request.port;
+        transfer.credentials = own;
+        HttpResponse response = PerformTrusted(hop, transfer, keyLearnt);
+        response.keyLearnt = keyLearnt;
+        if (!own)
+            response.redirectedTo = HostPortOf(hop.server, hop.port);
+        const bool redirect = response.status >= 300 && response.status <= 399 && !transfer.location.empty();
+        const std::optional<HttpRequest> next = redirect ? RedirectOf(hop, transfer.location) : std::nullopt;
+        if (!next || response.failure != HttpFailure::None)
+            return response;
+        if (redirects == kMaxRedirects) {
+            response.failure = HttpFailure::RedirectLoop;
+            return response;
+        }
+        hop = *next;
+    }
+}
 
-    m_errorText.fill('\0');
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_errorText.data());
+std::optional<HttpRequest> HttpClient::RedirectOf(const HttpRequest& hop, const std::string& location)
+{
+    // The Location, also a relative one, read against the hop's own address.
+    CURLU* url = curl_url();
+    const std::string base
+        = (hop.secure ? "https://" : "http://") + HostPortOf(hop.server, hop.port) + hop.object;
+    char* resolved = nullptr;
+    std::string target;
+    if (url && curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK
+        && curl_url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK
+        && curl_url_get(url, CURLUPART_URL, &resolved, 0) == CURLUE_OK)
+        target = resolved;
+    curl_free(resolved);
+    curl_url_cleanup(url);
+    // Only http and https, and only to what the splitter accepts: file://, ftp:// end here.
+    const std::optional<SplitUrlResult> split = SplitUrl(target);
+    if (!split)
+        return std::nullopt;
+    HttpRequest next = hop;
+    next.server = split->server;
+    next.port = split->port;
+    next.object = split->object;
+    next.secure = split->secure;
+    return next;
+}
+
+HttpResponse HttpClient::PerformTrusted(
+    const HttpRequest& hop, HttpTransfer& transfer, std::string& keyLearnt)
+{
+    const std::string hostPort = HostPortOf(hop.server, hop.port);
+    std::string pin = hop.secure && m_trust.pinned ? m_trust.pinned(hostPort) : std::string();
+    HttpResponse response = Perform(hop, transfer, pin);
+    if (response.failure != HttpFailure::Certificate || !pin.empty() || !m_trust.pin
+        || m_lastVerification != static_cast<int>(Verification::FirstUse))
+        return response;
+    // Trust on first use: the key is learnt by a handshake that sends nothing, and the request
+    // (with its credentials) goes only over a connection that shows that very key.
+    pin = ProbeKey(hop.server, hop.port);
+    if (pin.empty())
+        return response;
+    m_trust.pin(hostPort, pin);
+    keyLearnt = pin;
+    return Perform(hop, transfer, pin);
+}
+
+HttpResponse HttpClient::Perform(const HttpRequest& hop, HttpTransfer& transfer, const std::string& pin)
+{
+    auto* curl = static_cast<CURL*>(m_curl);
+    const std::string hostPort = HostPortOf(hop.server, hop.port);
+    StartRequest(hop, transfer, pin);
     m_transfer = &transfer;
     const CURLcode result = curl_easy_perform(curl);
     m_transfer = nullptr;
     HttpResponse response;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-    const long status = response.status;
     const char* contentType = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
         response.contentType = contentType;
     response.failure = FailureOf(result, transfer);
+    ReadTlsOutcome(result, response);
+    response.httpsExpected = !hop.secure && IsTlsServersAnswer(response.status, transfer.head);
+    // The camera's password stays in the handle no longer than its request.
+    for (const CURLoption option :
+        {CURLOPT_USERNAME, CURLOPT_PASSWORD, CURLOPT_WRITEDATA, CURLOPT_HEADERDATA, CURLOPT_XFERINFODATA})
+        curl_easy_setopt(curl, option, nullptr);
+    if (transfer.failure)
+        std::rethrow_exception(transfer.failure);
+    if (response.status != 401)
+        RememberScheme(hostPort);
+    // Bytes without a status line are an answer too, also when their transfer breaks.
+    response.outcome = result == CURLE_OK || response.status > 0 || transfer.delivered > 0
+        ? HttpOutcome::Response
+        : HttpOutcome::NoResponse;
+    return response;
+}
+
+void HttpClient::StartRequest(const HttpRequest& hop, HttpTransfer& transfer, const std::string& pin)
+{
+    auto* curl = static_cast<CURL*>(m_curl);
+    const std::string hostPort = HostPortOf(hop.server, hop.port);
+    const std::string url = (hop.secure ? "https://" : "http://") + hostPort + hop.object;
+    const auto known = m_schemes.find(hostPort);
+    transfer.bodyStarted = transfer.redirectPage = false;
+    transfer.location.clear();
+    transfer.head.clear();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    // The handle remembers the scheme a camera asked for and answers it straight away on
+    // later requests (Basic sent at once, Digest with its nonce and a new count), so only the
+    // first frame costs a 401; a camera that moves to a stronger scheme is still understood.
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, known != m_schemes.end() ? known->second : CURLAUTH_ANY);
+    curl_easy_setopt(curl, CURLOPT_USERNAME, transfer.credentials ? hop.user.c_str() : nullptr);
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, transfer.credentials ? hop.password.c_str() : nullptr);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_limits.connectTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.stallTime.count()));
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    SetTrust(pin);
+    m_errorText.fill('\0');
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_errorText.data());
+}
+
+void HttpClient::SetTrust(const std::string& pin)
+{
+    auto* curl = static_cast<CURL*>(m_curl);
+    // A pinned key is the whole trust in that camera; otherwise the store and the name decide.
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, pin.empty() ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, pin.empty() ? 2L : 0L);
+    curl_easy_setopt(curl, CURLOPT_PINNEDPUBLICKEY, pin.empty() ? nullptr : pin.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, m_trust.caFile.empty() ? nullptr : m_trust.caFile.c_str());
+}
+
+void HttpClient::ReadTlsOutcome(int result, HttpResponse& response)
+{
     m_lastVerification = static_cast<int>(Verification::Passed);
     if (result == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
         response.failure = HttpFailure::Certificate;
         response.tls = TlsProblem::KeyChanged;
     } else if (result == CURLE_PEER_FAILED_VERIFICATION) {
         long verifyResult = 0;
-        curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+        curl_easy_getinfo(static_cast<CURL*>(m_curl), CURLINFO_SSL_VERIFYRESULT, &verifyResult);
         response.failure = HttpFailure::Certificate;
         // libcurl's own check of the name leaves no verify code of the library's (or "unspecified").
         const bool nameFailed = (verifyResult == X509_V_OK || verifyResult == X509_V_ERR_UNSPECIFIED)
@@ -375,20 +515,6 @@ HttpResponse HttpClient::Perform(
         response.failure = HttpFailure::Certificate;
         response.tls = TlsProblem::Other;
     }
-    // The camera's password stays in the handle no longer than its request.
-    curl_easy_setopt(curl, CURLOPT_USERNAME, nullptr);
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
-    if (transfer.failure)
-        std::rethrow_exception(transfer.failure);
-    if (status != 401)
-        RememberScheme(hostPort);
-
-    // Bytes without a status line are an answer too, also when their transfer breaks.
-    response.outcome = result == CURLE_OK || status > 0 || transfer.delivered > 0 ? HttpOutcome::Response
-                                                                                  : HttpOutcome::NoResponse;
-    return response;
 }
 
 std::string HttpClient::ProbeKey(const std::string& server, std::uint16_t port) const
@@ -398,7 +524,7 @@ std::string HttpClient::ProbeKey(const std::string& server, std::uint16_t port) 
     CURL* probe = curl_easy_init();
     if (!probe)
         return {};
-    const std::string url = "https://" + server + ":" + std::to_string(port) + "/";
+    const std::string url = "https://" + HostPortOf(server, port) + "/";
     int socket = -1;
     curl_easy_setopt(probe, CURLOPT_URL, url.c_str());
     curl_easy_setopt(probe, CURLOPT_NOSIGNAL, 1L);
@@ -437,7 +563,7 @@ std::string HttpClient::CurrentContentType() const
 
 void HttpClient::ContinueAsStream(const std::atomic<bool>* cancel, std::function<bool()> keepOn)
 {
-    auto* transfer = static_cast<Transfer*>(m_transfer);
+    auto* transfer = static_cast<HttpTransfer*>(m_transfer);
     if (!transfer)
         return;
     transfer->cap = SIZE_MAX;
@@ -448,7 +574,7 @@ void HttpClient::ContinueAsStream(const std::atomic<bool>* cancel, std::function
 
 bool HttpClient::InputWaiting() const
 {
-    const auto* transfer = static_cast<const Transfer*>(m_transfer);
+    const auto* transfer = static_cast<const HttpTransfer*>(m_transfer);
     if (!transfer)
         return false;
     if (transfer->unsent > 0)

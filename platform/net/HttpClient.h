@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace tovi {
+
+struct HttpTransfer;
 
 struct HttpRequest {
     std::string server;
@@ -62,6 +65,13 @@ struct HttpResponse {
     std::string contentType; ///< the last response's Content-Type as sent, empty when none
     HttpFailure failure = HttpFailure::None;
     TlsProblem tls = TlsProblem::None;
+    /// Plain HTTP reached a server that speaks TLS on that port: the address wants "https://".
+    bool httpsExpected = false;
+    /// The "host:port" a redirect led to when it is not the camera's own: the camera's
+    /// credentials were not sent there. Empty when the answer came from the camera's address.
+    std::string redirectedTo{};
+    /// The key pinned on first use by this request ("sha256//" + base64), empty when none.
+    std::string keyLearnt{};
 };
 
 using BodySink = std::function<void(const std::uint8_t* data, std::size_t size)>; // size 1..1024
@@ -117,14 +127,25 @@ private:
 
     static void ResetAbort();
     void RememberScheme(const std::string& hostPort);
-    HttpResponse Perform(const HttpRequest& request, const BodySink& sink, const std::atomic<bool>* cancel,
-        const std::string& pin);
+    /// Where a redirect's location leads from hop, with the hop's credentials; nullopt for
+    /// nowhere this client goes.
+    static std::optional<HttpRequest> RedirectOf(const HttpRequest& hop, const std::string& location);
+    /// One hop with the pin of its own host and port, learning the key on first use.
+    HttpResponse PerformTrusted(const HttpRequest& hop, HttpTransfer& transfer, std::string& keyLearnt);
+    /// One hop as it is: a single request and its answer.
+    HttpResponse Perform(const HttpRequest& hop, HttpTransfer& transfer, const std::string& pin);
+    /// The handle's options for that request.
+    void StartRequest(const HttpRequest& hop, HttpTransfer& transfer, const std::string& pin);
+    /// The TLS checks of the next request: the pin alone, or the store and the name.
+    void SetTrust(const std::string& pin);
+    /// A TLS failure of result (a CURLcode) into response; how it may be answered into m_lastVerification.
+    void ReadTlsOutcome(int result, HttpResponse& response);
 
     HttpLimits m_limits;
     TlsTrust m_trust;
     void* m_curl = nullptr;              // CURL*, kept: it holds the live connection and the auth state
     void* m_headers = nullptr;           // curl_slist* of the fixed request headers
-    void* m_transfer = nullptr;          // the Transfer of the Get in progress
+    void* m_transfer = nullptr;          // the HttpTransfer of the Get in progress
     int m_lastSocket = -1;               // the socket libcurl opened last: the one a transfer reads
     int m_lastVerification = 0;          // how the last failed verification may be answered
     std::array<char, 256> m_errorText{}; // libcurl's words for the last failure (CURL_ERROR_SIZE)

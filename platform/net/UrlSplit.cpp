@@ -122,8 +122,11 @@ std::string EncodeObject(std::string_view raw)
 
 } // namespace
 
-std::optional<SplitUrlResult> SplitUrl(std::string_view url)
+std::optional<SplitUrlResult> SplitUrl(std::string_view url, UrlProblem* problem)
 {
+    UrlProblem ignored = UrlProblem::None;
+    UrlProblem& why = problem ? *problem : ignored;
+    why = UrlProblem::Malformed;
     const bool secure = StartsWithNoCase(url, kSecureScheme);
     if (!secure && !StartsWithNoCase(url, kScheme))
         return std::nullopt;
@@ -131,6 +134,17 @@ std::optional<SplitUrlResult> SplitUrl(std::string_view url)
     const auto slash = rest.find('/');
     const auto authority = rest.substr(0, slash);
     const auto object = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
+    // Said apart so that the user is told where the login goes; the address is refused either
+    // way and never repeated back, since it holds a password.
+    if (authority.find('@') != std::string_view::npos) {
+        why = UrlProblem::UserInfo;
+        return std::nullopt;
+    }
+    if (authority.find('[') == std::string_view::npos
+        && std::count(authority.begin(), authority.end(), ':') > 1) {
+        why = UrlProblem::BareIpv6;
+        return std::nullopt;
+    }
 
     // The port follows the last colon outside an IPv6 literal's brackets.
     std::string_view host = authority;
@@ -154,6 +168,7 @@ std::optional<SplitUrlResult> SplitUrl(std::string_view url)
     result.object = EncodeObject(object);
     result.port = port;
     result.secure = secure;
+    why = UrlProblem::None;
     return result;
 }
 

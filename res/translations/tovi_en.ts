@@ -450,10 +450,6 @@ Access denied!</translation>
         <translation>Open the data folder</translation>
     </message>
     <message>
-        <source>Сертификат камеры изменился</source>
-        <translation>The camera&apos;s certificate has changed</translation>
-    </message>
-    <message>
         <source>Срок действия сертификата камеры истёк</source>
         <translation>The camera&apos;s certificate has expired</translation>
     </message>
@@ -572,6 +568,30 @@ Access denied!</translation>
     <message>
         <source>кадр повреждён</source>
         <translation>picture damaged</translation>
+    </message>
+    <message>
+        <source>Сертификат камеры изменился. Если так и должно быть: «Редактировать», «Забыть»</source>
+        <translation>The camera&apos;s certificate has changed. If that is intended: “Edit”, “Forget”</translation>
+    </message>
+    <message>
+        <source>Пользователя и пароль не пишите в адресе камеры: укажите их в полях «Пользователь» и «Пароль»</source>
+        <translation>Do not write the user and password in the camera&apos;s address: enter them in the “User” and “Password” fields</translation>
+    </message>
+    <message>
+        <source>IPv6 адрес камеры пишется в квадратных скобках: http://[::1]:8080/...</source>
+        <translation>Write the camera&apos;s IPv6 address in square brackets: http://[::1]:8080/...</translation>
+    </message>
+    <message>
+        <source>на этом порту камера ждёт https:// — исправьте адрес</source>
+        <translation>the camera expects https:// on this port: correct the address</translation>
+    </message>
+    <message>
+        <source>перенаправление на %s, а там нужен свой вход</source>
+        <translation>redirected to %s, which asks for a login of its own</translation>
+    </message>
+    <message>
+        <source>Ключ камеры запомнен: %s</source>
+        <translation>Camera key remembered: %s</translation>
     </message>
 </context>
 </TS>

@@ -245,7 +245,7 @@ TEST_P(NoPictureTest, ErrorPageOrEmptyBodyDrawsNothingAndKeepsCycling)
     EXPECT_FALSE(worker->IsEnded());
     ASSERT_TRUE(Stop(worker));
     const QImage image = m_surface->Copy();
-    EXPECT_TRUE(ShowsText(image, kWhole)) << "the loading text is still there";
+    EXPECT_FALSE(ShowsText(image, kWhole)) << "no picture, and no loading text under the banner";
     EXPECT_EQ(image.pixelColor(20, 160), kBlack);
     EXPECT_EQ(ReadText(TempFileOf(1)), "") << "no body is written to a file unless it is a saved frame";
 }
@@ -270,7 +270,8 @@ TEST_F(CaptureTest, PictureWithoutAStatusLineIsDrawnAndAnErrorPageIsNot)
     EXPECT_FALSE(waiting->IsEnded()) << "no failed request";
     ASSERT_TRUE(Stop(drawing));
     ASSERT_TRUE(Stop(waiting));
-    EXPECT_TRUE(ShowsText(m_surface->Copy(), QRect(240, 0, 240, 320))) << "the loading text is still there";
+    EXPECT_FALSE(ShowsText(m_surface->Copy(), QRect(240, 0, 240, 320)))
+        << "no picture, and no loading text under the banner";
 }
 
 TEST_F(CaptureTest, FailedRequestShowsTheErrorTextEndsTheWorkerAndSavesNoEmptyFile)
@@ -308,6 +309,29 @@ TEST_F(CaptureTest, BadAddressShowsOneMessageOwnedByTheViewerAndTouchesNoFile)
     EXPECT_TRUE(NamesIn(m_dir / "tmp").empty());
     EXPECT_EQ(At(6, 6), kRed);
     EXPECT_TRUE(ShowsText(m_surface->Copy(), kWhole));
+}
+
+// A login written into the address, or an IPv6 address without brackets: the box says where
+// the fix is, never repeats the address (it holds a password), and nothing is asked.
+TEST_F(CaptureTest, AnAddressWithALoginOrABareIpv6IsRefusedWithItsFixAndNothingSent)
+{
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    const std::string port = std::to_string(m_camera.Port());
+    struct Case {
+        std::string url;
+        int text;
+    };
+    for (const Case& c : {Case{"http://admin:pa55@127.0.0.1:" + port + "/snap.jpg", str::AddressHasLogin},
+             Case{"http://admin@127.0.0.1:" + port + "/snap.jpg", str::AddressHasLogin},
+             Case{"http://::1:" + port + "/snap.jpg", str::AddressBareIpv6}}) {
+        m_shown.clear();
+        auto worker = StartWorker(c.url);
+        ASSERT_TRUE(WaitEnded(worker)) << c.url;
+        ASSERT_EQ(m_shown.size(), 1u) << c.url;
+        EXPECT_EQ(m_shown[0].text, LoadString(c.text)) << c.url;
+        EXPECT_FALSE(m_shown[0].text.contains(QStringLiteral("pa55")));
+    }
+    EXPECT_EQ(m_camera.RequestCount(), 0u);
 }
 
 TEST_F(CaptureTest, StopBeforeStartRunsNoCycle)
@@ -749,7 +773,7 @@ TEST_F(CaptureTest, ADrippingCameraIsCutOffAtTheOverallLimitAndTheWorkerGoesOn)
     ASSERT_TRUE(m_camera.WaitForRequests(3, 60s)) << "each download ends and the next one starts";
     EXPECT_FALSE(worker->IsEnded()) << "a broken transfer is not a failed request";
     ASSERT_TRUE(Stop(worker));
-    EXPECT_TRUE(ShowsText(m_surface->Copy(), kWhole)) << "the loading text is still there";
+    EXPECT_FALSE(ShowsText(m_surface->Copy(), kWhole)) << "no picture, and no loading text under the banner";
     const std::string kept = ReadText(TempFileOf(1));
     EXPECT_LT(kept.size(), m_picture.size());
     EXPECT_EQ(kept, m_picture.substr(0, kept.size()));
@@ -802,7 +826,7 @@ TEST_P(CameraPictureTest, WholePicturesAreDrawnCutShortOnesAreNot)
         EXPECT_GE(lit, 9) << "the picture covers its area";
     } else {
         EXPECT_EQ(lit, 0);
-        EXPECT_TRUE(ShowsText(image, kWhole)) << "the loading text is still there";
+        EXPECT_FALSE(ShowsText(image, kWhole)) << "no picture, and no loading text under the banner";
     }
     // The stopped single view keeps its last whole picture for the snapshot, and nothing else.
     EXPECT_EQ(ReadText(TempFileOf(1)),
@@ -858,7 +882,7 @@ TEST_P(HostileCameraTest, NeitherHangsNorGrows)
     const auto size = fs::file_size(TempFileOf(1), ec);
     EXPECT_LE(ec ? 0 : size, kTestCap);
     if (!GetParam().mayDraw) {
-        EXPECT_TRUE(ShowsText(m_surface->Copy(), kWhole)) << "nothing was drawn over the loading text";
+        EXPECT_FALSE(Near(At(240, 320), kSky)) << "nothing was drawn";
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/net/HttpClient.h"
 #include "platform/net/MjpegParser.h"
+#include "platform/net/UrlSplit.h"
 
 namespace tovi {
 namespace {
@@ -23,6 +24,20 @@ struct CycleCase {
 HttpResponse Answer(long status, HttpFailure failure = HttpFailure::None)
 {
     return HttpResponse{HttpOutcome::Response, status, "text/html", failure};
+}
+
+HttpResponse TlsPortAnswer(long status)
+{
+    HttpResponse response = Answer(status);
+    response.httpsExpected = true;
+    return response;
+}
+
+HttpResponse AnswerFrom(const char* redirectedTo, long status)
+{
+    HttpResponse response = Answer(status);
+    response.redirectedTo = redirectedTo;
+    return response;
 }
 
 class JudgeCycleTest : public ::testing::TestWithParam<CycleCase> { };
@@ -68,7 +83,15 @@ INSTANTIATE_TEST_SUITE_P(Answers, JudgeCycleTest,
         CycleCase{"OverTheCap", Answer(200, HttpFailure::TooLarge), CycleBody::Other, true, Kind::Fault,
             QStringLiteral("кадр больше допустимого размера")},
         CycleCase{"OverTheCapBeginningLikeAPicture", Answer(200, HttpFailure::TooLarge), CycleBody::Damaged,
-            false, Kind::Fault, QStringLiteral("кадр больше допустимого размера")}),
+            false, Kind::Fault, QStringLiteral("кадр больше допустимого размера")},
+        CycleCase{"PlainHttpToNginxsTlsPort", TlsPortAnswer(400), CycleBody::Other, false, Kind::Fault,
+            QStringLiteral("на этом порту камера ждёт https:// — исправьте адрес")},
+        CycleCase{"PlainHttpToABareTlsPort", TlsPortAnswer(0), CycleBody::Other, true, Kind::Fault,
+            QStringLiteral("на этом порту камера ждёт https:// — исправьте адрес")},
+        CycleCase{"LoginAskedWhereARedirectLed", AnswerFrom("10.0.0.9:81", 401), CycleBody::Other, false,
+            Kind::Fault, QStringLiteral("HTTP 401: перенаправление на 10.0.0.9:81, а там нужен свой вход")},
+        CycleCase{"NotFoundWhereARedirectLed", AnswerFrom("10.0.0.9:81", 404), CycleBody::Other, false,
+            Kind::Fault, QStringLiteral("HTTP 404: нет такого ресурса на камере")}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(JudgeStream, ABrokenStreamIsAFaultWithItsOwnReason)
@@ -86,6 +109,27 @@ TEST(JudgeStream, ABrokenStreamIsAFaultWithItsOwnReason)
         const CycleVerdict verdict = JudgeStream(fault);
         EXPECT_EQ(verdict.kind, Kind::Fault) << reason.toStdString();
         EXPECT_EQ(verdict.reason, reason);
+    }
+}
+
+TEST(BadAddressText, PointsAtTheFixAndNeverRepeatsTheAddress)
+{
+    struct Case {
+        const char* url;
+        const char16_t* text;
+    };
+    for (const Case& c :
+        {Case{"http://admin:pa55@10.0.0.5/snap.jpg",
+             u"Пользователя и пароль не пишите в адресе камеры: укажите их в полях «Пользователь» и "
+             u"«Пароль»"},
+            Case{"http://::1:8080/snap.jpg",
+                u"IPv6 адрес камеры пишется в квадратных скобках: http://[::1]:8080/..."},
+            Case{"http://my cam/snap.jpg", u"Ошибка в IP адреса (имени домена) камеры!"}}) {
+        UrlProblem problem = UrlProblem::None;
+        ASSERT_FALSE(SplitUrl(c.url, &problem)) << c.url;
+        const QString text = BadAddressText(problem);
+        EXPECT_EQ(text, QString::fromUtf16(c.text)) << c.url;
+        EXPECT_FALSE(text.contains(QStringLiteral("pa55")));
     }
 }
 

@@ -1,6 +1,8 @@
 // A running worker told its tile's new place (a resize, full screen, a new pixel ratio) draws
 // there at once, whatever its camera is doing, and asks the camera for nothing new.
 
+#include "capture/TilePainter.h"
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -144,6 +146,32 @@ TEST_F(TileRectTest, TextWithoutAPictureMovesToo)
     EXPECT_TRUE(WaitFor([&] { return lightIn(QRect(kNew.center() - QPoint(60, 10), QSize(120, 20))); }, 5s))
         << "the loading text in the middle of the new tile";
     EXPECT_EQ(m_camera.RequestCount(), 1u);
+}
+
+// "Загрузка..." waits for a picture; a banner that says why none comes takes its place. A text
+// drawn over a black tile (no temporary folder) says something of its own and stays.
+TEST(TilePainterText, TheLoadingTextGoesUnderABannerAFilledTextStays)
+{
+    struct Case {
+        const char* name;
+        bool fillFirst;
+        bool textStays;
+    };
+    for (const Case& c : {Case{"loading", false, false}, Case{"filled", true, true}}) {
+        auto surface = std::make_shared<DrawingSurface>(kOld.size());
+        TilePainter painter(surface, kOld);
+        painter.DrawTileText(QStringLiteral("Загрузка..."), c.fillFirst);
+        painter.ShowBanner(QStringLiteral("HTTP 404: нет такого ресурса на камере"));
+        painter.Finish(false);
+        DrawingSurface text(kOld.size());
+        text.DrawTileText(kOld, QStringLiteral("Загрузка..."), true);
+        const QRect middle(0, kOld.height() / 2 - 20, kOld.width(), 40);
+        EXPECT_EQ(surface->Copy().copy(middle) == text.Copy().copy(middle), c.textStays) << c.name;
+        EXPECT_EQ(
+            test::ShownBanner(*surface, kOld, {QStringLiteral("HTTP 404: нет такого ресурса на камере")}),
+            QStringLiteral("HTTP 404: нет такого ресурса на камере"))
+            << c.name;
+    }
 }
 
 TEST_F(TileRectTest, AStoppedTileIsDrawnAtItsNewPlaceToo)

@@ -61,10 +61,7 @@ protected:
         const std::string picture = JpegOf(QSize(320, 240), kSky);
         std::ofstream(m_dir / "www" / "snap.jpg", std::ios::binary) << picture;
         std::ofstream(m_dir / "www" / "private" / "snap.jpg", std::ios::binary) << picture;
-        ASSERT_TRUE(Openssl(m_certs,
-            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                (m_certs / "ca.key").string(), "-out", (m_certs / "ca.pem").string(), "-days", "2", "-subj",
-                "/CN=Tovi test authority"}));
+        ASSERT_TRUE(test::MakeAuthority(m_certs));
     }
 
     void TearDown() override
@@ -77,11 +74,7 @@ protected:
 
     std::unique_ptr<test::NginxFixture> Serve(const std::string& name)
     {
-        test::NginxFixture::Extra extra;
-        extra.listen = " ssl";
-        extra.server = "    ssl_certificate " + (m_certs / (name + ".pem")).string()
-            + ";\n    ssl_certificate_key " + (m_certs / (name + ".key")).string() + ";\n";
-        auto nginx = std::make_unique<test::NginxFixture>(m_dir / "www", extra);
+        auto nginx = std::make_unique<test::NginxFixture>(m_dir / "www", test::TlsSite(m_certs, name));
         m_pinned.push_back(QStringLiteral("127.0.0.1:") + QString::number(nginx->Port()));
         return nginx;
     }
@@ -167,11 +160,8 @@ TEST_F(TlsCaptureTest, DigestOverHttps)
     test::TestCameraServer camera;
     camera.RequireAuth(test::AuthScheme::Digest, "admin", "s3cret");
     camera.Serve("/digest/snap.jpg", ScriptedAnswer::Ok(JpegOf(QSize(320, 240), kSky)));
-    test::NginxFixture::Extra extra;
-    extra.listen = " ssl";
-    extra.server = "    ssl_certificate " + (m_certs / "camera.pem").string() + ";\n    ssl_certificate_key "
-        + (m_certs / "camera.key").string() + ";\n    location /digest/ { proxy_pass http://"
-        + camera.Address() + "; }\n";
+    test::NginxFixture::Extra extra = test::TlsSite(m_certs, "camera");
+    extra.server += "    location /digest/ { proxy_pass http://" + camera.Address() + "; }\n";
     test::NginxFixture nginx(m_dir / "www", extra);
     ASSERT_TRUE(nginx.Running()) << nginx.ErrorLog();
     m_pinned.push_back(QStringLiteral("127.0.0.1:") + QString::number(nginx.Port()));
@@ -212,6 +202,9 @@ TEST_P(TlsFirstUseTest, TheKeyIsPinnedAndThenRequired)
     const QString key = PinnedKey(m_pinned.back());
     EXPECT_TRUE(key.startsWith(QStringLiteral("sha256//"))) << key.toStdString();
     EXPECT_EQ(KeyFingerprint(key).size(), 32 * 3 - 1);
+    // The first trust shows the key's fingerprint in the tile, over the picture's bottom edge.
+    const QString notice = FormatString(str::KeyLearnt, {KeyFingerprint(key)});
+    EXPECT_EQ(test::ShownBanner(*m_surface, kWhole, {notice}), notice);
     worker->m_bStop = true;
     ASSERT_TRUE(WaitFor([&] { return worker->IsEnded(); }, 10s));
 
@@ -223,6 +216,7 @@ TEST_P(TlsFirstUseTest, TheKeyIsPinnedAndThenRequired)
         QStringLiteral("secret"));
     ASSERT_TRUE(WaitFor([&] { return again->IsEnded(); }, 20s));
     EXPECT_TRUE(ShowsText(str::CertificateChanged));
+    EXPECT_TRUE(LoadString(str::CertificateChanged).contains(QStringLiteral("«Забыть»")));
     EXPECT_EQ(nginx->RequestCount(), served) << "nothing was sent";
 }
 
@@ -243,6 +237,20 @@ TEST_F(TlsCaptureTest, ARedirectFromHttpToHttpsFollowsTheSameRules)
     EXPECT_FALSE(worker->IsEnded());
     EXPECT_TRUE(ShowsThePicture());
     EXPECT_FALSE(PinnedKey(m_pinned.back()).isEmpty());
+}
+
+// An address written with http:// for a camera that speaks only TLS on that port: the banner
+// says to write https://, not "HTTP 400".
+TEST_F(TlsCaptureTest, PlainHttpToTheTlsPortSaysToWriteHttps)
+{
+    ASSERT_TRUE(MakeCertificate(m_certs, "camera", "IP:127.0.0.1", true));
+    auto nginx = Serve("camera");
+    ASSERT_TRUE(nginx->Running()) << nginx->ErrorLog();
+    auto worker = StartWorker("http://" + nginx->Address() + "/snap.jpg");
+    const QString text = LoadString(str::HttpsExpected);
+    EXPECT_TRUE(WaitFor([&] { return test::ShownBanner(*m_surface, kWhole, {text}).has_value(); }, 20s));
+    EXPECT_FALSE(worker->IsEnded());
+    EXPECT_FALSE(ShowsThePicture());
 }
 
 // The handheld's three files keep every byte while streams are read, keys pinned and forgotten:

@@ -40,4 +40,21 @@ bool MakeCertificate(const std::filesystem::path& dir, const std::string& name, 
                 "-extfile", ext});
 }
 
+bool MakeAuthority(const std::filesystem::path& dir)
+{
+    return Openssl(dir,
+        {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+            (dir / "ca.key").string(), "-out", (dir / "ca.pem").string(), "-days", "2", "-subj",
+            "/CN=Tovi test authority"});
+}
+
+NginxFixture::Extra TlsSite(const std::filesystem::path& dir, const std::string& name)
+{
+    NginxFixture::Extra extra;
+    extra.listen = " ssl";
+    extra.server = "    ssl_certificate " + (dir / (name + ".pem")).string() + ";\n    ssl_certificate_key "
+        + (dir / (name + ".key")).string() + ";\n";
+    return extra;
+}
+
 } // namespace tovi::test

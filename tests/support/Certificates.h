@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/NginxFixture.h"
+
 namespace tovi::test {
 
 /// Runs /usr/bin/openssl with args in dir (its output appended to dir/openssl.log); true when it
@@ -13,5 +15,9 @@ bool Openssl(const std::filesystem::path& dir, std::vector<std::string> args);
 /// self-signed or signed by the authority ca.key/ca.pem in dir.
 bool MakeCertificate(const std::filesystem::path& dir, const std::string& name, const std::string& altName,
     bool selfSigned, int days = 2);
+/// A test authority in dir: ca.key and ca.pem (P-256, two days).
+bool MakeAuthority(const std::filesystem::path& dir);
+/// The nginx lines that serve TLS with dir's name.pem and name.key.
+NginxFixture::Extra TlsSite(const std::filesystem::path& dir, const std::string& name);
 
 } // namespace tovi::test

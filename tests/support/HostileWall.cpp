@@ -363,11 +363,7 @@ bool HostileWall::StartNginx()
             tls = camera.get();
     }
     std::ofstream(site / tls->path, std::ios::binary) << WallJpeg(tls->info.colour);
-    NginxFixture::Extra extra;
-    extra.listen = " ssl";
-    extra.server = "    ssl_certificate " + (certs / "camera.pem").string() + ";\n    ssl_certificate_key "
-        + (certs / "camera.key").string() + ";\n";
-    m_nginx = std::make_unique<NginxFixture>(site, extra);
+    m_nginx = std::make_unique<NginxFixture>(site, TlsSite(certs, "camera"));
     if (!m_nginx->Running())
         return false;
     tls->address = "https://" + m_nginx->Address();

@@ -64,6 +64,8 @@ TEST_F(SaveNoticeTest, ASnapshotNamesItsFile)
     auto viewer = Open();
     viewer->RunCommand(kCmdSnapshot);
     ASSERT_TRUE(WaitFor([&] { return NoticeText(*viewer).startsWith(QStringLiteral("Кадр сохранён: ")); }));
+    // A notice that goes after a few seconds spans the drawing area.
+    EXPECT_EQ(CViewerDlgProbe::Notice(*viewer)->width(), CViewerDlgProbe::DrawingArea(*viewer).width());
     const QString file = NoticeText(*viewer).mid(QStringLiteral("Кадр сохранён: ").size());
     EXPECT_TRUE(file.startsWith(QString::fromStdString(m_world.program.Folder()) + QStringLiteral("C1_")));
     EXPECT_TRUE(std::filesystem::exists(file.toStdString()));
@@ -81,6 +83,17 @@ TEST_F(SaveNoticeTest, SaveEveryShowsHowManyAndWhereUntilItIsTurnedOff)
         const auto match = counted.match(NoticeText(*viewer));
         return match.hasMatch() && match.captured(1).toInt() >= 3;
     })) << NoticeText(*viewer).toStdString();
+    // On a wall-sized viewer: a badge in the top right corner, as wide as its text, so the
+    // pictures stay in sight.
+    viewer->resize(1600, 900);
+    ASSERT_TRUE(WaitFor([&] { return CViewerDlgProbe::DrawingArea(*viewer).width() > 1000; }));
+    ASSERT_TRUE(WaitFor([&] {
+        const QRect badge = CViewerDlgProbe::Notice(*viewer)->geometry();
+        return badge.right() == CViewerDlgProbe::DrawingArea(*viewer).right() && badge.width() > 0;
+    }));
+    const QRect badge = CViewerDlgProbe::Notice(*viewer)->geometry();
+    EXPECT_LT(badge.width(), CViewerDlgProbe::DrawingArea(*viewer).width() / 2);
+    EXPECT_LE(badge.width(), CViewerDlgProbe::Notice(*viewer)->sizeHint().width());
     viewer->RunCommand(kCmdSaveEvery);
     EXPECT_FALSE(CViewerDlgProbe::Notice(*viewer)->isVisible());
     EXPECT_GE(SavedCount(), 3u);

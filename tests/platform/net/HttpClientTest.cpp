@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -635,6 +636,116 @@ TEST_F(HttpClientTest, FetchesFromNginxPlainAndBehindBasicAuth)
     }
     std::printf("nginx, Basic: %zu requests for %d frames\n", nginx.RequestCount() - before, kFrames);
     EXPECT_LE(nginx.RequestCount() - before, kFrames + 1u);
+}
+
+// A body as a web server compresses it: gzip, or deflate in its zlib wrapping (HTTP's "deflate").
+std::string Compressed(const std::string& body, bool gzip)
+{
+    z_stream stream{};
+    EXPECT_EQ(
+        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 31 : 15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&stream, static_cast<uLong>(body.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    stream.avail_in = static_cast<uInt>(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+TEST_F(HttpClientTest, GzipAndDeflateBodiesArriveDecodedAndTheCapCountsDecodedBytes)
+{
+    const std::string picture = RandomBytes(30'000) + std::string(200'000, '\x55');
+    HttpLimits limits;
+    limits.bodyCap = 100'000;
+    HttpClient client(limits);
+    const std::string small = picture.substr(0, 50'000);
+    const std::string bomb(50u << 20, '\0'); // 50 MiB of zeros, some 50 KiB sent
+    struct Case {
+        const char* encoding;       // "" for none
+        const std::string* decoded; // the body before compression
+    };
+    for (const Case& c : {Case{"", &small}, Case{"gzip", &small}, Case{"deflate", &small},
+             Case{"gzip", &picture}, Case{"gzip", &bomb}}) {
+        ScriptedAnswer answer
+            = ScriptedAnswer::Ok(*c.encoding ? Compressed(*c.decoded, *c.encoding == 'g') : small);
+        if (*c.encoding)
+            answer.headers.push_back({"Content-Encoding", c.encoding});
+        m_server.QueueAnswer(answer);
+        Received received;
+        const HttpResponse response = FetchResponse(client, RequestTo(m_server, "/a.jpg"), received);
+        EXPECT_EQ(response.outcome, HttpOutcome::Response) << c.encoding;
+        const std::size_t expected = std::min(c.decoded->size(), limits.bodyCap);
+        EXPECT_EQ(received.body.size(), expected) << c.encoding << " of " << c.decoded->size();
+        EXPECT_TRUE(received.body == c.decoded->substr(0, expected))
+            << c.encoding << " of " << c.decoded->size();
+    }
+    const auto requests = m_server.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front().Header("Accept-Encoding"), "gzip, deflate");
+}
+
+// Plain HTTP sent to a port that speaks TLS: a bare TLS server's alert, taken for a body without
+// a status line, or a web server's 400 page that says so. Other answers are not mistaken for it.
+TEST_F(HttpClientTest, PlainHttpToATlsPortIsToldFromOtherAnswers)
+{
+    struct Case {
+        const char* name;
+        ScriptedAnswer answer;
+        bool httpsExpected;
+    };
+    ScriptedAnswer alert;
+    alert.noStatusLine = true;
+    alert.body = std::string("\x15\x03\x01\x00\x02\x02\x46", 7);
+    ScriptedAnswer bare;
+    bare.noStatusLine = true;
+    bare.body = "\xff\xd8\xff\xe0 a picture without a status line";
+    const Case cases[] = {
+        {"TLS alert", alert, true},
+        {"Apache's 400",
+            ScriptedAnswer::Status(400,
+                "<p>Your browser sent a request that this server could not understand.<br />Reason: You're "
+                "speaking plain HTTP to an SSL-enabled server port.</p>"),
+            true},
+        {"another 400", ScriptedAnswer::Status(400, "<h1>Bad Request</h1>"), false},
+        {"bare bytes", bare, false},
+        {"a picture", ScriptedAnswer::Ok("picture"), false},
+    };
+    for (const Case& c : cases) {
+        m_server.QueueAnswer(c.answer);
+        Received received;
+        HttpClient client;
+        const HttpResponse response = FetchResponse(client, RequestTo(m_server, "/a.jpg"), received);
+        EXPECT_EQ(response.outcome, HttpOutcome::Response) << c.name;
+        EXPECT_EQ(response.httpsExpected, c.httpsExpected) << c.name;
+    }
+}
+
+TEST_F(HttpClientTest, ARedirectToAnotherAddressThatAsksForALoginSaysWhere)
+{
+    TestCameraServer elsewhere;
+    elsewhere.RequireAuth(AuthScheme::Basic, "other", "login");
+    elsewhere.Serve("/b.jpg", ScriptedAnswer::Ok("frame"));
+    m_server.RequireAuth(AuthScheme::Basic, "admin", "s3cret");
+    m_server.Serve("/away.jpg", ScriptedAnswer::Redirect(elsewhere.Url("/b.jpg")));
+    m_server.Serve("/here.jpg", ScriptedAnswer::Redirect("/own.jpg"));
+    m_server.Serve("/own.jpg", ScriptedAnswer::Ok("own frame"));
+    struct Case {
+        const char* object;
+        long status;
+        std::string redirectedTo;
+    };
+    for (const Case& c : {Case{"/away.jpg", 401, elsewhere.Address()}, Case{"/here.jpg", 200, ""}}) {
+        Received received;
+        const HttpResponse response
+            = FetchResponse(m_client, RequestTo(m_server, c.object, "admin", "s3cret"), received);
+        EXPECT_EQ(response.status, c.status) << c.object;
+        EXPECT_EQ(response.redirectedTo, c.redirectedTo) << c.object;
+    }
+    for (const auto& request : elsewhere.Requests())
+        EXPECT_FALSE(request.HasHeader("Authorization"));
 }
 
 } // namespace

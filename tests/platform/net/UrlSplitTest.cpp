@@ -65,5 +65,26 @@ INSTANTIATE_TEST_SUITE_P(Urls, UrlSplitBadTest,
         "h/x", "//h/x", "https://", "http://https://h/x", "http://[fe80::1%]/x", "http://[fe80::1%25]/x",
         "http://[fe80::1%e/x]/y", "http://[fe80::1%e th]/x", "httpss://h/x"));
 
+// A refused address says why, so that the user is told where the fix is.
+TEST(UrlSplitProblem, SaysWhyAnAddressWasRefused)
+{
+    struct Case {
+        const char* url;
+        UrlProblem problem;
+    };
+    for (const Case& c :
+        {Case{"http://user:pw@h/x", UrlProblem::UserInfo}, Case{"http://user@h/x", UrlProblem::UserInfo},
+            Case{"https://admin:@10.0.0.5:8443/snap", UrlProblem::UserInfo},
+            Case{"http://a@[::1]:8080/x", UrlProblem::UserInfo},
+            Case{"http://::1:8080/x", UrlProblem::BareIpv6}, Case{"http://fe80::1/x", UrlProblem::BareIpv6},
+            Case{"https://::1/x", UrlProblem::BareIpv6}, Case{"http://h:x/x", UrlProblem::Malformed},
+            Case{"ftp://h/x", UrlProblem::Malformed}, Case{"http://my cam/x", UrlProblem::Malformed},
+            Case{"http://[::1]:8080/x", UrlProblem::None}, Case{"http://h:80/a:b@c", UrlProblem::None}}) {
+        UrlProblem problem = UrlProblem::Malformed;
+        EXPECT_EQ(SplitUrl(c.url, &problem).has_value(), c.problem == UrlProblem::None) << c.url;
+        EXPECT_EQ(problem, c.problem) << c.url;
+    }
+}
+
 } // namespace
 } // namespace tovi
