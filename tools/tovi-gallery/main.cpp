@@ -1,10 +1,13 @@
-// tovi-gallery [--scale N] [--lang ru|en] [output folder]: renders every registered page
-// offscreen into <name>.png files (default: gallery/ beside the bin/ folder of the program).
+// tovi-gallery [--scale N] [--lang ru|en] [--docs FOLDER] [output folder]: renders every registered
+// page offscreen into <name>.png files (default: gallery/ beside the bin/ folder of the program).
 // --scale renders at device pixel ratio N (1 to 4), as on a high-density screen: the pictures are
 // N times as large. --lang shows the interface in that language (translations from bin/).
+// --docs also writes the README's pictures into FOLDER under their docs names (Russian, 1x only).
 // Exits non-zero if a page fails, 2 on a bad argument.
+#include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include <QApplication>
 #include <QDir>
@@ -17,11 +20,24 @@
 #include "tools/tovi-gallery/Gallery.h"
 #include "tools/tovi-gallery/SampleFolder.h"
 
+namespace {
+
+// The README's pictures: the page each is and its name in docs/pictures/.
+constexpr std::array<std::pair<const char*, const char*>, 3> kDocsPictures{{
+    {"CToviDlg", "tree-window.png"},
+    {"CViewerDlg_2plus1", "viewer-2plus1.png"},
+    {"CCameraDlg", "camera-editor.png"},
+}};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::string outArgument;
+    std::string docsArgument;
+    bool scaled = false;
     QString language = QStringLiteral("ru");
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -33,14 +49,22 @@ int main(int argc, char** argv)
             }
             // The scale must be known before the application starts; every window then has it.
             qputenv("QT_SCALE_FACTOR", QByteArray::fromStdString(scale));
+            scaled = scale != "1";
+        } else if (argument == "--docs" && i + 1 < argc) {
+            docsArgument = argv[++i];
         } else if (argument == "--lang" && i + 1 < argc) {
             language = QString::fromLocal8Bit(argv[++i]);
         } else if (outArgument.empty() && argument.rfind("--", 0) != 0) {
             outArgument = argument;
         } else {
-            std::fprintf(stderr, "usage: tovi-gallery [--scale N] [--lang ru|en] [output folder]\n");
+            std::fprintf(
+                stderr, "usage: tovi-gallery [--scale N] [--lang ru|en] [--docs FOLDER] [output folder]\n");
             return 2;
         }
+    }
+    if (!docsArgument.empty() && (scaled || language != QLatin1String("ru"))) {
+        std::fprintf(stderr, "tovi-gallery: the README's pictures are Russian at scale 1\n");
+        return 2;
     }
     QApplication app(argc, argv);
     if (!tovi::SetLanguage(language, QCoreApplication::applicationDirPath() + QLatin1Char('/'))) {
@@ -76,6 +100,21 @@ int main(int argc, char** argv)
             continue;
         }
         std::printf("%s\n", qPrintable(QDir::cleanPath(file)));
+    }
+    if (!docsArgument.empty()) {
+        const QString docs = QString::fromLocal8Bit(docsArgument.c_str());
+        QDir().mkpath(docs);
+        for (const auto& [page, name] : kDocsPictures) {
+            const QString from = out + QLatin1Char('/') + QLatin1String(page) + QStringLiteral(".png");
+            const QString to = docs + QLatin1Char('/') + QLatin1String(name);
+            QFile::remove(to);
+            if (!QFile::copy(from, to)) {
+                std::fprintf(stderr, "tovi-gallery: cannot write %s\n", qPrintable(to));
+                ++failures;
+                continue;
+            }
+            std::printf("%s\n", qPrintable(QDir::cleanPath(to)));
+        }
     }
     return failures == 0 ? 0 : 1;
 }
