@@ -17,19 +17,19 @@
 #include "tools/tovi-gallery/Gallery.h"
 #include "tools/tovi-gallery/SampleFolder.h"
 
-int main(int argc, char** argv)
+namespace {
+
+// Reads the arguments before the application starts, as the scale must be in the environment by then;
+// false on an argument it cannot use (the message printed).
+bool ParseArguments(int argc, char** argv, std::string& outArgument, QString& language)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::string outArgument;
-    QString language = QStringLiteral("ru");
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--scale" && i + 1 < argc) {
             const std::string scale = argv[++i];
             if (scale.size() != 1 || scale[0] < '1' || scale[0] > '4') {
                 std::fprintf(stderr, "tovi-gallery: --scale takes 1, 2, 3 or 4\n");
-                return 2;
+                return false;
             }
             // The scale must be known before the application starts; every window then has it.
             qputenv("QT_SCALE_FACTOR", QByteArray::fromStdString(scale));
@@ -39,9 +39,43 @@ int main(int argc, char** argv)
             outArgument = argument;
         } else {
             std::fprintf(stderr, "usage: tovi-gallery [--scale N] [--lang ru|en] [output folder]\n");
-            return 2;
+            return false;
         }
     }
+    return true;
+}
+
+// Returns the number of pages that could not be rendered or saved.
+int RenderPages(const QString& out, const tovi::gallery::Context& context)
+{
+    // Nothing may wait for a user: message boxes are answered and nested runs closed.
+    tovi::ScopedMessageHandler messages([](const tovi::ShownMessage&) { return tovi::IDOK; });
+    tovi::ScopedModalHandler modals([](QDialog&) {});
+
+    int failures = 0;
+    for (const auto& [name, render] : tovi::gallery::Pages()) {
+        const QImage image = render(context);
+        const QString file = out + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".png");
+        if (image.isNull() || !image.save(file, "PNG")) {
+            std::fprintf(stderr, "tovi-gallery: %s failed\n", name.c_str());
+            ++failures;
+            continue;
+        }
+        std::printf("%s\n", qPrintable(QDir::cleanPath(file)));
+    }
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::string outArgument;
+    QString language = QStringLiteral("ru");
+    if (!ParseArguments(argc, argv, outArgument, language))
+        return 2;
     QApplication app(argc, argv);
     if (!tovi::SetLanguage(language, QCoreApplication::applicationDirPath() + QLatin1Char('/'))) {
         std::fprintf(stderr, "tovi-gallery: no %s translation\n", qPrintable(language));
@@ -60,22 +94,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tovi-gallery: cannot prepare the sample folder\n");
         return 1;
     }
-
-    // Nothing may wait for a user: message boxes are answered and nested runs closed.
-    tovi::ScopedMessageHandler messages([](const tovi::ShownMessage&) { return tovi::IDOK; });
-    tovi::ScopedModalHandler modals([](QDialog&) {});
-
     const tovi::gallery::Context context{folder.path().toStdString() + "/", QRect(40, 30, 480, 640)};
-    int failures = 0;
-    for (const auto& [name, render] : tovi::gallery::Pages()) {
-        const QImage image = render(context);
-        const QString file = out + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".png");
-        if (image.isNull() || !image.save(file, "PNG")) {
-            std::fprintf(stderr, "tovi-gallery: %s failed\n", name.c_str());
-            ++failures;
-            continue;
-        }
-        std::printf("%s\n", qPrintable(QDir::cleanPath(file)));
-    }
-    return failures == 0 ? 0 : 1;
+    return RenderPages(out, context) == 0 ? 0 : 1;
 }
