@@ -1,6 +1,10 @@
 #include "app/CHelpDlg.h"
 
+#include <cstdio>
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTextBrowser>
 
 #include "dialogs/CSoftKeyBar.h"
@@ -33,7 +37,17 @@ bool CHelpDlg::OnInitDialog()
     m_pBrowser->setFrameShape(QFrame::Box);
     m_pBrowser->setLineWidth(1);
     PlaceBrowser();
-    m_pBrowser->setSource(Source());
+    QUrl source = Source();
+    if (!QFileInfo(source.toLocalFile()).isReadable()) {
+        std::fprintf(stderr, "tovi: cannot read the help page %s\n",
+            QDir::toNativeSeparators(source.toLocalFile()).toLocal8Bit().constData());
+        std::fflush(stderr);
+        // The Russian page is better than none when the translated one is missing.
+        const QUrl russian = QUrl::fromLocalFile(m_strFolder + QStringLiteral("Help.html"));
+        if (QFileInfo(russian.toLocalFile()).isReadable())
+            source = russian;
+    }
+    m_pBrowser->setSource(source);
     m_pBrowser->show();
     return true;
 }

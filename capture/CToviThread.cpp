@@ -142,6 +142,7 @@ CToviThread::CToviThread(Private, QWidget* viewer, std::shared_ptr<DrawingSurfac
     , m_nTile(tile)
     , m_painter(m_pDC, rcTile)
     , m_view(env.view ? *env.view : ViewSettings::Read(Extension()))
+    , m_response(std::make_unique<HttpResponse>())
 {
     if (!m_env.prompt)
         m_env.prompt = SharedPrompt();
@@ -267,7 +268,7 @@ void CToviThread::CaptureCycle()
         return;
     }
     const CycleBody body = DrawFrame();
-    JudgeFrame(body, m_response);
+    JudgeFrame(body, *m_response);
     SaveFrame(body == CycleBody::Picture);
 }
 
@@ -331,7 +332,7 @@ bool CToviThread::DownloadSnapshot()
     const HttpRequest request{split->server, split->port, split->object, m_strUser.toStdString(),
         m_strPassword.toStdString(), split->secure};
     bool firstPiece = true;
-    m_response = m_http->Get(request, [this, &firstPiece](const std::uint8_t* data, std::size_t size) {
+    *m_response = m_http->Get(request, [this, &firstPiece](const std::uint8_t* data, std::size_t size) {
         if (firstPiece) {
             firstPiece = false;
             m_stream->BeginIfOne(data, size);
@@ -355,7 +356,7 @@ bool CToviThread::DownloadSnapshot()
 
 bool CToviThread::EndDownload()
 {
-    const HttpResponse& response = m_response;
+    const HttpResponse& response = *m_response;
     // A refused certificate is not retried: nothing was sent, and nothing will be.
     if (response.failure == HttpFailure::Certificate) {
         DrawTileText(LoadString(CertificateText(response.tls)), true);

@@ -32,6 +32,7 @@
 namespace tovi {
 
 class HttpClient;
+struct HttpResponse;
 class StreamReader;
 
 /// The capture worker of one viewer tile: downloads the camera's picture, draws it into the
@@ -158,8 +159,8 @@ private:
     // The camera's condition and the pace of requests (the worker's thread only).
     ViewSettings m_view;
     std::optional<TileCondition> m_condition;
-    HttpResponse m_response;
-    QString m_strBanner; // the banner showing, empty for none
+    std::unique_ptr<HttpResponse> m_response; // the last download's answer
+    QString m_strBanner;                      // the banner showing, empty for none
     TileCondition::Clock::time_point m_requestStart;
     TileCondition::Clock::time_point m_cycleEnd;
     std::optional<TileCondition::Clock::time_point> m_lastEverySave;

@@ -1,5 +1,6 @@
 #include "capture/CycleVerdict.h"
 
+#include "platform/net/HttpClient.h"
 #include "platform/ui/StringTable.h"
 #include "res/Numbers.h"
 

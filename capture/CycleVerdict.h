@@ -4,9 +4,9 @@
 
 #include <QString>
 
-#include "platform/net/HttpClient.h"
-
 namespace tovi {
+
+struct HttpResponse;
 
 /// What one download brought, as the tile tells it.
 struct CycleVerdict {

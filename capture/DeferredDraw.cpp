@@ -46,14 +46,17 @@ void DeferredDraw::Hold(Draw draw)
     m_wake.notify_all();
 }
 
-void DeferredDraw::Post(Draw draw)
+bool DeferredDraw::Post(Draw draw)
 {
     // Not the drawing lock: a caller on the UI thread does not wait for a decode.
     std::lock_guard lock(m_mutex);
-    if (m_held || m_bEnd)
-        return;
+    if (m_bEnd)
+        return false;
+    if (m_held)
+        return true;
     m_due = Clock::now();
     Hold(std::move(draw));
+    return true;
 }
 
 bool DeferredDraw::IsHolding() const

@@ -29,8 +29,8 @@ public:
     /// Draws now or holds draw, as above.
     void Submit(Draw draw, std::chrono::microseconds interval);
     /// Has draw run on the timer thread at once, from any thread, unless a draw is held (that one
-    /// runs soon and sees what changed) or Finish was called.
-    void Post(Draw draw);
+    /// runs soon and sees what changed). False, and nothing done, once Finish was called.
+    bool Post(Draw draw);
     /// A picture is held, not yet drawn.
     bool IsHolding() const;
     /// Forgets a held picture (what is drawn next must not be covered by it). Returns when no

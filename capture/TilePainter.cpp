@@ -66,7 +66,9 @@ void TilePainter::SetTileRect(const QRect& tile)
         // The new size may want another decoder scale.
         m_lastCover = QSize();
     }
-    m_draw.Post([this] { ApplyTileChange(); });
+    // A stopped tile (its worker has finished drawing) is drawn at its new place here and now.
+    if (!m_draw.Post([this] { ApplyTileChange(); }))
+        m_draw.Locked([this] { ApplyTileChange(); });
 }
 
 QRect TilePainter::TakeTile(bool& changed)

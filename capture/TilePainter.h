@@ -27,8 +27,9 @@ struct DecodedPicture;
 ///
 /// Threads: SetTileRect may be called from any thread. Every other method is called by the
 /// tile's worker thread only. The drawing itself runs on the worker's thread or on the held
-/// picture's timer thread, always under the one drawing lock; the fields marked "drawing's own"
-/// are touched under that lock only. Nothing else of capture runs on the timer thread.
+/// picture's timer thread (after Finish: on SetTileRect's caller's), always under the one
+/// drawing lock; the fields marked "drawing's own" are touched under that lock only. Nothing
+/// else of capture runs on the timer thread.
 class TilePainter final {
 public:
     /// What a picture was drawn from and how, to tell an unchanged picture.

@@ -14,10 +14,12 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CHelpDlg.h"
+#include "platform/ui/Language.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRun.h"
 #include "platform/ui/StringTable.h"
 #include "res/Pictures.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/UiEvents.h"
 #include "tests/support/store/TempDir.h"
 
@@ -53,6 +55,27 @@ TEST(CHelpDlg, ShowsHelpHtmlFromTheFolderEvenWhenItsNameHoldsUrlCharacters)
     CHelpDlg help(nullptr, QString::fromStdString(folder.string() + "/"));
     EXPECT_EQ(RunModal(help), IDCANCEL);
     EXPECT_EQ(shown, QStringLiteral("Страница помощи"));
+}
+
+// A missing translated page is named on standard error; the Russian one shows instead.
+TEST(CHelpDlg, WithoutTheEnglishPageSaysSoAndShowsTheRussianOne)
+{
+    ASSERT_TRUE(SetLanguage(
+        QStringLiteral("en"), QString::fromStdString(test::BinDir().string()) + QLatin1Char('/')));
+    test::TempDir dir;
+    std::ofstream(dir / "Help.html") << "<html><body><p>Страница помощи</p></body></html>";
+    QString shown;
+    ScopedModalHandler modal([&](QDialog& dialog) {
+        shown = dialog.findChild<QTextBrowser*>()->toPlainText();
+        dialog.reject();
+    });
+    CHelpDlg help(nullptr, QString::fromStdString(dir.Folder()));
+    ::testing::internal::CaptureStderr();
+    RunModal(help);
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    SetLanguage(QStringLiteral("ru"), QString::fromStdString(test::BinDir().string()) + QLatin1Char('/'));
+    EXPECT_EQ(shown, QStringLiteral("Страница помощи"));
+    EXPECT_EQ(logged, "tovi: cannot read the help page " + (dir / "Help_en.html").string() + "\n");
 }
 
 TEST(CHelpDlg, OpensAndClosesWithoutHelpHtml)

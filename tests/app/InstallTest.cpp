@@ -110,7 +110,7 @@ TEST_F(InstallTest, HoldsTheProgramItsFilesTheDesktopEntryTheMetainfoAndTheIcons
     std::vector<fs::path> expected{"bin/tovi", "share/tovi/Help.html", "share/tovi/Help_en.html",
         "share/tovi/translations/tovi_en.qm", "share/tovi/Tovi.PAT", fs::relative(desktop, Usr()),
         fs::relative(metainfo, Usr()), "share/man/man1/tovi.1.gz", "share/doc/tovi/copyright",
-        "share/doc/tovi/changelog.gz", "share/doc/tovi/README.md",
+        "share/doc/tovi/changelog.gz", "share/doc/tovi/README.md", "share/lintian/overrides/tovi",
         "share/icons/hicolor/scalable/apps/tovi.svg"};
     for (const int side : kIconSides)
         expected.push_back(

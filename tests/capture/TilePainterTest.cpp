@@ -146,5 +146,23 @@ TEST_F(TileRectTest, TextWithoutAPictureMovesToo)
     EXPECT_EQ(m_camera.RequestCount(), 1u);
 }
 
+TEST_F(TileRectTest, AStoppedTileIsDrawnAtItsNewPlaceToo)
+{
+    m_camera.Serve("/cam", ScriptedAnswer::Ok(m_picture));
+    auto worker = CToviThread::Create(
+        &m_viewer, m_surface, QString::fromStdString(m_camera.Url("/cam")), {}, {}, 1, kOld, m_env);
+    ASSERT_TRUE(worker->Start());
+    const QRect oldDest = FitFrameRaw(kOld, QSize(640, 480), 0, 0, 0).destination;
+    ASSERT_TRUE(WaitFor([&] { return Near(At(oldDest.center()), kSky); }));
+    worker->m_bStop = true;
+    ASSERT_TRUE(WaitFor([&] { return worker->IsEnded(); }));
+
+    m_surface->Resize(kNew.size(), 1);
+    worker->SetTileRect(kNew);
+    // At once, on this thread: the stopped worker draws nothing more.
+    EXPECT_TRUE(Near(At(QPoint(60, 60)), kSky)) << "the paused picture at its new place";
+    EXPECT_EQ(At(QPoint(6, 6)), QColor(255, 0, 0)) << "with its stop mark";
+}
+
 } // namespace
 } // namespace tovi

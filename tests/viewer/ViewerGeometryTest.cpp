@@ -202,5 +202,29 @@ TEST_F(GeometryTest, APausedViewStaysPausedThroughAResize)
     EXPECT_EQ(m_waits, 0);
 }
 
+TEST_F(GeometryTest, ADownloadUnderWayWhenTheWindowIsResizedIsNotLost)
+{
+    // The first picture trickles in for about a second; any later request is never answered, so
+    // the only picture the tile can ever show is the one the resize comes in the middle of.
+    ScriptedAnswer slow = ScriptedAnswer::Ok(FlatJpeg(kColours[0]));
+    slow.pieceSize = 64;
+    slow.pieceDelay = std::chrono::milliseconds(30);
+    m_server.QueueAnswer(slow);
+    ScriptedAnswer silent;
+    silent.neverAnswer = true;
+    m_server.Serve("/slow.jpg", silent);
+    m_world.AddCamera(u"Slow", m_server.Address(), u"slow.jpg");
+    m_world.current = 4;
+    auto viewer = Open(LayoutKind::Single);
+    ASSERT_TRUE(m_server.WaitForRequests(1, std::chrono::seconds(20)));
+    viewer->resize(360, 420);
+    ASSERT_TRUE(WaitUntil([&] { return SurfaceFitsTheWindow(*viewer); }));
+    EXPECT_TRUE(WaitUntil([&] {
+        const QImage shown = CViewerDlgProbe::Surface(*viewer)->Copy();
+        return SameColour(shown.pixelColor(shown.width() / 2, shown.height() / 2), kColours[0]);
+    })) << "the download in flight ended in the tile at its new size";
+    EXPECT_EQ(m_waits, 0);
+}
+
 } // namespace
 } // namespace tovi::test

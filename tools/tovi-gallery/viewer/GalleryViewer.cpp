@@ -118,6 +118,30 @@ bool WaitForPictures(const CViewerDlg& viewer, std::initializer_list<int> tiles)
     return WaitForPictures(viewer, numbers);
 }
 
+/// The viewer's picture once every tile's status mark is green, so that two renderings agree (the
+/// README's pictures are checked against the gallery's): a mark turns red for a moment at each
+/// request. Null when the marks never settle.
+QImage SnapshotWithGreenMarks(CViewerDlg& viewer)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        QImage image = Snapshot(viewer);
+        const qreal ratio = image.devicePixelRatio();
+        bool green = !image.isNull();
+        for (const Tile& tile : CViewerDlgProbe::Tiles(viewer).Layout().tiles) {
+            // The middle of the mark, 3 pixels in from the tile's corner and 7 across.
+            const QPointF middle = QPointF(tile.rect.topLeft() + QPoint(6, 6)) * ratio;
+            const QColor colour = image.pixelColor(middle.toPoint());
+            green = green && colour.green() > colour.red() + 60;
+        }
+        if (green)
+            return image;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return {};
+}
+
 /// Three demo cameras (or a grid's count) behind a group, the viewer over the tree window's
 /// place; with a grid it opens on the group.
 class Scene {
@@ -189,7 +213,7 @@ QImage RenderLayout(const Context& context)
     viewer.RunCommand(kCmdLayout21);
     if (!WaitForPictures(viewer, {kTileTopLeft, kTileTopRight, kTileBottom}))
         return {};
-    return Snapshot(viewer);
+    return SnapshotWithGreenMarks(viewer);
 }
 
 // A 1280 x 720 camera in a 500 x 400 viewer: the tile is relatively higher than the picture.
