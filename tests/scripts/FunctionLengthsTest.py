@@ -41,6 +41,10 @@ CASES = [
     ("a constructor's member braces belong to its head",
         "C::C(int a)\n    : B(a)\n    , m_n{a}\n{\n    m_b = {1, 2};\n}\n",
         [(4, "C::C", 3)]),
+    ("lambdas in a constructor's member list leave its body a function",
+        "C::C(W w)\n    : m_a([this] { Stop(); })\n    , m_b([this](int c) { Run(c); })\n{\n    Start();\n}\n"
+        "void C::Next()\n{\n}\n",
+        [(2, "lambda", 1), (3, "lambda", 1), (4, "C::C", 3), (8, "C::Next", 2)]),
     ("namespaces, classes, enums and member initialisers are not functions",
         "namespace n {\nnamespace {\nenum class E : int {\n    A,\n};\n}\nclass C final : public B {\npublic:\n"
         "    int Get() const { return m_n; }\n    auto Trail() -> int\n    {\n        return 1;\n    }\n"
