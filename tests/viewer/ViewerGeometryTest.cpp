@@ -184,7 +184,7 @@ TEST_F(GeometryTest, FullScreenEitherWayRestartsNothingAndTheNextKeyActs)
     ExpectNothingRestarted(*viewer, workers, openings, surface);
 }
 
-TEST_F(GeometryTest, APausedViewStaysPausedThroughAResize)
+TEST_F(GeometryTest, APausedViewStaysPausedThroughAResizeAndKeepsItsPicture)
 {
     auto viewer = Open(LayoutKind::Single);
     ASSERT_TRUE(WaitUntil([&] { return TilesShowTheirPictures(*viewer); }));
@@ -200,6 +200,8 @@ TEST_F(GeometryTest, APausedViewStaysPausedThroughAResize)
     EXPECT_TRUE(Pressed(*viewer, kCmdPause));
     EXPECT_FALSE(Pressed(*viewer, kCmdContinue));
     EXPECT_EQ(m_waits, 0);
+    EXPECT_TRUE(WaitUntil([&] { return TilesShowTheirPictures(*viewer); }))
+        << "the paused picture is drawn again at the new size";
 }
 
 TEST_F(GeometryTest, ADownloadUnderWayWhenTheWindowIsResizedIsNotLost)
