@@ -1,6 +1,7 @@
 #include "capture/CycleVerdict.h"
 
 #include "platform/net/HttpClient.h"
+#include "platform/net/MjpegParser.h"
 #include "platform/ui/StringTable.h"
 #include "res/Numbers.h"
 
@@ -33,6 +34,9 @@ QString StatusText(long status)
 
 CycleVerdict JudgeCycle(const HttpResponse& response, CycleBody body, bool reconnect)
 {
+    // Refused, not lost, and never whole however it begins: asked for again only after the pause.
+    if (response.failure == HttpFailure::TooLarge)
+        return Fault(LoadString(str::BodyTooLarge));
     if (body == CycleBody::Picture)
         return {};
     if (response.failure == HttpFailure::RedirectLoop)
@@ -50,6 +54,27 @@ CycleVerdict JudgeCycle(const HttpResponse& response, CycleBody body, bool recon
     if (body == CycleBody::Damaged)
         return Fault(LoadString(str::FrameDamaged));
     return Fault(LoadString(str::NotJpeg));
+}
+
+CycleVerdict JudgeStream(StreamFault fault)
+{
+    switch (fault) {
+    case StreamFault::None:
+        break;
+    case StreamFault::WrongBoundary:
+        return Fault(LoadString(str::StreamWrongBoundary));
+    case StreamFault::NoBoundary:
+        return Fault(LoadString(str::StreamNoBoundary));
+    case StreamFault::NotPictures:
+        return Fault(LoadString(str::StreamNotPictures));
+    case StreamFault::PartNeverEnds:
+        return Fault(LoadString(str::StreamPartNeverEnds));
+    case StreamFault::EndlessHeaderLine:
+        return Fault(LoadString(str::StreamEndlessHeader));
+    case StreamFault::PartTooLarge:
+        return Fault(LoadString(str::BodyTooLarge));
+    }
+    return {};
 }
 
 QString ElapsedText(std::chrono::milliseconds elapsed)

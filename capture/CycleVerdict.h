@@ -7,6 +7,7 @@
 namespace tovi {
 
 struct HttpResponse;
+enum class StreamFault; // platform/net/MjpegParser.h
 
 /// What one download brought, as the tile tells it.
 struct CycleVerdict {
@@ -29,6 +30,9 @@ enum class CycleBody {
 /// Judges a download: what its body decoded as and what came back. With reconnect off a broken
 /// transfer is a fault like any other answer that is not a picture.
 CycleVerdict JudgeCycle(const HttpResponse& response, CycleBody body, bool reconnect);
+
+/// A broken stream as a fault: the stream's reason for the banner (StreamFault::None: a picture).
+CycleVerdict JudgeStream(StreamFault fault);
 
 /// "0:42", "12:05", "1:02:03".
 QString ElapsedText(std::chrono::milliseconds elapsed);

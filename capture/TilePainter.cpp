@@ -32,6 +32,10 @@ std::optional<DecodedPicture> DecodeCovering(std::span<const std::uint8_t> bytes
     if (!fit)
         return picture;
     needed = DeviceSize(CoverSize(*fit, size), ratio);
+    // Enlarged, the decoder is told the size it is stretched to: full size, smooth upsampling.
+    const QSize destination = DeviceSize(fit->destination.size(), ratio);
+    if (destination.width() > fit->source.width() || destination.height() > fit->source.height())
+        needed = needed.expandedTo(destination);
     if (picture->image.width() < std::min(needed.width(), size.width())
         || picture->image.height() < std::min(needed.height(), size.height()))
         picture = DecodeJpeg(bytes, needed);

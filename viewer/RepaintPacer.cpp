@@ -10,6 +10,12 @@
 #include "platform/image/DrawingSurface.h"
 
 namespace tovi {
+namespace {
+
+// How many refresh intervals a mark or text alone waits for a picture to carry it.
+constexpr int kMarkHoldIntervals = 6;
+
+} // namespace
 
 RepaintPacer::RepaintPacer(QWidget& window, std::function<std::vector<QRect>()> tiles)
     : m_window(window)
@@ -44,14 +50,26 @@ void RepaintPacer::Changed()
     qint64 sinceUs = since(m_lastRepaint);
     const std::vector<QRect> tiles = m_tiles();
     m_tileClocks.resize(tiles.size());
+    bool picture = false;
     for (std::size_t i = 0; i < tiles.size(); ++i) {
-        if (m_pSurface->PicturesDrawn(tiles[i]) != m_tileClocks[i].shown)
+        if (m_pSurface->PicturesDrawn(tiles[i]) != m_tileClocks[i].shown) {
+            picture = true;
             sinceUs = std::max(sinceUs, since(m_tileClocks[i].lastRepaint));
+        }
     }
+    // A mark or text alone waits a few intervals for the picture that usually follows it (a
+    // paced camera holds the request's red mark for its interval), so that both reach the screen
+    // in one repaint instead of two; a mark back to its shown colour by then is not repainted.
+    if (!picture) {
+        if (!m_pTimer->isActive())
+            m_pTimer->start(std::chrono::milliseconds(kMarkHoldIntervals * intervalUs / 1000));
+        return;
+    }
+    const auto wait = std::chrono::milliseconds((intervalUs - sinceUs) / 1000);
     if (sinceUs >= intervalUs)
         RepaintChanged();
-    else if (!m_pTimer->isActive())
-        m_pTimer->start(std::chrono::milliseconds((intervalUs - sinceUs) / 1000));
+    else if (!m_pTimer->isActive() || m_pTimer->remainingTimeAsDuration() > wait)
+        m_pTimer->start(wait);
 }
 
 void RepaintPacer::RepaintChanged()
@@ -70,18 +88,18 @@ void RepaintPacer::RepaintChanged()
         }
     }
     const QRegion changed = m_pSurface->TakeChanged();
-    // One rectangle per tile, each painted on its own: a painter clipped to a region of several
-    // rectangles copies span by span over Qt's thread pool, several times the cost of copying
-    // the rectangle around them.
+    // One repaint for the whole refresh, of one rectangle per tile: the window paints them
+    // unclipped, each a plain copy (a painter clipped to a region of several rectangles copies
+    // span by span over Qt's thread pool), and hands them to the X server together.
+    QRegion parts;
     QRegion rest = changed;
     for (const QRect& tile : tiles) {
-        const QRect part = (changed & tile).boundingRect();
-        if (!part.isEmpty())
-            m_window.repaint(part);
+        parts += (changed & tile).boundingRect();
         rest -= tile;
     }
-    if (!rest.isEmpty())
-        m_window.repaint(rest.boundingRect());
+    parts += rest.boundingRect();
+    if (!parts.isEmpty())
+        m_window.repaint(parts);
 }
 
 } // namespace tovi

@@ -70,6 +70,9 @@ void ViewerPlace::Save() const
 void ViewerPlace::StartOn(QScreen* screen, bool fullScreen)
 {
     if (screen) {
+        // A screen of another X screen (":0.1") shares the geometry of the first: only the
+        // screen itself says where the window is made.
+        m_window.setScreen(screen);
         m_window.setGeometry(screen->availableGeometry());
         m_window.setWindowState(Qt::WindowMaximized);
         m_bWasMaximized = true;

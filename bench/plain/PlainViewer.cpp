@@ -5,93 +5,95 @@
 #include <QNetworkRequest>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace tovi::bench {
-namespace {
-
-std::vector<QRect> RectsOf(const std::vector<PlainViewer::Tile>& tiles)
-{
-    std::vector<QRect> rects;
-    for (const PlainViewer::Tile& tile : tiles)
-        rects.push_back(tile.rect);
-    return rects;
-}
-
-} // namespace
 
 PlainViewer::PlainViewer(std::vector<Tile> tiles)
-    : m_shown(
-        RectsOf(tiles), [this](std::size_t tile) { return m_tiles[tile].downloaded; },
-        [this](std::size_t tile) {
-            const QPointF middle = QPointF(m_tiles[tile].tile.rect.center()) * m_frame.devicePixelRatio();
-            return m_frame.pixel(middle.toPoint());
-        })
 {
     for (Tile& tile : tiles)
-        m_tiles.push_back(State{std::move(tile), 0});
+        m_tiles.push_back(State{std::move(tile), {}, {}});
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_network.setProxy(QNetworkProxy::NoProxy);
 }
 
-void PlainViewer::Run()
+std::vector<QRect> PlainViewer::GridRects(QSize window, int side)
 {
-    const qreal ratio = devicePixelRatioF();
-    m_frame = QImage(size() * ratio, QImage::Format_RGB32);
-    m_frame.setDevicePixelRatio(ratio);
-    m_frame.fill(Qt::black);
-    for (std::size_t i = 0; i < m_tiles.size(); ++i)
-        Fetch(i);
+    std::vector<QRect> rects;
+    const int w = window.width() / side;
+    const int h = window.height() / side;
+    for (int row = 0; row < side; ++row)
+        for (int column = 0; column < side; ++column)
+            rects.emplace_back(column * w, row * h, w, h);
+    return rects;
 }
 
-std::vector<std::uint64_t> PlainViewer::Counts() const
+void PlainViewer::Run()
 {
-    std::vector<std::uint64_t> counts;
-    for (const State& state : m_tiles)
-        counts.push_back(state.downloaded);
     for (std::size_t i = 0; i < m_tiles.size(); ++i)
-        counts.push_back(m_shown.Shown(i));
-    return counts;
+        Fetch(i);
 }
 
 void PlainViewer::Fetch(std::size_t index)
 {
     QNetworkReply* reply = m_network.get(QNetworkRequest(m_tiles[index].tile.url));
-    connect(reply, &QNetworkReply::finished, this, [this, index, reply] { Arrived(index, reply); });
+    connect(reply, &QNetworkReply::readyRead, this, [this, index, reply] { StreamRead(index, reply); });
+    connect(reply, &QNetworkReply::finished, this, [this, index, reply] { Finished(index, reply); });
 }
 
-void PlainViewer::Arrived(std::size_t index, QNetworkReply* reply)
+void PlainViewer::StreamRead(std::size_t index, QNetworkReply* reply)
+{
+    if (!reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(u"multipart/"))
+        return; // a snapshot is read whole when it has finished
+    // A simple multipart reader: each part's JPEG runs from its start marker to its end marker.
+    State& state = m_tiles[index];
+    state.stream += reply->readAll();
+    QByteArray last;
+    for (;;) {
+        const qsizetype start = state.stream.indexOf("\xFF\xD8");
+        const qsizetype end = start < 0 ? -1 : state.stream.indexOf("\xFF\xD9", start + 2);
+        if (end < 0)
+            break;
+        last = state.stream.mid(start, end + 2 - start);
+        state.stream.remove(0, end + 2);
+    }
+    if (!last.isEmpty())
+        Show(index, last); // of parts that came together, the newest
+}
+
+void PlainViewer::Finished(std::size_t index, QNetworkReply* reply)
+{
+    reply->deleteLater();
+    const bool stream
+        = reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(u"multipart/");
+    if (reply->error() == QNetworkReply::NoError && !stream)
+        Show(index, reply->readAll());
+    m_tiles[index].stream.clear();
+    if (reply->error() == QNetworkReply::NoError && !stream)
+        Fetch(index);
+    else
+        QTimer::singleShot(500, this, [this, index] { Fetch(index); });
+}
+
+void PlainViewer::Show(std::size_t index, const QByteArray& jpeg)
 {
     State& state = m_tiles[index];
-    QImage picture;
-    if (reply->error() == QNetworkReply::NoError && picture.loadFromData(reply->readAll())) {
-        // Scaled once, at the screen's pixels, when it arrives.
-        const qreal ratio = m_frame.devicePixelRatio();
-        const QRect tile = state.tile.rect;
-        const QRect device(
-            (QRectF(tile).topLeft() * ratio).toPoint(), (QSizeF(tile.size()) * ratio).toSize());
-        QRect target(QPoint(), picture.size().scaled(device.size(), Qt::KeepAspectRatio));
-        target.moveCenter(device.center());
-        const QImage scaled = picture.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                  .convertToFormat(QImage::Format_RGB32);
-        QPainter painter(&m_frame);
-        painter.resetTransform();
-        painter.scale(1 / ratio, 1 / ratio);
-        painter.drawImage(target.topLeft(), scaled);
-        ++state.downloaded;
-        update(tile);
-    }
-    reply->deleteLater();
-    Fetch(index);
+    if (state.picture.loadFromData(jpeg))
+        update(state.tile.rect);
 }
 
 void PlainViewer::paintEvent(QPaintEvent* event)
 {
-    m_shown.Painted(event->rect());
     QPainter painter(this);
-    const QRect rect = event->rect();
-    const qreal ratio = m_frame.devicePixelRatio();
-    painter.drawImage(
-        QRectF(rect), m_frame, QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.fillRect(event->rect(), Qt::black);
+    for (const State& state : m_tiles) {
+        if (state.picture.isNull() || !event->rect().intersects(state.tile.rect))
+            continue;
+        QRect target(QPoint(), state.picture.size().scaled(state.tile.rect.size(), Qt::KeepAspectRatio));
+        target.moveCenter(state.tile.rect.center());
+        painter.drawImage(target, state.picture);
+    }
 }
 
 } // namespace tovi::bench

@@ -1,25 +1,24 @@
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
+#include <QByteArray>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QRect>
 #include <QUrl>
 #include <QWidget>
 
-#include "bench/meter/ShownFrames.h"
-
 class QNetworkReply;
 class QPaintEvent;
 
 namespace tovi::bench {
 
-/// A camera viewer written the way a good naive one would be, with Qt alone, the yardstick of
-/// bench_viewer: per tile a GET loop on one QNetworkAccessManager; each picture that arrives
-/// is decoded (QImage::loadFromData) and smoothly scaled once, fitted into its tile of a
-/// window-sized frame at the window's device pixels; a paint is a plain copy of that frame.
+/// A camera viewer as users write one with Qt alone, the yardstick of bench_viewer: per tile a
+/// GET loop on one QNetworkAccessManager (a snapshot asked for again as soon as it arrived, or
+/// one MJPEG stream read part by part); each picture is decoded with QImage::loadFromData and
+/// drawn in paintEvent with QPainter::drawImage and a smooth transform, fitted into its tile.
+/// Nothing is scaled ahead and no thread of its own is started.
 class PlainViewer final : public QWidget {
 public:
     struct Tile {
@@ -28,14 +27,10 @@ public:
     };
 
     explicit PlainViewer(std::vector<Tile> tiles);
-    /// Makes the frame for the window's size and pixel ratio and starts every tile's loop.
+    /// Starts every tile's loop.
     void Run();
-    /// Pictures downloaded so far, then pictures shown so far, per tile.
-    std::vector<std::uint64_t> Counts() const;
-    /// What the window shows (device pixels).
-    QImage Frame() const { return m_frame; }
-    /// The pictures' arrivals in the window, as lines on stdout (ShownFrames).
-    void PrintArrivals() const { m_shown.PrintArrivals(); }
+    /// Equal tiles of an N x N grid over a window of that size, in reading order.
+    static std::vector<QRect> GridRects(QSize window, int side);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,15 +38,16 @@ protected:
 private:
     struct State {
         Tile tile;
-        std::uint64_t downloaded = 0;
+        QImage picture;
+        QByteArray stream; // an MJPEG stream's bytes not yet taken as parts
     };
     void Fetch(std::size_t index);
-    void Arrived(std::size_t index, QNetworkReply* reply);
+    void Finished(std::size_t index, QNetworkReply* reply);
+    void StreamRead(std::size_t index, QNetworkReply* reply);
+    void Show(std::size_t index, const QByteArray& jpeg);
 
     QNetworkAccessManager m_network;
     std::vector<State> m_tiles;
-    QImage m_frame;
-    ShownFrames m_shown;
 };
 
 } // namespace tovi::bench

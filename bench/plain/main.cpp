@@ -1,46 +1,47 @@
-// The plain Qt viewer as a child of bench_viewer: started like the program (normal priority),
-// its window at the given size, its tiles and cameras as given, measured by ChildMeter.
-
-#include <cstdio>
+// The plain Qt viewer bench_viewer measures the program against: a window at 0,0 of the given
+// size with the given tiles, or an N x N grid of the given cameras. It prints nothing; the
+// benchmark measures it from outside, as it measures the program.
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QUrl>
 
-#include "bench/meter/ChildMeter.h"
-#include "bench/meter/Sharpness.h"
 #include "bench/plain/PlainViewer.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    tovi::bench::ChildMeter::AddOptions(parser);
+    parser.addOption({QStringLiteral("window"), QStringLiteral("window size"), QStringLiteral("WxH"),
+        QStringLiteral("1920x1080")});
     parser.addOption(
         {QStringLiteral("tile"), QStringLiteral("a tile and its camera"), QStringLiteral("x,y,w,h,url")});
+    parser.addOption({QStringLiteral("grid"), QStringLiteral("an N x N grid"), QStringLiteral("N")});
+    parser.addOption({QStringLiteral("url"), QStringLiteral("a grid tile's camera"), QStringLiteral("url")});
     parser.process(app);
+    const QStringList size = parser.value(QStringLiteral("window")).split(u'x');
+    const QSize window(size.value(0).toInt(), size.value(1).toInt());
 
     std::vector<tovi::bench::PlainViewer::Tile> tiles;
-    std::vector<QRect> rects;
     for (const QString& value : parser.values(QStringLiteral("tile"))) {
         const QStringList parts = value.split(u',');
-        if (parts.size() != 5)
+        if (parts.size() < 5)
             return 2;
-        const QRect rect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
-        tiles.push_back({rect, QUrl(parts[4])});
-        rects.push_back(rect);
+        tiles.push_back({QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt()),
+            QUrl(parts.mid(4).join(u','))});
     }
+    if (parser.isSet(QStringLiteral("grid"))) {
+        const QStringList urls = parser.values(QStringLiteral("url"));
+        const std::vector<QRect> rects
+            = tovi::bench::PlainViewer::GridRects(window, parser.value(QStringLiteral("grid")).toInt());
+        for (std::size_t i = 0; i < rects.size() && i < static_cast<std::size_t>(urls.size()); ++i)
+            tiles.push_back({rects[i], QUrl(urls[static_cast<qsizetype>(i)])});
+    }
+    if (tiles.empty() || window.isEmpty())
+        return 2;
     tovi::bench::PlainViewer viewer(std::move(tiles));
-    tovi::bench::ChildMeter meter(parser, [&viewer] { return viewer.Counts(); });
-    viewer.setGeometry(QRect(QPoint(0, 0), meter.Window()));
+    viewer.setGeometry(QRect(QPoint(0, 0), window));
     viewer.show();
     viewer.Run();
-    meter.Start(QGuiApplication::platformName(), rects, [&viewer, rects] {
-        const QImage shown = viewer.grab().toImage();
-        const QPointF centre = QPointF(rects.front().center()) * shown.devicePixelRatio();
-        std::printf("sharp %s\n", tovi::bench::IsSharp(shown, centre.toPoint()) ? "yes" : "no");
-        std::fflush(stdout);
-        viewer.PrintArrivals();
-    });
     return app.exec();
 }

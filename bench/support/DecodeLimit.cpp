@@ -1,6 +1,7 @@
 #include "bench/support/DecodeLimit.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -9,6 +10,7 @@
 #include <turbojpeg.h>
 
 #include "capture/FrameFit.h"
+#include "platform/image/BilinearStretch.h"
 
 namespace tovi::bench {
 namespace {
@@ -49,7 +51,7 @@ QSize ScaledDecoder::PictureSize(std::span<const std::uint8_t> jpeg)
     return {width, height};
 }
 
-bool ScaledDecoder::Decode(std::span<const std::uint8_t> jpeg, JpegScale scale)
+bool ScaledDecoder::Decode(std::span<const std::uint8_t> jpeg, JpegScale scale, bool fastUpsample)
 {
     const QSize picture = PictureSize(jpeg);
     if (picture.isEmpty())
@@ -60,8 +62,26 @@ bool ScaledDecoder::Decode(std::span<const std::uint8_t> jpeg, JpegScale scale)
     const int format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
     return tjDecompress2(m_handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), m_image.bits(),
                out.width(), static_cast<int>(m_image.bytesPerLine()), out.height(), format,
-               TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE)
+               TJFLAG_FASTDCT | (fastUpsample ? TJFLAG_FASTUPSAMPLE : 0))
         == 0;
+}
+
+std::pair<double, double> UpsamplingCost(const std::vector<std::vector<std::uint8_t>>& pictures, int rounds)
+{
+    ScaledDecoder decoder;
+    std::pair<double, double> ms{
+        std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    // Interleaved, so that a busy moment of the machine falls on both alike.
+    for (int round = 0; round < rounds; ++round) {
+        for (const bool fast : {true, false}) {
+            const double start = ThreadCpuMs();
+            for (const auto& jpeg : pictures)
+                decoder.Decode(jpeg, {1, 1}, fast);
+            const double each = (ThreadCpuMs() - start) / static_cast<double>(pictures.size());
+            (fast ? ms.first : ms.second) = std::min(fast ? ms.first : ms.second, each);
+        }
+    }
+    return ms;
 }
 
 DecodeLimit FastestCoveringDecode(
@@ -93,6 +113,54 @@ DecodeLimit FastestCoveringDecode(
             best = {scale, fastestRound};
     }
     return best;
+}
+
+ShownLimit LimitPerShown(
+    const std::vector<std::vector<std::uint8_t>>& pictures, const QRect& tile, int rounds)
+{
+    ShownLimit limit;
+    if (pictures.empty())
+        return limit;
+    ScaledDecoder decoder;
+    const QSize picture = decoder.PictureSize(pictures.front());
+    const std::optional<FrameFit> fit = FitFrame(tile, picture, 0, 0, 0);
+    if (!fit)
+        return limit;
+    limit.decode = FastestCoveringDecode(pictures, CoverSize(*fit, picture), rounds);
+    std::vector<QImage> decoded;
+    for (const auto& jpeg : pictures) {
+        decoder.Decode(jpeg, limit.decode.scale);
+        decoded.push_back(decoder.Image());
+    }
+    QImage target(tile.size(), QImage::Format_RGB32);
+    target.fill(Qt::black);
+    const QRect destination = fit->destination.translated(-tile.topLeft()) & target.rect();
+    QImage copy(target.size(), QImage::Format_RGB32);
+    double stretch = std::numeric_limits<double>::infinity();
+    double copied = std::numeric_limits<double>::infinity();
+    for (int round = 0; round < rounds; ++round) {
+        double start = ThreadCpuMs();
+        for (const QImage& image : decoded) {
+            if (image.size() == destination.size())
+                continue; // drawn as decoded: the copy below is all it needs
+            if (!StretchBilinear(image, QRectF(image.rect()), target, destination, destination)) {
+                const QImage scaled
+                    = image.scaled(destination.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                std::memcpy(target.bits(), scaled.constBits(), 4);
+            }
+        }
+        stretch = std::min(stretch, (ThreadCpuMs() - start) / static_cast<double>(decoded.size()));
+        start = ThreadCpuMs();
+        for (std::size_t i = 0; i < decoded.size(); ++i)
+            for (int y = destination.top(); y <= destination.bottom(); ++y)
+                std::memcpy(copy.scanLine(y) + destination.left() * 4,
+                    target.constScanLine(y) + destination.left() * 4,
+                    static_cast<std::size_t>(destination.width()) * 4);
+        copied = std::min(copied, (ThreadCpuMs() - start) / static_cast<double>(decoded.size()));
+    }
+    limit.stretchMs = stretch;
+    limit.copyMs = copied;
+    return limit;
 }
 
 QSize TileCover(const QRect& tile, QSize picture)

@@ -1,5 +1,8 @@
 #include "bench/support/RotatingSite.h"
 
+#include <QImage>
+
+#include "bench/meter/PictureStamp.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/store/TempDir.h"
 
@@ -15,6 +18,16 @@ std::string Folder(QSize size, int camera)
 }
 
 } // namespace
+
+std::vector<std::uint8_t> StampedJpeg(const std::vector<std::uint8_t>& jpeg, int stamp)
+{
+    QImage picture;
+    picture.loadFromData(jpeg.data(), static_cast<int>(jpeg.size()));
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+    DrawStamp(picture, stamp);
+    return test::EncodeRgb32Jpeg(picture.constBits(), picture.width(), picture.height(),
+        static_cast<int>(picture.bytesPerLine()), kQuality);
+}
 
 RotatingSite::RotatingSite(std::filesystem::path root)
     : m_root(std::move(root))
@@ -57,7 +70,8 @@ const std::vector<std::vector<std::uint8_t>>& RotatingSite::Pictures(QSize size,
     std::filesystem::create_directories(folder);
     for (int i = 0; i < kPictures; ++i) {
         const auto seed = static_cast<unsigned>(camera * 100 + i + 1);
-        pictures.push_back(test::EncodeTestJpeg(size.width(), size.height(), seed, kQuality, kCameraNoise));
+        pictures.push_back(
+            StampedJpeg(test::EncodeTestJpeg(size.width(), size.height(), seed, kQuality, kCameraNoise), i));
         test::WriteBytes(folder / ("p" + std::to_string(i) + ".jpg"), pictures.back());
     }
     return pictures;

@@ -13,9 +13,12 @@
 
 namespace tovi::bench {
 
+/// A JPEG with its picture's number drawn into its middle (PictureStamp), at the same quality.
+std::vector<std::uint8_t> StampedJpeg(const std::vector<std::uint8_t>& jpeg, int stamp);
+
 /// Camera-like pictures (plasma with a sensor's noise) for nginx to serve: camera k at size
-/// WxH has kPictures different pictures under WxH/c<k>/. Its "snap.jpg" answers each request
-/// of a client with another of them, so no frame repeats; "p0.jpg" is the same bytes every time.
+/// WxH has kPictures different pictures under WxH/c<k>/, picture i stamped with i. Its "snap.jpg" answers
+/// each request of a client with another of them, so no frame repeats; "p0.jpg" is the same bytes every time.
 /// "paced/WxH/c<k>/snap.jpg" is the same camera sending kPacedFps pictures a second.
 /// nginx serves them from the page cache with sendfile, in a process of its own, so the server
 /// costs neither measured side anything and is faster than any loopback server of ours.

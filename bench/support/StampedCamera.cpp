@@ -8,6 +8,7 @@
 
 #include "bench/meter/PictureStamp.h"
 #include "bench/support/Loopback.h"
+#include "bench/support/RotatingSite.h"
 #include "tests/support/JpegSamples.h"
 
 namespace tovi::bench {
@@ -35,13 +36,7 @@ StampedCamera::StampedCamera(const std::vector<std::vector<Bytes>>& pictures, in
     for (const std::vector<Bytes>& base : pictures) {
         auto camera = std::make_unique<Camera>();
         for (int stamp = 0; stamp < kStamps && !base.empty(); ++stamp) {
-            const Bytes& jpeg = base[static_cast<std::size_t>(stamp) % base.size()];
-            QImage picture;
-            picture.loadFromData(jpeg.data(), static_cast<int>(jpeg.size()));
-            picture = picture.convertToFormat(QImage::Format_RGB32);
-            DrawStamp(picture, stamp);
-            const Bytes stamped = test::EncodeRgb32Jpeg(picture.constBits(), picture.width(),
-                picture.height(), static_cast<int>(picture.bytesPerLine()));
+            const Bytes stamped = StampedJpeg(base[static_cast<std::size_t>(stamp) % base.size()], stamp);
             camera->answers.push_back("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: "
                 + std::to_string(stamped.size()) + "\r\nCache-Control: no-cache\r\n\r\n"
                 + std::string(stamped.begin(), stamped.end()));

@@ -102,6 +102,7 @@ void DrawingSurface::Resize(QSize size, qreal devicePixelRatio)
         m_image = std::move(image);
         m_markRed = std::move(red);
         m_markGreen = std::move(green);
+        m_marks.clear();
         for (Watch& watch : m_watches)
             watch.untouched = false;
         due = AddChanged(QRect(QPoint(0, 0), m_size));
@@ -142,11 +143,29 @@ void DrawingSurface::TouchPixel(const QPoint& pixel)
             watch.untouched = false;
 }
 
+bool DrawingSurface::AddMarkChanged(const QRect& box, QRgb colour)
+{
+    const auto found
+        = std::find_if(m_marks.begin(), m_marks.end(), [&box](const Mark& m) { return m.box == box; });
+    if (found == m_marks.end())
+        m_marks.push_back(Mark{box, colour, 0, false});
+    else
+        found->colour = colour;
+    const QRect visible = box & QRect(QPoint(0, 0), m_size);
+    if (visible.isEmpty() || m_bDetached)
+        return false;
+    const bool due = m_changed.isEmpty();
+    m_changed += visible;
+    return due;
+}
+
 bool DrawingSurface::AddChanged(const QRect& area)
 {
     const QRect visible = area & QRect(QPoint(0, 0), m_size);
     if (visible.isEmpty() || m_bDetached)
         return false;
+    for (Mark& mark : m_marks)
+        mark.drawnOver = mark.drawnOver || mark.box.intersects(visible);
     const bool due = m_changed.isEmpty();
     m_changed += visible;
     return due;
@@ -227,7 +246,7 @@ void DrawingSurface::DrawMark(const QRect& tile, const QColor& colour, MarkMemo*
             }
         }
         if (changed)
-            due = AddChanged(logicalBox & tile);
+            due = AddMarkChanged(logicalBox & tile, colour.rgb());
         if (memo)
             *memo = MarkMemo{true, m_steps.load(std::memory_order_relaxed), tile, colour.rgb()};
     }
@@ -352,6 +371,8 @@ void DrawingSurface::PaintTo(QPainter& painter) const
 {
     std::lock_guard lock(m_mutex);
     m_changed = QRegion();
+    for (Mark& mark : m_marks)
+        mark = Mark{mark.box, mark.colour, mark.colour, false};
     painter.drawImage(QPoint(0, 0), m_image);
 }
 
@@ -375,6 +396,14 @@ QRegion DrawingSurface::TakeChanged()
 {
     std::lock_guard lock(m_mutex);
     m_bPictureWaiting = false;
+    // A mark that flickered between two takes and is back to the colour the screen shows needs
+    // no repaint: a camera faster than the screen would otherwise cost a put a refresh.
+    for (Mark& mark : m_marks) {
+        if (!mark.drawnOver && mark.colour == mark.taken)
+            m_changed -= mark.box;
+        mark.taken = mark.colour;
+        mark.drawnOver = false;
+    }
     return std::exchange(m_changed, QRegion());
 }
 
@@ -384,6 +413,7 @@ void DrawingSurface::SetChangedCallback(std::function<void()> callback)
         std::lock_guard lock(m_mutex);
         m_changed = QRegion();
         m_bPictureWaiting = false;
+        m_marks.clear();
     }
     std::lock_guard lock(m_callbackMutex);
     m_changedCallback = std::move(callback);

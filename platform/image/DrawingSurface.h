@@ -129,6 +129,9 @@ private:
     void DrawMark(const QRect& tile, const QColor& colour, MarkMemo* memo); // memo set under the lock
     /// Adds area to what changed; true when the callback is due. Under m_mutex.
     bool AddChanged(const QRect& area);
+    /// The same for a mark's box, which the take leaves out when the mark is back to the colour
+    /// taken last and nothing else drew there.
+    bool AddMarkChanged(const QRect& box, QRgb colour);
     void Notify(); // after a step whose AddChanged was true, without m_mutex
     void Stretch(const QImage& picture, const QRectF& source, const QRect& destination,
         const QRect& visible);                 // under m_mutex; device pixels
@@ -147,6 +150,14 @@ private:
     mutable QRegion m_changed;
     bool m_bPictureWaiting = false; // a picture is among m_changed; under m_mutex
     std::vector<Watch> m_watches;
+    /// Each mark's box (logical), its colour now and at the last take. Under m_mutex.
+    struct Mark {
+        QRect box;
+        QRgb colour = 0;
+        QRgb taken = 0;         // 0: never taken
+        bool drawnOver = false; // something else changed pixels in the box since the last take
+    };
+    mutable std::vector<Mark> m_marks;
     QImage m_markRed; // at device size
     QImage m_markGreen;
 

@@ -215,12 +215,15 @@ std::optional<DecodedPicture> DecodeJpeg(std::span<const std::uint8_t> data, QSi
         return std::nullopt;
     // RGB32 is 0xffRRGGBB in native order; the decoder fills the pad byte with 0xff. The fast
     // IDCT and chroma upsampling cost a little accuracy that a live picture never shows, and
-    // save about a sixth of a full-size decode.
+    // save about a sixth of a full-size decode. An enlarged picture shows the fast upsampling's
+    // blocky colour edges: it gets the smooth one (10-15% of its decode, a few % of its frame).
+    const bool enlarged = std::abs(cover.width()) > width || std::abs(cover.height()) > height;
+    const int flags = TJFLAG_FASTDCT | (enlarged ? 0 : TJFLAG_FASTUPSAMPLE);
     const int pixelFormat = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
     const auto decode = [&](void* decoder, std::span<const std::uint8_t> bytes) {
         return tjDecompress2(decoder, bytes.data(), static_cast<unsigned long>(bytes.size()), image.bits(),
             static_cast<int>(outW), static_cast<int>(image.bytesPerLine()), static_cast<int>(outH),
-            pixelFormat, TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE);
+            pixelFormat, flags);
     };
     if (decode(handle.get(), data) != 0 && !IsHarmlessWarning(handle.get(), data, decode))
         return std::nullopt;

@@ -23,9 +23,9 @@
 #include "platform/ui/StringTable.h"
 #include "res/Numbers.h"
 #include "tests/capture/CaptureTestKit.h"
+#include "tests/support/Certificates.h"
 #include "tests/support/HttpClientProbe.h"
 #include "tests/support/NginxFixture.h"
-#include "tests/support/SpawnLogged.h"
 #include "tests/support/TestCameraServer.h"
 #include "tests/support/store/TempDir.h"
 
@@ -35,45 +35,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::JpegOf;
+using test::MakeCertificate;
 using test::Near;
+using test::Openssl;
 using test::ScriptedAnswer;
 using test::WaitFor;
 
 const QRect kWhole(0, 0, 480, 640);
 const QColor kSky(30, 140, 220);
-
-bool Openssl(const fs::path& dir, std::vector<std::string> args)
-{
-    args.insert(args.begin(), "openssl");
-    const pid_t pid = test::SpawnLogged("/usr/bin/openssl", args, {}, (dir / "openssl.log").string(), true);
-    if (pid < 0)
-        return false;
-    const int status = test::WaitOrKill(pid, 60s);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// A key and its certificate, signed by the authority in dir (or by itself without one).
-bool MakeCertificate(
-    const fs::path& dir, const std::string& name, const std::string& altName, bool selfSigned, int days = 2)
-{
-    const std::string key = (dir / (name + ".key")).string();
-    const std::string pem = (dir / (name + ".pem")).string();
-    const std::string ext = (dir / (name + ".ext")).string();
-    std::ofstream(ext) << "subjectAltName=" << altName << "\n";
-    if (selfSigned)
-        return Openssl(dir,
-            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                key, "-out", pem, "-days", "2", "-subj", "/CN=" + name, "-addext",
-                "subjectAltName=" + altName});
-    const std::string csr = (dir / (name + ".csr")).string();
-    return Openssl(dir,
-               {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key,
-                   "-out", csr, "-subj", "/CN=" + name})
-        && Openssl(dir,
-            {"x509", "-req", "-in", csr, "-CA", (dir / "ca.pem").string(), "-CAkey",
-                (dir / "ca.key").string(), "-CAcreateserial", "-out", pem, "-days", std::to_string(days),
-                "-extfile", ext});
-}
 
 class TlsCaptureTest : public ::testing::Test {
 protected:

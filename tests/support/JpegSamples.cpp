@@ -236,6 +236,13 @@ Bytes EncodeRgb32Jpeg(const std::uint8_t* pixels, int width, int height, int byt
     return Compress(pixels, width, height, bytesPerLine, format, quality);
 }
 
+Bytes FlatJpeg(std::uint32_t rgb, int width, int height)
+{
+    const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xFF000000u | rgb);
+    return EncodeRgb32Jpeg(
+        reinterpret_cast<const std::uint8_t*>(pixels.data()), width, height, width * 4, 90);
+}
+
 Bytes TruncatedJpeg(const Bytes& jpeg, std::size_t keep)
 {
     return Bytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(std::min(keep, jpeg.size())));

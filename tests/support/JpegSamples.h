@@ -15,6 +15,8 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes EncodeTestJpeg(int width, int height, unsigned seed = 1, int quality = 85, int noise = 24);
 /// Pixels in the memory order of QImage::Format_RGB32 on this machine, as a JPEG.
 Bytes EncodeRgb32Jpeg(const std::uint8_t* pixels, int width, int height, int bytesPerLine, int quality = 85);
+/// A picture of one colour (0xRRGGBB), as a wall's tests tell their cameras apart by.
+Bytes FlatJpeg(std::uint32_t rgb, int width, int height);
 /// The first keep bytes of jpeg.
 Bytes TruncatedJpeg(const Bytes& jpeg, std::size_t keep);
 /// The markers of jpeg up to and including the scan header: a valid header, no picture data.

@@ -197,6 +197,15 @@ ScriptedAnswer ScriptedAnswer::Stream(const std::vector<std::string>& pictures, 
     answer.chunked = deviation == D::Chunked;
     const std::string eol = deviation == D::BareLf ? "\n" : "\r\n";
     const bool lengths = deviation != D::NoLength && deviation != D::BoundaryInPicture;
+    if (deviation == D::Vlc) {
+        answer.headers.emplace_back("Content-Type", "application/octet-stream");
+        for (const std::string& picture : pictures)
+            answer.streamPieces.push_back(
+                "\r\n--7b3cc56e5f51db803f790dad720ed50a\r\nContent-Type: image/jpeg\r\n"
+                "Content-Length: "
+                + std::to_string(picture.size()) + "\r\n\r\n" + picture);
+        return answer;
+    }
     if (deviation == D::DashedDeclared)
         answer.headers.emplace_back("Content-Type", "multipart/x-mixed-replace; boundary=--frame");
     else if (deviation == D::Quoted)
@@ -224,6 +233,46 @@ ScriptedAnswer ScriptedAnswer::Stream(const std::vector<std::string>& pictures, 
             answer.streamPieces.push_back(part("<html>busy</html>", "text/html", false));
         if (deviation == D::OverCap)
             answer.streamPieces.push_back(part(std::string(kStreamOverCap + 1, 'z'), "image/jpeg", false));
+    }
+    return answer;
+}
+
+ScriptedAnswer ScriptedAnswer::Broken(BrokenStream kind, const std::string& picture)
+{
+    ScriptedAnswer answer;
+    answer.sendContentLength = false;
+    answer.repeatStream = true;
+    answer.pieceDelay = std::chrono::milliseconds(40);
+    answer.headers.emplace_back("Content-Type", "multipart/x-mixed-replace; boundary=frame");
+    const std::string filler(1024, 'z');
+    const auto part = [](const std::string& line, const std::string& type, const std::string& body) {
+        return line + "\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size())
+            + "\r\n\r\n" + body + "\r\n";
+    };
+    switch (kind) {
+    case BrokenStream::WrongBoundary:
+        answer.streamPieces = {part("--other", "image/jpeg", picture)};
+        break;
+    case BrokenStream::HtmlParts:
+        answer.streamPieces = {part("--frame", "text/html", "<html><body>camera busy</body></html>")};
+        break;
+    case BrokenStream::PartNeverEnds:
+        answer.streamLead
+            = "--frame\r\nContent-Type: image/jpeg\r\n\r\n" + picture.substr(0, picture.size() / 2);
+        answer.streamPieces = {filler.substr(0, 64)}; // slow: the cap is not what ends it
+        break;
+    case BrokenStream::NoBoundary:
+        answer.streamPieces = {picture};
+        break;
+    case BrokenStream::EndlessHeader:
+        answer.streamLead = "--frame\r\nContent-Type: image/jpeg\r\nX-Junk: ";
+        answer.streamPieces = {filler};
+        break;
+    case BrokenStream::Claims10GB:
+        answer.streamLead
+            = "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: 10737418240\r\n\r\n" + picture;
+        answer.streamPieces = {filler};
+        break;
     }
     return answer;
 }
@@ -483,6 +532,8 @@ void TestCameraServer::RunConnection(Connection& connection, int number)
             return CloseConnection(connection, false);
 
         if (!answer.streamPieces.empty()) {
+            if (!answer.streamLead.empty() && !Send(connection, answer.streamLead))
+                return CloseConnection(connection, false);
             do {
                 for (const std::string& piece : answer.streamPieces) {
                     char size[24];

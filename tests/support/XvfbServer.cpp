@@ -30,14 +30,14 @@ bool Taken(int display)
 
 } // namespace
 
-XvfbServer::XvfbServer(int width, int height)
+XvfbServer::XvfbServer(int width, int height, int screens)
 {
     // Spread over a range so that parallel tests rarely try the same number first.
     const int first = 300 + static_cast<int>(::getpid() % 500);
     for (int i = 0; i < 50 && m_pid < 0; ++i) {
         const int display = first + i;
         if (!Taken(display))
-            Start(display, width, height);
+            Start(display, width, height, screens);
     }
 }
 
@@ -59,14 +59,16 @@ std::string XvfbServer::Display() const
     return ":" + std::to_string(m_nDisplay);
 }
 
-bool XvfbServer::Start(int display, int width, int height)
+bool XvfbServer::Start(int display, int width, int height, int screens)
 {
     if (!Available())
         return false;
     const std::string name = ":" + std::to_string(display);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const pid_t pid
-        = SpawnLogged(kXvfb, {kXvfb, name, "-nolisten", "tcp", "-screen", "0", screen}, {}, "/dev/null");
+    std::vector<std::string> args{kXvfb, name, "-nolisten", "tcp"};
+    for (int i = 0; i < screens; ++i)
+        args.insert(args.end(), {"-screen", std::to_string(i), screen});
+    const pid_t pid = SpawnLogged(kXvfb, std::move(args), {}, "/dev/null");
     if (pid < 0)
         return false;
     // A child that ends first found the number taken meanwhile.

@@ -8,11 +8,12 @@
 namespace tovi::test {
 
 /// Debian's Xvfb as a child process: a bare X server (no window manager) on a free display
-/// number with one screen of the given size, local connections only. The destructor stops it
-/// and waits for it.
+/// number with one screen of the given size (or several X screens of that size, ":N.0", ":N.1",
+/// which Qt takes as that many screens), local connections only. The destructor stops it and
+/// waits for it.
 class XvfbServer final {
 public:
-    explicit XvfbServer(int width = 1024, int height = 768);
+    explicit XvfbServer(int width = 1024, int height = 768, int screens = 1);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -33,7 +34,7 @@ public:
     std::vector<std::string> Environment() const;
 
 private:
-    bool Start(int display, int width, int height);
+    bool Start(int display, int width, int height, int screens);
 
     pid_t m_pid = -1;
     int m_nDisplay = -1;

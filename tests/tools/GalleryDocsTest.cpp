@@ -15,7 +15,7 @@ namespace {
 /// otherwise (another FreeType) stays under it, a changed text or control does not.
 constexpr int kChannelSlack = 48;
 /// At most a few stray pixels may differ so; one changed letter of a label is some 30 (the
-/// gallery renders the same bytes twice: the viewer's page waits for every status mark).
+/// gallery renders the same bytes twice: the 2+1 page is paused, every status mark red).
 constexpr int kAllowedPixels = 8;
 
 int DifferingPixels(const QImage& a, const QImage& b)

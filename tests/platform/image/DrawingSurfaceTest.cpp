@@ -301,6 +301,32 @@ TEST(DrawingSurfaceTest, BurstOfMarksCallsOnceAndLeavesOnlyTheirBoxes)
     surface.SetChangedCallback(nullptr);
 }
 
+TEST(DrawingSurfaceTest, MarkBackToTheTakenColourLeavesNothingToRepaint)
+{
+    const QRect tile(0, 0, 200, 150);
+    const QRegion box(QRect(3, 3, 7, 7));
+    DrawingSurface surface(QSize(400, 300));
+    surface.DrawStatusMark(tile, QColor(0, 255, 0));
+    EXPECT_EQ(surface.TakeChanged(), box) << "a new mark is repainted";
+    // Red and back to green between two takes: the screen already shows that green.
+    surface.DrawStatusMark(tile, QColor(255, 0, 0));
+    surface.DrawStatusMark(tile, QColor(0, 255, 0));
+    EXPECT_TRUE(surface.TakeChanged().isEmpty());
+    // Another colour at the take is repainted.
+    surface.DrawStatusMark(tile, QColor(255, 0, 0));
+    EXPECT_EQ(surface.TakeChanged(), box);
+    // Something else drawn over the box between the flicker: repainted with its mark.
+    surface.DrawStatusMark(tile, QColor(0, 255, 0));
+    surface.FillBlack(QRect(0, 0, 20, 20));
+    surface.DrawStatusMark(tile, QColor(255, 0, 0));
+    EXPECT_EQ(surface.TakeChanged(), QRegion(QRect(0, 0, 20, 20)));
+    // After a resize every mark is new again.
+    surface.Resize(QSize(400, 300), 1);
+    (void)surface.TakeChanged();
+    surface.DrawStatusMark(tile, QColor(255, 0, 0));
+    EXPECT_EQ(surface.TakeChanged(), box);
+}
+
 TEST(DrawingSurfaceTest, PaintOfARegionDrawsOnlyThatRegion)
 {
     DrawingSurface surface(QSize(50, 40));

@@ -73,6 +73,41 @@ TEST(JpegDecoderTest, KeepsTheColours)
     EXPECT_EQ(pixel.alpha(), 255);
 }
 
+/// The picture as TurboJPEG decodes it at full size with the given flags.
+QImage ReferenceDecode(const Bytes& jpeg, QSize size, int flags)
+{
+    QImage image(size, QImage::Format_RGB32);
+    tjhandle handle = tjInitDecompress();
+    const int result = tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()),
+        image.bits(), size.width(), static_cast<int>(image.bytesPerLine()), size.height(), TJPF_BGRX, flags);
+    tjDestroy(handle);
+    return result == 0 ? image : QImage();
+}
+
+TEST(JpegDecoderTest, AnEnlargedPictureGetsTheSmoothChromaUpsampling)
+{
+    // Sharp colour edges, where the two upsamplings of 4:2:0 chroma differ.
+    QImage source(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            source.setPixelColor(x, y, (x / 3 + y / 3) % 2 ? QColor(220, 30, 40) : QColor(20, 60, 230));
+    const Bytes jpeg
+        = test::EncodeRgb32Jpeg(source.constBits(), 64, 48, static_cast<int>(source.bytesPerLine()), 90);
+    const QImage fast = ReferenceDecode(jpeg, QSize(64, 48), TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE);
+    const QImage smooth = ReferenceDecode(jpeg, QSize(64, 48), TJFLAG_FASTDCT);
+    ASSERT_NE(fast, smooth) << "the sample tells the upsamplings apart";
+    for (const QSize cover : {QSize(128, 96), QSize(-128, 96), QSize(64, 97)}) {
+        const auto enlarged = DecodeJpeg(jpeg, cover);
+        ASSERT_TRUE(enlarged.has_value());
+        EXPECT_EQ(enlarged->image, smooth) << cover.width() << "x" << cover.height();
+    }
+    for (const QSize cover : {QSize(), QSize(64, 48)}) {
+        const auto shown = DecodeJpeg(jpeg, cover);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->image, fast) << "a picture not enlarged keeps the fast upsampling";
+    }
+}
+
 struct BadCase {
     const char* name;
     Bytes bytes;

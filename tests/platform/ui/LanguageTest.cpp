@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QTranslator>
 #include <QXmlStreamReader>
@@ -127,6 +128,19 @@ TEST_F(LanguageTest, AnUnknownCodeOrAMissingTranslationLeavesTheLanguageAsItWas)
     EXPECT_FALSE(SetLanguage(QStringLiteral("en"), QStringLiteral("/nonexistent/")));
     EXPECT_EQ(CurrentLanguage(), QStringLiteral("ru"));
     EXPECT_EQ(LoadString(str::Cancel), QStringLiteral("Отмена"));
+}
+
+// Qt's own texts (standard buttons, context menus) follow the interface's language.
+TEST_F(LanguageTest, QtsOwnTextsFollowTheLanguage)
+{
+    const QString qtRussian
+        = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm");
+    ASSERT_TRUE(QFile::exists(qtRussian))
+        << "scripts/setup installs qt6-translations-l10n: " << qtRussian.toStdString();
+    ASSERT_TRUE(SetLanguage(QStringLiteral("ru"), BinFolder()));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    ASSERT_TRUE(SetLanguage(QStringLiteral("en"), BinFolder()));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 TEST_F(LanguageTest, TheListNamesEachLanguageAsItCallsItself)

@@ -118,26 +118,28 @@ bool WaitForPictures(const CViewerDlg& viewer, std::initializer_list<int> tiles)
     return WaitForPictures(viewer, numbers);
 }
 
-/// The viewer's picture once every tile's status mark is green, so that two renderings agree (the
-/// README's pictures are checked against the gallery's): a mark turns red for a moment at each
-/// request. Null when the marks never settle.
-QImage SnapshotWithGreenMarks(CViewerDlg& viewer)
+/// The viewer's picture once it is paused and every tile's status mark has turned red, so that
+/// two renderings agree (the README's pictures are checked against the gallery's): while the
+/// cameras run, each mark turns red at each request for a moment, and for long on a busy machine.
+/// Null when the marks never settle.
+QImage SnapshotPaused(CViewerDlg& viewer)
 {
+    viewer.RunCommand(kCmdPause);
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 20000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
         QImage image = Snapshot(viewer);
         const qreal ratio = image.devicePixelRatio();
-        bool green = !image.isNull();
+        bool red = !image.isNull();
         for (const Tile& tile : CViewerDlgProbe::Tiles(viewer).Layout().tiles) {
             // The middle of the mark, 3 pixels in from the tile's corner and 7 across.
             const QPointF middle = QPointF(tile.rect.topLeft() + QPoint(6, 6)) * ratio;
             const QColor colour = image.pixelColor(middle.toPoint());
-            green = green && colour.green() > colour.red() + 60;
+            red = red && colour.red() > colour.green() + 60;
         }
-        if (green)
+        if (red)
             return image;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return {};
 }
@@ -213,7 +215,7 @@ QImage RenderLayout(const Context& context)
     viewer.RunCommand(kCmdLayout21);
     if (!WaitForPictures(viewer, {kTileTopLeft, kTileTopRight, kTileBottom}))
         return {};
-    return SnapshotWithGreenMarks(viewer);
+    return SnapshotPaused(viewer);
 }
 
 // A 1280 x 720 camera in a 500 x 400 viewer: the tile is relatively higher than the picture.
