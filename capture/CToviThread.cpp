@@ -222,6 +222,12 @@ void CToviThread::CaptureLoop()
         PinKey(QString::fromStdString(hostPort), QString::fromStdString(key));
     };
     m_http = std::make_unique<HttpClient>(*m_env.httpLimits, std::move(trust));
+    // A camera that keeps the request waiting (it hangs, it drips) must not keep a snapshot
+    // waiting: the picture on screen is saved, or with none the snapshot is told so.
+    m_http->SetWaitingHook([this] {
+        if (m_bSaveNext && (m_lastWhole || m_body.Size() == 0))
+            SaveFrame(false);
+    });
     m_stream = std::make_unique<StreamReader>(
         *m_http, m_bStop, [this] { return RequestPace::Gap(m_pDC->RefreshInterval(), m_view.frameCap); },
         [this] { DrawStatusMark(kRed); },

@@ -35,8 +35,9 @@ struct HttpTransfer {
     std::optional<std::chrono::steady_clock::time_point> deadline;
     bool timedOut = false;
     bool lengthChecked = false;
-    std::function<bool()> keepOn; // a stream's own end
-    bool ended = false;           // keepOn said no
+    std::function<bool()> keepOn;                   // a stream's own end
+    const std::function<void()>* waiting = nullptr; // the client's hook at each progress call
+    bool ended = false;                             // keepOn said no
     bool tooLarge = false;
     std::exception_ptr failure; // thrown by the sink; must not cross libcurl's C frames
     // Of the hop in progress:
@@ -189,17 +190,25 @@ std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* conte
     return take == total ? total : 0; // short count: past the cap, the transfer ends here
 }
 
+// Runs one of the caller's hooks; what it throws ends the transfer and goes to the caller.
+template <typename Hook>
+void RunHook(HttpTransfer& transfer, const Hook& hook)
+{
+    try {
+        hook();
+    } catch (...) {
+        transfer.failure = std::current_exception();
+        transfer.ended = true;
+    }
+}
+
 int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* transfer = static_cast<HttpTransfer*>(context);
-    if (transfer && transfer->keepOn && !transfer->ended) {
-        try {
-            transfer->ended = !transfer->keepOn();
-        } catch (...) {
-            transfer->failure = std::current_exception();
-            transfer->ended = true;
-        }
-    }
+    if (transfer && transfer->waiting && *transfer->waiting)
+        RunHook(*transfer, *transfer->waiting);
+    if (transfer && transfer->keepOn && !transfer->ended)
+        RunHook(*transfer, [transfer] { transfer->ended = !transfer->keepOn(); });
     const bool cancelled = transfer && ((transfer->cancel && transfer->cancel->load()) || transfer->ended);
     if (transfer && transfer->deadline && std::chrono::steady_clock::now() >= *transfer->deadline)
         transfer->timedOut = true;
@@ -357,6 +366,7 @@ HttpResponse HttpClient::Get(
     transfer.sink = &sink;
     transfer.cap = m_limits.bodyCap;
     transfer.cancel = cancel;
+    transfer.waiting = &m_waitingHook;
     // A camera that drips just fast enough to pass the stall check would otherwise hold its
     // tile until the cap, which at a byte a second takes years. Checked at each progress call
     // (at least once a second), so that a body found to be a stream can lift it.

@@ -112,6 +112,9 @@ public:
     void ContinueAsStream(const std::atomic<bool>* cancel, std::function<bool()> keepOn = {});
     /// More of the body has already arrived than the sink has been given.
     bool InputWaiting() const;
+    /// Called at every progress call of every transfer of this client (at least once a second,
+    /// also while nothing comes), so the caller can act while a camera keeps it waiting.
+    void SetWaitingHook(std::function<void()> hook) { m_waitingHook = std::move(hook); }
 
     /// Application quit: every transfer in flight in any client ends at once, later ones fail.
     static void AbortAll();
@@ -143,9 +146,10 @@ private:
 
     HttpLimits m_limits;
     TlsTrust m_trust;
-    void* m_curl = nullptr;              // CURL*, kept: it holds the live connection and the auth state
-    void* m_headers = nullptr;           // curl_slist* of the fixed request headers
-    void* m_transfer = nullptr;          // the HttpTransfer of the Get in progress
+    void* m_curl = nullptr;     // CURL*, kept: it holds the live connection and the auth state
+    void* m_headers = nullptr;  // curl_slist* of the fixed request headers
+    void* m_transfer = nullptr; // the HttpTransfer of the Get in progress
+    std::function<void()> m_waitingHook;
     int m_lastSocket = -1;               // the socket libcurl opened last: the one a transfer reads
     int m_lastVerification = 0;          // how the last failed verification may be answered
     std::array<char, 256> m_errorText{}; // libcurl's words for the last failure (CURL_ERROR_SIZE)

@@ -520,6 +520,55 @@ TEST_F(CameraComesBackTest, SnapshotWithoutAnyPictureIsAnsweredAtOnce)
     EXPECT_TRUE(StopAndWait(worker));
 }
 
+// A camera that takes the request and then sends nothing holds the worker inside the download;
+// a snapshot is answered from there all the same, with the picture on screen or with none.
+class HangingSnapshotTest : public CameraComesBackTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(HangingSnapshotTest, IsAnsweredWithinFiveSecondsWhileTheCameraHangs)
+{
+    const bool pictureFirst = GetParam();
+    // The stall ends the hanging request after 8 s, long after the 5 s the answer may take.
+    m_env.httpLimits->stallTime = 8s;
+    TestCameraServer camera;
+    ScriptedAnswer silence;
+    silence.neverAnswer = true;
+    if (pictureFirst)
+        camera.QueueAnswer(ScriptedAnswer::Ok(m_picture));
+    camera.Serve("/snap.jpg", silence);
+    std::atomic<int> told{0};
+    SaveNotice last;
+    std::mutex guard;
+    auto worker = StartWorker(camera.Url("/snap.jpg"), {}, {}, [&](CToviThread& w) {
+        w.SetSaveCallback([&](const SaveNotice& notice) {
+            std::lock_guard lock(guard);
+            last = notice;
+            ++told;
+        });
+        w.SetCapture(QStringLiteral("Gate"), m_program);
+    });
+    ASSERT_TRUE(camera.WaitForRequests(pictureFirst ? 2 : 1, 10s));
+    std::this_thread::sleep_for(300ms); // inside the hanging request
+    worker->m_bSaveNext = true;
+    EXPECT_TRUE(WaitFor([&] { return told.load() == 1; }, 5s)) << "answered within 5 s";
+    EXPECT_FALSE(worker->m_bSaveNext);
+    {
+        std::lock_guard lock(guard);
+        if (pictureFirst) {
+            EXPECT_FALSE(last.file.isEmpty());
+            ASSERT_EQ(NamesIn(m_dir / "program").size(), 1u);
+            EXPECT_EQ(test::ReadText(m_dir / "program" / NamesIn(m_dir / "program").front()), m_picture);
+        } else {
+            EXPECT_EQ(last.error, std::errc::no_such_file_or_directory);
+            EXPECT_TRUE(NamesIn(m_dir / "program").empty());
+        }
+    }
+    EXPECT_EQ(camera.RequestCount(), pictureFirst ? 2u : 1u) << "still the one hanging request";
+    EXPECT_TRUE(StopAndWait(worker, 15s)); // the stop waits for the stall, as at any hanging camera
+}
+
+INSTANTIATE_TEST_SUITE_P(Hang, HangingSnapshotTest, ::testing::Bool(),
+    [](const auto& param) { return std::string(param.param ? "AfterAPicture" : "BeforeAnyPicture"); });
+
 TEST_F(CameraComesBackTest, StreamThatEndsKeepsItsPictureUnderItsBanner)
 {
     TestCameraServer camera;
