@@ -223,7 +223,8 @@ void CToviThread::CaptureLoop()
     };
     m_http = std::make_unique<HttpClient>(*m_env.httpLimits, std::move(trust));
     m_stream = std::make_unique<StreamReader>(
-        *m_http, m_bStop, [this] { DrawStatusMark(kRed); },
+        *m_http, m_bStop, [this] { return RequestPace::Gap(m_pDC->RefreshInterval(), m_view.frameCap); },
+        [this] { DrawStatusMark(kRed); },
         [this](const std::vector<std::uint8_t>& part) { ShowStreamPart(part); });
     m_condition.emplace(m_view, SteadyClock::now(), m_env.random, m_env.backOffUnit);
     // No picture can ever come: the tile says why instead of loading for ever.
@@ -275,7 +276,11 @@ void CToviThread::CaptureCycle()
 
 void CToviThread::JudgeFrame(CycleBody body, const HttpResponse& response)
 {
-    const CycleVerdict verdict = JudgeCycle(response, body, m_view.reconnect);
+    Judge(JudgeCycle(response, body, m_view.reconnect));
+}
+
+void CToviThread::Judge(const CycleVerdict& verdict)
+{
     m_cycleEnd = SteadyClock::now();
     // Without reconnect a lost camera ends the worker with the error text, as it always did.
     if (verdict.kind == CycleVerdict::Kind::NoConnection && !m_view.reconnect)
@@ -310,8 +315,9 @@ void CToviThread::ShowBanner(SteadyClock::time_point now)
 
 void CToviThread::AwaitNextRequest()
 {
-    const SteadyClock::time_point until
-        = RequestPace::NextRequestAt(m_cycleEnd, m_condition->Pause(), m_requestStart, m_view.frameCap);
+    // A camera faster than the screen is asked once per refresh: more could never be seen.
+    const SteadyClock::time_point until = RequestPace::NextRequestAt(
+        m_cycleEnd, m_condition->Pause(), m_requestStart, m_view.frameCap, m_pDC->RefreshInterval());
     if (m_bStop || SteadyClock::now() >= until)
         return;
     if (m_condition->IsRetrying())
@@ -343,20 +349,22 @@ bool CToviThread::DownloadSnapshot()
     m_body.Begin();
     const HttpRequest request{split->server, split->port, split->object, m_strUser.toStdString(),
         m_strPassword.toStdString(), split->secure};
-    bool firstPiece = true;
-    *m_response = m_http->Get(request, [this, &firstPiece](const std::uint8_t* data, std::size_t size) {
-        if (firstPiece) {
-            firstPiece = false;
-            m_stream->BeginIfOne(data, size);
+    *m_response = m_http->Get(request, [this](const std::uint8_t* data, std::size_t size) {
+        if (!m_stream->IsDecided()) {
+            const StreamReader::Start start = m_stream->Recognise(data, size);
+            DrawStatusMark(kGreen);
+            if (start == StreamReader::Start::Single) {
+                const std::vector<std::uint8_t> first = m_stream->TakeSniffed();
+                WriteBody(first.data(), first.size());
+            }
+            return;
         }
         if (m_stream->IsReading()) {
             DrawStatusMark(kGreen);
             m_stream->Feed(data, size);
             return;
         }
-        m_dwRead = static_cast<std::uint32_t>(std::min(size, m_buffer.size()));
-        std::memcpy(m_buffer.data(), data, m_dwRead);
-        m_body.Append(m_buffer.data(), m_dwRead);
+        WriteBody(data, size);
         DrawStatusMark(kGreen);
         // A snapshot asked for during a long download saves the picture on screen; with none
         // yet it waits for this one.
@@ -364,7 +372,21 @@ bool CToviThread::DownloadSnapshot()
             SaveFrame(false);
     });
     NoteKeyLearnt();
+    // A body too short to tell is a single one.
+    if (!m_stream->IsDecided()) {
+        const std::vector<std::uint8_t> first = m_stream->TakeSniffed();
+        WriteBody(first.data(), first.size());
+    }
     return EndDownload();
+}
+
+void CToviThread::WriteBody(const std::uint8_t* data, std::size_t size)
+{
+    for (std::size_t done = 0; done < size; done += m_dwRead) {
+        m_dwRead = static_cast<std::uint32_t>(std::min(size - done, m_buffer.size()));
+        std::memcpy(m_buffer.data(), data + done, m_dwRead);
+        m_body.Append(m_buffer.data(), m_dwRead);
+    }
 }
 
 bool CToviThread::EndDownload()
@@ -377,25 +399,32 @@ bool CToviThread::EndDownload()
         m_stream->End();
         return false;
     }
+    const StreamReader::Ended stream = m_stream->End();
+    // A broken stream is a camera's fault like a wrong answer: its reason, the pause, again.
+    if (stream.fault != StreamFault::None) {
+        Judge(JudgeStream(stream.fault));
+        return false;
+    }
     // A stream that ends or breaks, unless stopped, is a failed request.
-    const bool streamed = m_stream->End();
     const bool stopped
         = response.failure == HttpFailure::Cancelled || response.failure == HttpFailure::Aborted;
-    const bool failed = response.outcome == HttpOutcome::NoResponse || (streamed && !stopped);
+    const bool failed = response.outcome == HttpOutcome::NoResponse || (stream.streamed && !stopped);
     if (failed && !m_view.reconnect) {
         const QString text = QCoreApplication::translate("CToviThread", "Ошибка загрузки...");
         // A stream that ended keeps its last picture under the text.
-        if (streamed && m_lastWhole)
+        if (stream.streamed && m_lastWhole) {
             m_painter.ShowBanner(text);
-        else
+            m_strBanner = text;
+        } else {
             DrawTileText(text, true);
+        }
         m_bStop = true;
     }
-    if (streamed) {
-        // With reconnect a broken stream is a lost connection: shown, then asked for again after
-        // the back-off.
+    if (stream.streamed) {
+        // With reconnect a stream that ends or breaks is a lost connection: shown, then asked
+        // for again after the back-off.
         if (failed && m_view.reconnect)
-            JudgeFrame(CycleBody::Other, response);
+            Judge(CycleVerdict{CycleVerdict::Kind::NoConnection, {}});
         return false;
     }
     // The read that finds the end of the body.

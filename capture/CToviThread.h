@@ -118,6 +118,10 @@ private:
     /// The last whole picture into the tile's temporary file; false when it could not be written.
     bool WriteFrameFile();
     void JudgeFrame(CycleBody body, const HttpResponse& response);
+    /// The cycle's verdict: the tile's condition, banner and pause.
+    void Judge(const CycleVerdict& verdict);
+    /// A piece of a single body, kept in memory.
+    void WriteBody(const std::uint8_t* data, std::size_t size);
     void ShowBanner(TileCondition::Clock::time_point now);
     /// After a download: a key it pinned on first use is shown by its fingerprint.
     void NoteKeyLearnt();

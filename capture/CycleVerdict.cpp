@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "platform/net/HttpClient.h"
+#include "platform/net/MjpegParser.h"
 #include "platform/net/UrlSplit.h"
 #include "platform/ui/StringTable.h"
 #include "res/Numbers.h"
@@ -36,6 +37,9 @@ QString StatusText(long status)
 
 CycleVerdict JudgeCycle(const HttpResponse& response, CycleBody body, bool reconnect)
 {
+    // Refused, not lost, and never whole however it begins: asked for again only after the pause.
+    if (response.failure == HttpFailure::TooLarge)
+        return Fault(LoadString(str::BodyTooLarge));
     if (body == CycleBody::Picture)
         return {};
     if (response.failure == HttpFailure::RedirectLoop)
@@ -70,6 +74,27 @@ QString BadAddressText(UrlProblem problem)
     if (problem == UrlProblem::BareIpv6)
         return LoadString(str::AddressBareIpv6);
     return QCoreApplication::translate("CToviThread", "Ошибка в IP адреса (имени домена) камеры!");
+}
+
+CycleVerdict JudgeStream(StreamFault fault)
+{
+    switch (fault) {
+    case StreamFault::None:
+        break;
+    case StreamFault::WrongBoundary:
+        return Fault(LoadString(str::StreamWrongBoundary));
+    case StreamFault::NoBoundary:
+        return Fault(LoadString(str::StreamNoBoundary));
+    case StreamFault::NotPictures:
+        return Fault(LoadString(str::StreamNotPictures));
+    case StreamFault::PartNeverEnds:
+        return Fault(LoadString(str::StreamPartNeverEnds));
+    case StreamFault::EndlessHeaderLine:
+        return Fault(LoadString(str::StreamEndlessHeader));
+    case StreamFault::PartTooLarge:
+        return Fault(LoadString(str::BodyTooLarge));
+    }
+    return {};
 }
 
 QString ElapsedText(std::chrono::milliseconds elapsed)

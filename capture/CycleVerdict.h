@@ -8,6 +8,7 @@ namespace tovi {
 
 struct HttpResponse;
 enum class UrlProblem : int;
+enum class StreamFault; // platform/net/MjpegParser.h
 
 /// What one download brought, as the tile tells it.
 struct CycleVerdict {
@@ -34,6 +35,9 @@ CycleVerdict JudgeCycle(const HttpResponse& response, CycleBody body, bool recon
 /// What the bad-address box says of an address that was refused (never the address itself: it
 /// may hold a password).
 QString BadAddressText(UrlProblem problem);
+
+/// A broken stream as a fault: the stream's reason for the banner (StreamFault::None: a picture).
+CycleVerdict JudgeStream(StreamFault fault);
 
 /// "0:42", "12:05", "1:02:03".
 QString ElapsedText(std::chrono::milliseconds elapsed);

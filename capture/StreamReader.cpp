@@ -1,19 +1,18 @@
 #include "capture/StreamReader.h"
 
-#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
-#include <QByteArray>
-
 #include "platform/net/HttpClient.h"
-#include "platform/net/MjpegParser.h"
 
 namespace tovi {
 
-StreamReader::StreamReader(HttpClient& http, const std::atomic<bool>& stop, PartBegins begins, ShowPart show)
+StreamReader::StreamReader(
+    HttpClient& http, const std::atomic<bool>& stop, Gap gap, PartBegins begins, ShowPart show)
     : m_http(http)
     , m_bStop(stop)
+    , m_gap(std::move(gap))
     , m_begins(std::move(begins))
     , m_show(std::move(show))
 {
@@ -21,55 +20,100 @@ StreamReader::StreamReader(HttpClient& http, const std::atomic<bool>& stop, Part
 
 StreamReader::~StreamReader() = default;
 
-bool StreamReader::BeginIfOne(const std::uint8_t* data, std::size_t size)
+StreamReader::Start StreamReader::Recognise(const std::uint8_t* data, std::size_t size)
 {
-    const std::string contentType = m_http.CurrentContentType();
-    std::optional<std::string> boundary = StreamBoundaryOf(contentType);
-    const bool usableType = QByteArray::fromStdString(contentType).trimmed().toLower().startsWith("image/");
-    if (!boundary && !usableType && size >= 2 && data[0] == '-' && data[1] == '-')
-        boundary.emplace();
-    if (!boundary)
-        return false;
+    m_sniffed.insert(m_sniffed.end(), data, data + size);
+    const StreamRecognition recognition = RecogniseStream(m_http.CurrentContentType(),
+        std::string_view(reinterpret_cast<const char*>(m_sniffed.data()), m_sniffed.size()));
+    switch (recognition.kind) {
+    case StreamRecognition::Kind::Undecided:
+        return Start::Undecided;
+    case StreamRecognition::Kind::Single:
+        m_bDecided = true;
+        return Start::Single;
+    case StreamRecognition::Kind::Stream:
+        break;
+    }
+    m_bDecided = true;
+    Begin(recognition.boundary);
+    const std::vector<std::uint8_t> first = TakeSniffed();
+    Feed(first.data(), first.size());
+    return Start::Stream;
+}
+
+std::vector<std::uint8_t> StreamReader::TakeSniffed()
+{
+    m_bDecided = true;
+    return std::exchange(m_sniffed, {});
+}
+
+void StreamReader::Begin(const std::string& boundary)
+{
     m_parser = std::make_unique<MjpegParser>(
-        *boundary, m_http.Limits().bodyCap, [this] { m_begins(); },
+        boundary, m_http.Limits().bodyCap, [this] { m_begins(); },
         [this](std::vector<std::uint8_t>& part) { TakePart(part); });
     // Stop, pause, a layout change and close end a stream at once; it has no end of its own.
-    m_http.ContinueAsStream(&m_bStop);
-    return true;
+    // A broken one ends here too, also while it sends nothing.
+    m_http.ContinueAsStream(&m_bStop, [this] { return Tick(); });
 }
 
 void StreamReader::Feed(const std::uint8_t* data, std::size_t size)
 {
-    m_parser->Feed(data, size);
-    // Parts that arrived while the last was decoded are passed over for the newest one; a camera
-    // that keeps the connection full still gets a picture drawn now and then.
-    constexpr auto kLongestWait = std::chrono::milliseconds(100);
-    if (m_bPartWaiting && !m_bStop
-        && (!m_http.InputWaiting() || std::chrono::steady_clock::now() - m_shown >= kLongestWait))
-        ShowWaitingPart();
+    if (m_fault != StreamFault::None)
+        return;
+    m_now = Clock::now();
+    m_parser->Feed(data, size, m_now);
+    if (!m_bStop && m_pace.TakeHeldIfDue(m_now))
+        m_show(m_held);
+    FindFault(m_now);
 }
 
-bool StreamReader::End()
+bool StreamReader::Tick()
 {
-    const bool streamed = m_parser != nullptr;
+    const Clock::time_point now = Clock::now();
+    if (m_fault == StreamFault::None && !m_bStop && m_pace.TakeHeldIfDue(now))
+        m_show(m_held);
+    FindFault(now);
+    return m_fault == StreamFault::None;
+}
+
+void StreamReader::FindFault(Clock::time_point now)
+{
+    if (m_fault == StreamFault::None && m_parser)
+        m_fault = m_parser->Fault(now);
+}
+
+StreamReader::Ended StreamReader::End()
+{
+    if (m_parser && !m_bStop && m_fault == StreamFault::None) {
+        m_now = Clock::now();
+        m_parser->End();
+    }
+    const Ended ended{m_parser != nullptr, m_fault};
+    if (ended.streamed && !m_bStop && m_fault == StreamFault::None && m_pace.TakeHeldAtEnd())
+        m_show(m_held);
     m_parser.reset();
-    m_bPartWaiting = false;
-    return streamed;
+    m_pace = StreamPace();
+    m_held.clear();
+    m_sniffed.clear();
+    m_bDecided = false;
+    m_fault = StreamFault::None;
+    return ended;
 }
 
 void StreamReader::TakePart(std::vector<std::uint8_t>& part)
 {
+    if (m_bStop || m_fault != StreamFault::None)
+        return;
     if (part.size() < 2 || part[0] != 0xFF || part[1] != 0xD8)
         return;
-    m_streamPart.swap(part);
-    m_bPartWaiting = true;
-}
-
-void StreamReader::ShowWaitingPart()
-{
-    m_bPartWaiting = false;
-    m_shown = std::chrono::steady_clock::now();
-    m_show(m_streamPart);
+    const StreamPace::Step step = m_pace.OnPart(m_now, m_gap());
+    if (step.takeHeld)
+        m_show(m_held);
+    if (step.takeNew)
+        m_show(part);
+    else
+        m_held.swap(part);
 }
 
 } // namespace tovi

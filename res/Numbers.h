@@ -187,8 +187,15 @@ inline constexpr int RedirectLoop = 32973;   // "слишком много пе�
 inline constexpr int TransferBroken = 32974; // "передача прервана"
 inline constexpr int FrameSaved = 32975;     // "Кадр сохранён: %s"
 inline constexpr int NoFrameYet = 32976; // "Кадр не сохранён: камера ещё не прислала кадр"
-inline constexpr int FramesSaved = 32977;  // "Сохранено кадров: %d в %s"
-inline constexpr int FrameDamaged = 32988; // "кадр повреждён"
+inline constexpr int FramesSaved = 32977; // "Сохранено кадров: %d в %s"
+// Why a stream gives no picture, a damaged picture, a body over the cap.
+inline constexpr int StreamWrongBoundary = 32985; // "в потоке другая граница кадров"
+inline constexpr int StreamNoBoundary = 32986;    // "в потоке нет границ кадров"
+inline constexpr int StreamNotPictures = 32987;   // "кадры потока — не JPEG"
+inline constexpr int FrameDamaged = 32988;        // "кадр повреждён"
+inline constexpr int StreamPartNeverEnds = 32989; // "кадр потока не кончается"
+inline constexpr int StreamEndlessHeader = 32990; // "заголовок кадра потока не кончается"
+inline constexpr int BodyTooLarge = 32991; // "кадр больше допустимого размера"
 
 // The group grid, full screen and the viewer's keys.
 inline constexpr int Grid = 33000;           // "Сетка группы"

@@ -34,6 +34,10 @@ struct HttpTransfer {
     /// The whole download's end, over every redirect; a stream has none.
     std::optional<std::chrono::steady_clock::time_point> deadline;
     bool timedOut = false;
+    bool lengthChecked = false;
+    std::function<bool()> keepOn; // a stream's own end
+    bool ended = false;           // keepOn said no
+    bool tooLarge = false;
     std::exception_ptr failure; // thrown by the sink; must not cross libcurl's C frames
     // Of the hop in progress:
     bool credentials = true; ///< the camera's user and password go with it
@@ -162,19 +166,42 @@ std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* conte
             transfer->unsent = take - offset - piece;
             if (*transfer->sink)
                 (*transfer->sink)(reinterpret_cast<const std::uint8_t*>(data) + offset, piece);
+            // A body that says it is over the cap is not read to the cap first. Its first piece
+            // has been given: it may have made the body a stream, which has no cap.
+            if (!transfer->lengthChecked) {
+                transfer->lengthChecked = true;
+                curl_off_t length = -1;
+                curl_easy_getinfo(
+                    static_cast<CURL*>(transfer->curl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+                if (length > 0 && static_cast<std::uint64_t>(length) > transfer->cap) {
+                    transfer->tooLarge = true;
+                    transfer->delivered += piece;
+                    return 0;
+                }
+            }
         }
     } catch (...) {
         transfer->failure = std::current_exception();
         return 0;
     }
     transfer->delivered += take;
+    if (take < total)
+        transfer->tooLarge = true;
     return take == total ? total : 0; // short count: past the cap, the transfer ends here
 }
 
 int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* transfer = static_cast<HttpTransfer*>(context);
-    const bool cancelled = transfer && transfer->cancel && transfer->cancel->load();
+    if (transfer && transfer->keepOn && !transfer->ended) {
+        try {
+            transfer->ended = !transfer->keepOn();
+        } catch (...) {
+            transfer->failure = std::current_exception();
+            transfer->ended = true;
+        }
+    }
+    const bool cancelled = transfer && ((transfer->cancel && transfer->cancel->load()) || transfer->ended);
     if (transfer && transfer->deadline && std::chrono::steady_clock::now() >= *transfer->deadline)
         transfer->timedOut = true;
     return g_abort.load() || cancelled || (transfer && transfer->timedOut) ? 1 : 0;
@@ -188,9 +215,12 @@ HttpFailure FailureOf(CURLcode result, const HttpTransfer& transfer)
     case CURLE_ABORTED_BY_CALLBACK:
         if (transfer.timedOut)
             return HttpFailure::TimedOut;
-        return transfer.cancel && transfer.cancel->load() ? HttpFailure::Cancelled : HttpFailure::Aborted;
+        return (transfer.cancel && transfer.cancel->load()) || transfer.ended ? HttpFailure::Cancelled
+                                                                              : HttpFailure::Aborted;
     case CURLE_TOO_MANY_REDIRECTS:
         return HttpFailure::RedirectLoop;
+    case CURLE_WRITE_ERROR:
+        return transfer.tooLarge ? HttpFailure::TooLarge : HttpFailure::Other;
     case CURLE_OPERATION_TIMEDOUT:
         return HttpFailure::TimedOut;
     default:
@@ -532,7 +562,7 @@ std::string HttpClient::CurrentContentType() const
     return {};
 }
 
-void HttpClient::ContinueAsStream(const std::atomic<bool>* cancel)
+void HttpClient::ContinueAsStream(const std::atomic<bool>* cancel, std::function<bool()> keepOn)
 {
     auto* transfer = static_cast<HttpTransfer*>(m_transfer);
     if (!transfer)
@@ -540,6 +570,7 @@ void HttpClient::ContinueAsStream(const std::atomic<bool>* cancel)
     transfer->cap = SIZE_MAX;
     transfer->deadline.reset();
     transfer->cancel = cancel;
+    transfer->keepOn = std::move(keepOn);
 }
 
 bool HttpClient::InputWaiting() const

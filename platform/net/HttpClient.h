@@ -34,6 +34,7 @@ enum class HttpFailure {
     TimedOut,     ///< connect time-out, stall or the whole download's limit
     Other,        ///< could not connect, broken transfer, ...
     Certificate,  ///< the camera's TLS certificate was refused before anything was sent
+    TooLarge,     ///< the body is over the cap: by its Content-Length (refused at once) or by its bytes
 };
 
 /// Why a camera's certificate was refused.
@@ -95,7 +96,9 @@ public:
     /// One blocking GET. Body pieces of at most 1024 bytes go to sink as they arrive; an
     /// exception from sink ends the transfer and is passed on to the caller.
     /// Response: a response came back (whatever its status); a transfer that breaks, stalls or
-    /// passes the cap part-way ends like the end of the body (bytes so far delivered).
+    /// passes the cap part-way ends like the end of the body (bytes so far delivered). A body
+    /// whose Content-Length is over the cap ends after its first piece (TooLarge), unless that
+    /// piece made it a stream.
     /// A raised cancel flag ends the transfer at its next progress call (a few ms), as at quit.
     HttpResponse Get(
         const HttpRequest& request, const BodySink& sink, const std::atomic<bool>* cancel = nullptr);
@@ -104,8 +107,9 @@ public:
     /// The response's Content-Type, empty when none.
     std::string CurrentContentType() const;
     /// The body is an endless stream: no body cap and no overall limit (the stall limit stays);
-    /// a raised cancel flag ends it.
-    void ContinueAsStream(const std::atomic<bool>* cancel);
+    /// a raised cancel flag ends it, and so does keepOn returning false (asked at each progress
+    /// call, at least once a second also while nothing comes); either ends it as Cancelled.
+    void ContinueAsStream(const std::atomic<bool>* cancel, std::function<bool()> keepOn = {});
     /// More of the body has already arrived than the sink has been given.
     bool InputWaiting() const;
 

@@ -9,6 +9,28 @@ namespace {
 // Only a line's start decides what it is; a longer line is cut, not kept.
 constexpr std::size_t kLineMax = 1024;
 constexpr std::size_t kBoundaryMax = 200;
+// Longer than any header a camera sends; a part's header line past it never ends.
+constexpr std::size_t kHeaderLineMax = 16 * 1024;
+// Bytes before the first part: a stream's preamble is a few lines at most.
+constexpr std::size_t kPreambleMax = 64 * 1024;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool IsBoundaryChar(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x7f;
+}
+
+// "--" and a token alone on its (trimmed) line: a boundary line, ours or not.
+bool LooksLikeBoundary(std::string_view line)
+{
+    return line.size() > 2 && line.size() <= kBoundaryMax + 4 && line.substr(0, 2) == "--"
+        && std::all_of(line.begin(), line.end(), IsBoundaryChar);
+}
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
@@ -103,6 +125,26 @@ std::optional<std::string> StreamBoundaryOf(std::string_view contentType)
     return std::string();
 }
 
+StreamRecognition RecogniseStream(std::string_view contentType, std::string_view first)
+{
+    using Kind = StreamRecognition::Kind;
+    if (std::optional<std::string> boundary = StreamBoundaryOf(contentType))
+        return {Kind::Stream, std::move(*boundary)};
+    // Whatever the type says (VLC: application/octet-stream), the first line tells: leading
+    // white space (VLC: CR LF), then "--" and the boundary.
+    const bool full = first.size() >= kStreamSniffMax;
+    std::string_view rest = first.substr(0, kStreamSniffMax);
+    while (!rest.empty() && IsBlank(rest.front()))
+        rest.remove_prefix(1);
+    const std::string_view dashes = rest.substr(0, 2);
+    if (std::string_view("--").substr(0, dashes.size()) != dashes)
+        return {Kind::Single, {}};
+    const auto end = rest.find('\n');
+    if (end == std::string_view::npos)
+        return {full || rest.size() > kBoundaryMax + 4 ? Kind::Single : Kind::Undecided, {}};
+    return {LooksLikeBoundary(Trim(rest.substr(0, end))) ? Kind::Stream : Kind::Single, {}};
+}
+
 MjpegParser::MjpegParser(std::string_view boundary, std::size_t partCap, PartBegins begins, PartDone done)
     : m_cap(partCap)
     , m_begins(std::move(begins))
@@ -116,8 +158,11 @@ MjpegParser::MjpegParser(std::string_view boundary, std::size_t partCap, PartBeg
     }
 }
 
-void MjpegParser::Feed(const std::uint8_t* data, std::size_t size)
+void MjpegParser::Feed(const std::uint8_t* data, std::size_t size, Clock::time_point now)
 {
+    m_now = now;
+    if (size > 0 && !m_lastPicture)
+        m_lastPicture = now; // the patience for the first picture counts from the first byte
     std::size_t used = 0;
     while (used < size && m_state != State::Closed) {
         if (m_state == State::Body)
@@ -145,9 +190,17 @@ void MjpegParser::FeedLine(const std::uint8_t* data, std::size_t size, std::size
             m_line.clear();
             m_lineCut = false;
             m_lineStart = true;
+            m_lineLength = 0;
             return;
         }
         m_lineStart = false;
+        if (!IsBlank(static_cast<char>(c)) && !m_busySince)
+            m_busySince = m_now;
+        ++m_lineLength;
+        if (m_state == State::Headers && m_lineLength > kHeaderLineMax)
+            Break(StreamFault::EndlessHeaderLine);
+        if (m_state == State::Preamble && ++m_preamble > kPreambleMax)
+            Break(StreamFault::NoBoundary);
         if (m_line.size() < kLineMax)
             m_line.push_back(static_cast<char>(c));
         else
@@ -165,11 +218,15 @@ MjpegParser::Line MjpegParser::Classify(std::string_view line)
         if (line.substr(0, delimiter.size()) != delimiter)
             continue;
         const std::string_view rest = line.substr(delimiter.size());
-        if (rest.empty())
-            return Line::Boundary;
-        if (rest == "--")
-            return Line::Closing;
+        if (rest.empty() || rest == "--") {
+            m_boundarySeen = true;
+            m_foreign = false;
+            Rest();
+            return rest.empty() ? Line::Boundary : Line::Closing;
+        }
     }
+    if (!m_lineCut && LooksLikeBoundary(line))
+        m_foreign = true;
     return Line::Other;
 }
 
@@ -191,6 +248,9 @@ void MjpegParser::LineDone()
         case Line::Other:
             break;
         }
+        // Part headers after another boundary than ours: the declared one is wrong.
+        if (m_foreign && SplitHeader(Trim(line), name, value))
+            Break(StreamFault::WrongBoundary);
         // No boundary before the first part: its headers come first.
         if (m_state == State::Preamble && SplitHeader(Trim(line), name, value)) {
             BeginPart(true);
@@ -246,6 +306,7 @@ void MjpegParser::StartBody()
     if (*m_length > m_cap) {
         m_dropping = true;
         ++m_dropped;
+        Break(StreamFault::PartTooLarge);
     } else if (*m_length == 0) {
         EndPart();
     } else {
@@ -255,6 +316,15 @@ void MjpegParser::StartBody()
 
 void MjpegParser::EndPart()
 {
+    if (!m_dropping) {
+        if (m_part.size() >= 2 && m_part[0] == 0xFF && m_part[1] == 0xD8) {
+            m_lastPicture = m_now;
+            m_partsSincePicture = 0;
+        } else {
+            ++m_partsSincePicture;
+        }
+    }
+    Rest();
     if (!m_dropping && m_done)
         m_done(m_part);
     m_part.clear();
@@ -263,8 +333,78 @@ void MjpegParser::EndPart()
     m_lineStart = true;
 }
 
+void MjpegParser::End()
+{
+    if (m_state == State::Body && !m_length && PartLooksWhole()) {
+        std::size_t end = m_part.size();
+        while (end > 0 && IsBlank(static_cast<char>(m_part[end - 1])))
+            --end;
+        m_part.resize(end);
+        EndPart();
+    }
+    m_state = State::Closed;
+}
+
+void MjpegParser::Rest()
+{
+    m_busySince.reset();
+}
+
+void MjpegParser::Break(StreamFault fault)
+{
+    if (m_fault == StreamFault::None)
+        m_fault = fault;
+}
+
+void MjpegParser::BreakOverCap()
+{
+    // Pictures back to back with no boundary line ever read make one endless part.
+    Break(m_boundarySeen ? StreamFault::PartTooLarge : StreamFault::NoBoundary);
+}
+
+bool MjpegParser::PartLooksWhole() const
+{
+    if (m_dropping)
+        return false;
+    std::size_t end = m_part.size();
+    while (end > 0 && IsBlank(static_cast<char>(m_part[end - 1])))
+        --end;
+    return end >= 4 && m_part[0] == 0xFF && m_part[1] == 0xD8 && m_part[end - 2] == 0xFF
+        && m_part[end - 1] == 0xD9;
+}
+
+StreamFault MjpegParser::Fault(Clock::time_point now) const
+{
+    if (m_fault != StreamFault::None || m_state == State::Closed)
+        return m_fault;
+    if (m_partsSincePicture > 0 && m_lastPicture && now - *m_lastPicture >= kPatience)
+        return StreamFault::NotPictures;
+    // A stream resting between parts is slow, not broken.
+    if (!m_busySince || now - *m_busySince < kPatience)
+        return StreamFault::None;
+    switch (m_state) {
+    case State::Preamble:
+    case State::SeekBoundary:
+        return m_foreign ? StreamFault::WrongBoundary : StreamFault::NoBoundary;
+    case State::Headers:
+        return StreamFault::PartNeverEnds;
+    case State::Body:
+        if (!m_boundarySeen)
+            return StreamFault::NoBoundary;
+        // Its picture came whole; the boundary that ends it comes with the next picture.
+        if (!m_length && PartLooksWhole())
+            return StreamFault::None;
+        return StreamFault::PartNeverEnds;
+    case State::Closed:
+        break;
+    }
+    return StreamFault::None;
+}
+
 void MjpegParser::FeedBody(const std::uint8_t* data, std::size_t size, std::size_t& used)
 {
+    if (!m_busySince && used < size)
+        m_busySince = m_now;
     if (m_length) {
         const std::size_t take = std::min(*m_length - m_taken, size - used);
         if (!m_dropping)
@@ -285,8 +425,10 @@ void MjpegParser::FeedBody(const std::uint8_t* data, std::size_t size, std::size
         if (m_dropping || m_searched > m_cap + 2) {
             // Over the cap: the part is lost; only the tail not yet searched stays, with the byte
             // before it that tells a line start.
-            if (!m_dropping)
+            if (!m_dropping) {
                 ++m_dropped;
+                BreakOverCap();
+            }
             m_dropping = true;
             const std::size_t start = m_searched > 0 ? m_searched - 1 : 0;
             m_part.erase(m_part.begin(), m_part.begin() + static_cast<std::ptrdiff_t>(start));
@@ -300,11 +442,13 @@ void MjpegParser::FeedBody(const std::uint8_t* data, std::size_t size, std::size
     if (!m_dropping && partEnd > m_cap) {
         m_dropping = true;
         ++m_dropped;
+        BreakOverCap();
     }
     EndPart();
     m_line.clear();
     m_lineCut = false;
-    Feed(rest.data(), rest.size());
+    m_lineLength = 0;
+    Feed(rest.data(), rest.size(), m_now);
 }
 
 std::size_t MjpegParser::FindDelimiter(std::size_t& partEnd)

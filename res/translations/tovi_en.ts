@@ -506,6 +506,30 @@ Access denied!</translation>
         <translation>Interface language</translation>
     </message>
     <message>
+        <source>в потоке другая граница кадров</source>
+        <translation>the stream uses another frame boundary</translation>
+    </message>
+    <message>
+        <source>в потоке нет границ кадров</source>
+        <translation>the stream has no frame boundaries</translation>
+    </message>
+    <message>
+        <source>кадры потока — не JPEG</source>
+        <translation>the stream&apos;s frames are not JPEG</translation>
+    </message>
+    <message>
+        <source>кадр потока не кончается</source>
+        <translation>a frame of the stream never ends</translation>
+    </message>
+    <message>
+        <source>заголовок кадра потока не кончается</source>
+        <translation>a stream frame&apos;s header never ends</translation>
+    </message>
+    <message>
+        <source>кадр больше допустимого размера</source>
+        <translation>the frame is larger than allowed</translation>
+    </message>
+    <message>
         <source>Выход из полноэкранного режима, к сетке группы или из просмотра</source>
         <translation>Leave full screen, go back to the group&apos;s grid, or close the viewer</translation>
     </message>

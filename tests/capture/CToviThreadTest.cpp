@@ -587,26 +587,21 @@ TEST_F(CaptureTest, PictureIsDrawnAgainAfterSomethingCoveredIt)
     ASSERT_TRUE(Stop(worker));
 }
 
-TEST_F(CaptureTest, PicturesNoRefreshCouldShowAreDownloadedButNotDrawn)
+// Pictures no refresh could show are not even asked for: the worker asks once per refresh of
+// the tile's screen, and a stop ends the wait for the next at once.
+TEST_F(CaptureTest, PicturesNoRefreshCouldShowAreNotAskedFor)
 {
-    // A refresh interval no test outlasts: after the first picture every one is held back.
     m_surface->SetRefreshInterval(std::chrono::hours(1));
     m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
     auto worker = StartWorker(m_camera.Url("/snap.jpg"));
-    ASSERT_TRUE(m_camera.WaitForRequests(3, 10s));
-    const std::string rose = JpegOf(QSize(640, 480), QColor(230, 40, 90));
-    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(rose));
-    worker->m_bSaveEvery = true;
-    worker->SetCapture(QStringLiteral("Cam"), m_program);
-    ASSERT_TRUE(WaitForMoreRequests(4, m_camera));
-    EXPECT_EQ(m_surface->PicturesDrawn(kWhole), 1U) << "only the first picture was decoded and stretched";
-    EXPECT_TRUE(Near(At(240, 320), kSky));
-    EXPECT_GE(NamesIn(m_dir / "program").size(), 2U) << "every download is still saved";
-    worker->m_bSaveEvery = false;
+    ASSERT_TRUE(m_camera.WaitForRequests(1, 10s));
+    ASSERT_TRUE(WaitFor([&] { return Near(At(240, 320), kSky); }));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(m_camera.RequestCount(), 1U);
+    EXPECT_EQ(m_surface->PicturesDrawn(kWhole), 1U);
+    const auto stop = std::chrono::steady_clock::now();
     ASSERT_TRUE(Stop(worker));
-    // The newest picture reaches the screen, before the stop mark.
-    EXPECT_EQ(m_surface->PicturesDrawn(kWhole), 2U);
-    EXPECT_TRUE(Near(At(240, 320), QColor(230, 40, 90)));
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, 2s) << "within the viewer's stop wait";
     EXPECT_EQ(At(6, 6), QColor(255, 0, 0));
 }
 

@@ -255,6 +255,15 @@ INSTANTIATE_TEST_SUITE_P(Answers, FaultBannerTest,
             "ответ камеры — не JPEG"},
         FaultCase{"EmptyBody", [](TestCameraServer& c) { c.Serve("/snap.jpg", ScriptedAnswer::Ok("")); },
             "ответ камеры — не JPEG"},
+        FaultCase{"ClaimsTenGigabytes",
+            [](TestCameraServer& c) {
+                ScriptedAnswer huge = ScriptedAnswer::Ok("0123456789abcdef");
+                huge.sendContentLength = false;
+                huge.endlessBody = true;
+                huge.headers.emplace_back("Content-Length", "10737418240");
+                c.Serve("/snap.jpg", huge);
+            },
+            "кадр больше допустимого размера"},
         FaultCase{"RedirectLoop",
             [](TestCameraServer& c) { c.Serve("/snap.jpg", ScriptedAnswer::Redirect(c.Url("/snap.jpg"))); },
             "слишком много перенаправлений"}),
@@ -316,6 +325,25 @@ TEST_F(CameraComesBackTest, TheCapKeepsRequestsAndSavedFramesToNPerSecond)
     EXPECT_GE(saved, 1);
     EXPECT_LE(static_cast<std::size_t>(saved), camera.RequestCount());
     EXPECT_EQ(NamesIn(m_dir / "program").size(), static_cast<std::size_t>(saved));
+}
+
+// A camera answering in a millisecond is asked once per refresh of a 50 Hz screen, not thousands
+// of times a second; one slower than the screen would be asked back to back as before.
+TEST_F(CameraComesBackTest, AFastCameraIsAskedOncePerRefreshOfTheScreen)
+{
+    m_surface->SetRefreshInterval(std::chrono::microseconds(20000));
+    TestCameraServer camera;
+    camera.Serve("/snap.jpg", ScriptedAnswer::Ok(m_picture));
+    auto worker = StartWorker(camera.Url("/snap.jpg"));
+    ASSERT_TRUE(camera.WaitForRequests(3, 10s));
+    const std::size_t before = camera.RequestCount();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(2s);
+    const std::size_t asked = camera.RequestCount() - before;
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LE(asked, static_cast<std::size_t>(elapsed / 20ms) + 2) << "at most one request per 20 ms";
+    EXPECT_GE(asked, 10u) << "and still asked again and again";
+    EXPECT_TRUE(StopAndWait(worker));
 }
 
 TEST_F(CameraComesBackTest, AgeShowsWhenTheSameBytesKeepComing)

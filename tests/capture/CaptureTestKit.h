@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdlib.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,29 @@ inline QString MakeProgramFolder(const std::filesystem::path& dir)
 {
     std::filesystem::create_directory(dir / "program");
     return PathText(dir / "program") + QStringLiteral("/");
+}
+
+/// More runnable work than cores over the last minute: a worker at the lowest priority may then
+/// be starved for longer than a stream's part, so counts of parts drawn say nothing.
+inline bool MachineIsBusy()
+{
+    double load[1] = {0};
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return getloadavg(load, 1) == 1 && load[0] > cores;
+}
+
+/// The first of texts whose banner, drawn the same way, is exactly what the tile shows.
+inline std::optional<QString> ShownBanner(
+    const DrawingSurface& surface, const QRect& tile, const std::vector<QString>& texts)
+{
+    const QImage shown = surface.Copy().copy(DrawingSurface::BannerRect(tile));
+    for (const QString& text : texts) {
+        DrawingSurface reference(surface.Size());
+        reference.DrawBanner(tile, text);
+        if (reference.Copy().copy(DrawingSurface::BannerRect(tile)) == shown)
+            return text;
+    }
+    return std::nullopt;
 }
 
 /// A JPEG of the given size: `left` over the first `split` columns, `right` over the rest.
@@ -102,22 +126,6 @@ inline bool Near(const QColor& a, const QColor& b, int tolerance = 24)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-// The first of texts whose banner, drawn the same way, is exactly what the tile shows.
-inline std::optional<QString> ShownBanner(
-    const DrawingSurface& surface, const QRect& tile, const std::vector<QString>& texts)
-{
-    const auto pixels
-        = [&tile](const DrawingSurface& s) { return s.Copy().copy(DrawingSurface::BannerRect(tile)); };
-    const QImage shown = pixels(surface);
-    for (const QString& text : texts) {
-        DrawingSurface reference(surface.Size());
-        reference.DrawBanner(tile, text);
-        if (pixels(reference) == shown)
-            return text;
-    }
-    return std::nullopt;
 }
 
 } // namespace tovi::test

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,9 +139,10 @@ INSTANTIATE_TEST_SUITE_P(Deviations, StreamDeviationTest,
     ::testing::Values(StreamDeviation::Standard, StreamDeviation::DashedDeclared, StreamDeviation::Quoted,
         StreamDeviation::NoLength, StreamDeviation::NoFirstBoundary, StreamDeviation::BareLf,
         StreamDeviation::BlankLines, StreamDeviation::Chunked, StreamDeviation::NoPartHeaders,
-        StreamDeviation::BoundaryInPicture, StreamDeviation::NotAPicture, StreamDeviation::OverCap,
-        StreamDeviation::NoContentType));
+        StreamDeviation::BoundaryInPicture, StreamDeviation::NotAPicture, StreamDeviation::NoContentType,
+        StreamDeviation::Vlc));
 
+// Without reconnect the worker ends; its tile keeps the stream's last picture under the banner.
 TEST_F(StreamFixture, AStreamThatEndsIsAFailedRequestAndTheLastPictureStays)
 {
     m_camera.Serve("/stream", ScriptedAnswer::Stream(m_pictures, StreamDeviation::Standard, 10ms, true));
@@ -149,7 +151,91 @@ TEST_F(StreamFixture, AStreamThatEndsIsAFailedRequestAndTheLastPictureStays)
     EXPECT_EQ(m_camera.RequestCount(), 1u);
     EXPECT_EQ(ReadText(m_dir / "tmp" / "1Temp.~pg"), m_pictures.back());
     EXPECT_GE(m_cycles, 1);
+    EXPECT_TRUE(Near(m_surface->Copy().pixelColor(kWhole.center()), kColours[2])) << "the last picture";
+    EXPECT_TRUE(test::ShownBanner(*m_surface, kWhole, {QStringLiteral("Ошибка загрузки...")}).has_value());
 }
+
+// A stream slower than the screen has every part drawn, however its parts bunch up on the way.
+// The worker runs at the lowest priority: on a machine busy with other work it may be starved
+// for longer than a part, and parts that reach it together rightly give way to the newest. So
+// each of these counts is tried up to three times, and not judged when the machine had more work
+// than cores all along; the rule that passed parts over before never drew them all in any run.
+constexpr int kRuns = 3;
+
+void ExpectAllDrawn(std::uint64_t drawn, std::uint64_t sent)
+{
+    if (drawn != sent && test::MachineIsBusy())
+        GTEST_SKIP() << drawn << " of " << sent << " drawn on a machine with more work than cores";
+    EXPECT_EQ(drawn, sent);
+}
+
+TEST_F(StreamFixture, A25FpsStreamHasEveryPartDrawn)
+{
+    std::vector<std::string> parts;
+    for (unsigned i = 0; i < 25; ++i)
+        parts.push_back(test::NoisyJpeg(QSize(320, 240), i + 1));
+    m_camera.Serve("/stream", ScriptedAnswer::Stream(parts, StreamDeviation::NoLength, 40ms, true));
+    std::uint64_t drawn = 0;
+    for (int run = 0; run < kRuns && drawn != parts.size(); ++run) {
+        m_surface = std::make_shared<DrawingSurface>(kWhole.size());
+        auto worker = StartWorker(m_camera.Url("/stream"));
+        ASSERT_TRUE(WaitFor([&] { return worker->IsEnded(); }, 20s));
+        drawn = m_surface->PicturesDrawn(kWhole);
+        EXPECT_TRUE(ReadText(m_dir / "tmp" / "1Temp.~pg") == parts.back())
+            << "the last part, ended by the stream's end";
+    }
+    ExpectAllDrawn(drawn, parts.size());
+}
+
+struct BrokenCase {
+    const char* name;
+    std::function<ScriptedAnswer(const std::string& picture)> answer;
+    const char* banner;
+};
+
+class BrokenStreamTest : public StreamFixture, public ::testing::WithParamInterface<BrokenCase> { };
+
+// A stream that can give no picture says why within 10 s and is a failed cycle: the pause, then
+// the camera is asked again.
+TEST_P(BrokenStreamTest, SaysWhyWithinTenSecondsAndIsAskedAgainAfterThePause)
+{
+    m_env.backOffUnit = 50ms;
+    m_camera.Serve("/stream", GetParam().answer(m_pictures.front()));
+    const auto start = std::chrono::steady_clock::now();
+    auto worker = StartWorker(m_camera.Url("/stream"));
+    const QString banner = QString::fromUtf8(GetParam().banner);
+    ASSERT_TRUE(WaitFor([&] { return test::ShownBanner(*m_surface, kWhole, {banner}).has_value(); }, 10s))
+        << GetParam().banner;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_TRUE(m_camera.WaitForRequests(2, 10s)) << "asked again after the pause";
+    EXPECT_FALSE(worker->IsEnded());
+    worker->m_bStop = true;
+    EXPECT_TRUE(WaitFor([&] { return worker->IsEnded(); }, 10s));
+}
+
+using test::BrokenStream;
+ScriptedAnswer (*const Broken)(BrokenStream, const std::string&) = &ScriptedAnswer::Broken;
+
+INSTANTIATE_TEST_SUITE_P(Forms, BrokenStreamTest,
+    ::testing::Values(BrokenCase{"WrongBoundary",
+                          [](const std::string& p) { return Broken(BrokenStream::WrongBoundary, p); },
+                          "в потоке другая граница кадров"},
+        BrokenCase{"HtmlParts", [](const std::string& p) { return Broken(BrokenStream::HtmlParts, p); },
+            "кадры потока — не JPEG"},
+        BrokenCase{"PartNeverEnds",
+            [](const std::string& p) { return Broken(BrokenStream::PartNeverEnds, p); },
+            "кадр потока не кончается"},
+        BrokenCase{"NoBoundary", [](const std::string& p) { return Broken(BrokenStream::NoBoundary, p); },
+            "в потоке нет границ кадров"},
+        BrokenCase{"EndlessHeader",
+            [](const std::string& p) { return Broken(BrokenStream::EndlessHeader, p); },
+            "заголовок кадра потока не кончается"},
+        BrokenCase{"Claims10GB", [](const std::string& p) { return Broken(BrokenStream::Claims10GB, p); },
+            "кадр больше допустимого размера"},
+        BrokenCase{"PartOverTheCap",
+            [](const std::string& p) { return ScriptedAnswer::Stream({p}, StreamDeviation::OverCap, 20ms); },
+            "кадр больше допустимого размера"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 // Parts that arrive faster than they are drawn are passed over for the newest: fifty parts in
 // one burst are not drawn one by one, and the last of them is what stays.
@@ -171,18 +257,29 @@ TEST_F(StreamFixture, PartsThatArriveTogetherAreSkippedForTheNewest)
     EXPECT_EQ(ReadText(m_dir / "tmp" / "1Temp.~pg"), burst.back());
 }
 
+// ffmpeg's MJPEG muxer listening for one client; extra: more arguments before the output.
+pid_t StartFfmpeg(const std::string& url, const std::string& source, const std::vector<std::string>& extra,
+    const std::string& log)
+{
+    std::vector<std::string> args
+        = {"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-f", "lavfi", "-i", source};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), {"-f", "mpjpeg", "-listen", "1", url});
+    return test::SpawnLogged("/usr/bin/ffmpeg", args, {}, log);
+}
+
+std::string FreeUrl()
+{
+    TestCameraServer probe; // a port that was free a moment ago
+    return "http://127.0.0.1:" + std::to_string(probe.Port()) + "/stream";
+}
+
 // ffmpeg's MJPEG muxer on its own listener: a server nobody here wrote.
 TEST_F(StreamFixture, FfmpegsMjpegStreamIsShownFrameByFrame)
 {
-    const std::uint16_t port = [] {
-        TestCameraServer probe; // a port that was free a moment ago
-        return probe.Port();
-    }();
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/stream";
-    const pid_t ffmpeg = test::SpawnLogged("/usr/bin/ffmpeg",
-        {"ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-            "testsrc=size=320x240:rate=10", "-f", "mpjpeg", "-listen", "1", url},
-        {}, (m_dir / "ffmpeg.log").string());
+    const std::string url = FreeUrl();
+    const pid_t ffmpeg
+        = StartFfmpeg(url, "testsrc=size=320x240:rate=10", {}, (m_dir / "ffmpeg.log").string());
     ASSERT_GT(ffmpeg, 0);
     // ffmpeg listens a moment after it starts; a worker that came too early fails and is retried.
     std::shared_ptr<CToviThread> worker;
@@ -202,6 +299,33 @@ TEST_F(StreamFixture, FfmpegsMjpegStreamIsShownFrameByFrame)
     kill(ffmpeg, SIGTERM);
     test::WaitOrKill(ffmpeg, 10s);
     EXPECT_TRUE(FileIsAJpeg()) << "the last whole picture stays";
+}
+
+// A real 25 fps stream, slower than the screen: every part ffmpeg sends is drawn.
+TEST_F(StreamFixture, FfmpegsStreamAt25FpsHasEveryPartDrawn)
+{
+    constexpr std::uint64_t kFrames = 50;
+    std::uint64_t drawn = 0;
+    for (int run = 0; run < kRuns && drawn != kFrames; ++run) {
+        m_surface = std::make_shared<DrawingSurface>(kWhole.size());
+        const std::string url = FreeUrl();
+        const pid_t ffmpeg = StartFfmpeg(url, "testsrc=size=640x480:rate=25",
+            {"-frames:v", std::to_string(kFrames), "-q:v", "5"}, (m_dir / "ffmpeg.log").string());
+        ASSERT_GT(ffmpeg, 0);
+        // ffmpeg listens a moment after it starts and sends nothing before its client is there.
+        std::shared_ptr<CToviThread> worker;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (!worker || (worker->IsEnded() && m_surface->PicturesDrawn(kWhole) == 0))
+                    worker = StartWorker(url);
+                return m_surface->PicturesDrawn(kWhole) > 0;
+            },
+            30s));
+        ASSERT_TRUE(WaitFor([&] { return worker->IsEnded(); }, 30s)) << "the stream ends after its frames";
+        drawn = m_surface->PicturesDrawn(kWhole);
+        test::WaitOrKill(ffmpeg, 10s);
+    }
+    ExpectAllDrawn(drawn, kFrames);
 }
 
 } // namespace

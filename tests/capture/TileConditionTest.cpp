@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/HttpClient.h"
+#include "platform/net/MjpegParser.h"
 #include "platform/net/UrlSplit.h"
 
 namespace tovi {
@@ -79,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, JudgeCycleTest,
         CycleCase{"BrokenReconnectOn", Answer(200, HttpFailure::TimedOut), CycleBody::Other, true,
             Kind::NoConnection, {}},
         CycleCase{"NoAnswer", HttpResponse{}, CycleBody::Other, true, Kind::NoConnection, {}},
+        CycleCase{"OverTheCap", Answer(200, HttpFailure::TooLarge), CycleBody::Other, true, Kind::Fault,
+            QStringLiteral("кадр больше допустимого размера")},
+        CycleCase{"OverTheCapBeginningLikeAPicture", Answer(200, HttpFailure::TooLarge), CycleBody::Damaged,
+            false, Kind::Fault, QStringLiteral("кадр больше допустимого размера")},
         CycleCase{"PlainHttpToNginxsTlsPort", TlsPortAnswer(400), CycleBody::Other, false, Kind::Fault,
             QStringLiteral("на этом порту камера ждёт https:// — исправьте адрес")},
         CycleCase{"PlainHttpToABareTlsPort", TlsPortAnswer(0), CycleBody::Other, true, Kind::Fault,
@@ -107,6 +112,24 @@ TEST(BadAddressText, PointsAtTheFixAndNeverRepeatsTheAddress)
         const QString text = BadAddressText(problem);
         EXPECT_EQ(text, QString::fromUtf16(c.text)) << c.url;
         EXPECT_FALSE(text.contains(QStringLiteral("pa55")));
+    }
+}
+
+TEST(JudgeStream, ABrokenStreamIsAFaultWithItsOwnReason)
+{
+    EXPECT_EQ(JudgeStream(StreamFault::None).kind, Kind::Picture);
+    const std::pair<StreamFault, QString> cases[] = {
+        {StreamFault::WrongBoundary, QStringLiteral("в потоке другая граница кадров")},
+        {StreamFault::NoBoundary, QStringLiteral("в потоке нет границ кадров")},
+        {StreamFault::NotPictures, QStringLiteral("кадры потока — не JPEG")},
+        {StreamFault::PartNeverEnds, QStringLiteral("кадр потока не кончается")},
+        {StreamFault::EndlessHeaderLine, QStringLiteral("заголовок кадра потока не кончается")},
+        {StreamFault::PartTooLarge, QStringLiteral("кадр больше допустимого размера")},
+    };
+    for (const auto& [fault, reason] : cases) {
+        const CycleVerdict verdict = JudgeStream(fault);
+        EXPECT_EQ(verdict.kind, Kind::Fault) << reason.toStdString();
+        EXPECT_EQ(verdict.reason, reason);
     }
 }
 

@@ -1,5 +1,5 @@
 // The stream parser: any bytes, fed whole or in pieces of any size, give the same parts, none
-// over the cap, and the same count of dropped ones.
+// over the cap, the same count of dropped ones and the same verdict on the stream.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +18,7 @@ struct Result {
     std::vector<std::vector<std::uint8_t>> parts;
     std::size_t begun = 0;
     std::size_t dropped = 0;
+    StreamFault fault = StreamFault::None;
 };
 
 Result Parse(const std::string& boundary, const std::uint8_t* data, std::size_t size, std::size_t piece)
@@ -26,8 +27,11 @@ Result Parse(const std::string& boundary, const std::uint8_t* data, std::size_t 
     MjpegParser parser(
         boundary, kCap, [&] { ++result.begun; },
         [&](std::vector<std::uint8_t>& part) { result.parts.push_back(part); });
+    const MjpegParser::Clock::time_point now{};
     for (std::size_t at = 0; at < size; at += piece)
-        parser.Feed(data + at, std::min(piece, size - at));
+        parser.Feed(data + at, std::min(piece, size - at), now);
+    result.fault = parser.Fault(now);
+    parser.End();
     result.dropped = parser.Dropped();
     return result;
 }
@@ -53,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         whole.parts == pieces.parts && whole.parts == bytes.parts, "the pieces do not change the parts");
     fuzz::Check(whole.dropped == pieces.dropped && whole.dropped == bytes.dropped,
         "the pieces do not change the drops");
+    fuzz::Check(
+        whole.fault == pieces.fault && whole.fault == bytes.fault, "the pieces do not change the verdict");
     for (const auto& part : whole.parts)
         fuzz::Check(part.size() <= kCap, "no part is over the cap");
     fuzz::Check(whole.begun >= whole.parts.size() + whole.dropped, "every part was begun");

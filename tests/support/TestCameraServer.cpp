@@ -237,6 +237,46 @@ ScriptedAnswer ScriptedAnswer::Stream(const std::vector<std::string>& pictures, 
     return answer;
 }
 
+ScriptedAnswer ScriptedAnswer::Broken(BrokenStream kind, const std::string& picture)
+{
+    ScriptedAnswer answer;
+    answer.sendContentLength = false;
+    answer.repeatStream = true;
+    answer.pieceDelay = std::chrono::milliseconds(40);
+    answer.headers.emplace_back("Content-Type", "multipart/x-mixed-replace; boundary=frame");
+    const std::string filler(1024, 'z');
+    const auto part = [](const std::string& line, const std::string& type, const std::string& body) {
+        return line + "\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size())
+            + "\r\n\r\n" + body + "\r\n";
+    };
+    switch (kind) {
+    case BrokenStream::WrongBoundary:
+        answer.streamPieces = {part("--other", "image/jpeg", picture)};
+        break;
+    case BrokenStream::HtmlParts:
+        answer.streamPieces = {part("--frame", "text/html", "<html><body>camera busy</body></html>")};
+        break;
+    case BrokenStream::PartNeverEnds:
+        answer.streamLead
+            = "--frame\r\nContent-Type: image/jpeg\r\n\r\n" + picture.substr(0, picture.size() / 2);
+        answer.streamPieces = {filler.substr(0, 64)}; // slow: the cap is not what ends it
+        break;
+    case BrokenStream::NoBoundary:
+        answer.streamPieces = {picture};
+        break;
+    case BrokenStream::EndlessHeader:
+        answer.streamLead = "--frame\r\nContent-Type: image/jpeg\r\nX-Junk: ";
+        answer.streamPieces = {filler};
+        break;
+    case BrokenStream::Claims10GB:
+        answer.streamLead
+            = "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: 10737418240\r\n\r\n" + picture;
+        answer.streamPieces = {filler};
+        break;
+    }
+    return answer;
+}
+
 TestCameraServer::TestCameraServer(std::uint16_t port)
 {
     m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -492,6 +532,8 @@ void TestCameraServer::RunConnection(Connection& connection, int number)
             return CloseConnection(connection, false);
 
         if (!answer.streamPieces.empty()) {
+            if (!answer.streamLead.empty() && !Send(connection, answer.streamLead))
+                return CloseConnection(connection, false);
             do {
                 for (const std::string& piece : answer.streamPieces) {
                     char size[24];

@@ -53,6 +53,16 @@ enum class StreamDeviation {
     NoContentType,     ///< no Content-Type; the body starts with a boundary line
     Vlc,               ///< VLC's: application/octet-stream, CR LF before each boundary, lengths
 };
+
+/// Streams that can give no picture, as broken cameras and servers send them.
+enum class BrokenStream {
+    WrongBoundary, ///< boundary=frame declared, "--other" lines
+    HtmlParts,     ///< every part an HTML page
+    PartNeverEnds, ///< a part begun and filled for ever, no boundary after it
+    NoBoundary,    ///< pictures back to back without any boundary line
+    EndlessHeader, ///< a part's header line that never ends
+    Claims10GB,    ///< a part whose Content-Length is 10 GB, then its bytes for ever
+};
 inline constexpr std::size_t kStreamOverCap = 96 * 1024;
 
 /// What the server does with one request.
@@ -73,7 +83,8 @@ struct ScriptedAnswer {
     /// closed (or the pieces again while repeatStream, until the client goes).
     std::vector<std::string> streamPieces;
     bool repeatStream = false;
-    bool chunked = false; ///< an HTTP/1.1 answer in chunked transfer coding
+    std::string streamLead; ///< sent once before the stream's pieces
+    bool chunked = false;   ///< an HTTP/1.1 answer in chunked transfer coding
 
     static ScriptedAnswer Ok(std::string body, std::string contentType = "image/jpeg");
     static ScriptedAnswer Status(int status, std::string body);
@@ -81,6 +92,8 @@ struct ScriptedAnswer {
     /// An MJPEG stream of the pictures, one every interval, endless unless `once`.
     static ScriptedAnswer Stream(const std::vector<std::string>& pictures, StreamDeviation deviation,
         std::chrono::milliseconds interval, bool once = false);
+    /// A broken stream of that kind, its parts (where it has any) made of picture, endless.
+    static ScriptedAnswer Broken(BrokenStream kind, const std::string& picture);
     /// A picture as Stream sends it (BoundaryInPicture adds a comment segment holding the text).
     static std::string StreamedPicture(const std::string& picture, StreamDeviation deviation);
 };

@@ -338,6 +338,37 @@ TEST_F(HttpClientTest, AnEndlessBodyStopsAtTheCap)
     EXPECT_LE(received.largestPiece, 1024u);
 }
 
+// A body that says it is over the cap is refused at its first piece, not read to the cap.
+TEST_F(HttpClientTest, ABodyClaimingMoreThanTheCapIsRefusedAtOnce)
+{
+    HttpClient client(HttpLimits{20s, 20s, 100'000});
+    ScriptedAnswer huge = ScriptedAnswer::Ok(std::string(300'000, 'x'));
+    m_server.Serve("/huge.jpg", huge);
+    ScriptedAnswer endless = ScriptedAnswer::Ok("0123456789abcdef");
+    endless.endlessBody = true;
+    m_server.Serve("/endless.jpg", endless);
+    m_server.Serve("/fits.jpg", ScriptedAnswer::Ok(std::string(99'000, 'x')));
+    struct Case {
+        const char* object;
+        HttpFailure failure;
+        std::size_t most; ///< bytes delivered at most
+    };
+    const Case cases[] = {
+        {"/huge.jpg", HttpFailure::TooLarge, 1024},
+        {"/endless.jpg", HttpFailure::TooLarge, 100'000},
+        {"/fits.jpg", HttpFailure::None, 99'000},
+    };
+    for (const Case& c : cases) {
+        std::size_t delivered = 0;
+        const HttpResponse response = client.Get(
+            RequestTo(m_server, c.object), [&](const std::uint8_t*, std::size_t size) { delivered += size; });
+        EXPECT_EQ(response.outcome, HttpOutcome::Response) << c.object;
+        EXPECT_EQ(response.failure, c.failure) << c.object;
+        EXPECT_LE(delivered, c.most) << c.object;
+        EXPECT_GT(delivered, 0u) << c.object;
+    }
+}
+
 // Two bytes a second pass the stall check for ever; the download's overall limit ends it like a
 // broken transfer: a response with the bytes so far, and the client is ready for the next one.
 TEST_F(HttpClientTest, ADripThatNeverEndsStopsAtTheOverallLimit)
