@@ -20,6 +20,12 @@ constexpr std::array kOptions{
     CommandLineOption{"reconnect", nullptr,
         "Keep asking a camera that stops answering, for this run, whatever View/Reconnect of Tovi.ini "
         "holds (the file is not changed)."},
+    CommandLineOption{"tour", "SECONDS",
+        "Tour the group's wall: the next page every SECONDS (1 to 3600), and with --group given more than "
+        "once, on to the next of those groups. Any key or click on a tile stops it."},
+    CommandLineOption{"layout", "1+5|1+7|grid",
+        "Show the group's wall with one big tile and five (1+5) or seven (1+7) small ones, or as a grid, "
+        "and remember the choice for that group."},
     CommandLineOption{"lang", "ru|en",
         "Show the interface in Russian (ru) or English (en). Without it the setting Interface/Language of "
         "Tovi.ini is used, and Russian without that; the system's language is never used."},
@@ -102,6 +108,27 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine& out, QString& m
     if (!out.strCamera.isEmpty() && !out.strGroup.isEmpty()) {
         message = QStringLiteral("Give either --camera or --group, not both.");
         return false;
+    }
+    if (parser.isSet(QStringLiteral("tour"))) {
+        bool ok = false;
+        out.nTourSeconds = parser.value(QStringLiteral("tour")).toInt(&ok);
+        if (!ok || out.nTourSeconds < 1 || out.nTourSeconds > 3600) {
+            message = QStringLiteral("The tour's dwell '%1' is not a whole number of seconds from 1 to 3600.")
+                          .arg(parser.value(QStringLiteral("tour")));
+            return false;
+        }
+        // The tour goes through the groups in the order given; the wall opens on the first.
+        out.tourGroups = parser.values(QStringLiteral("group"));
+        if (!out.tourGroups.isEmpty())
+            out.strGroup = out.tourGroups.constFirst();
+    }
+    if (parser.isSet(QStringLiteral("layout"))) {
+        out.strLayout = parser.value(QStringLiteral("layout"));
+        if (out.strLayout != QLatin1String("grid") && out.strLayout != QLatin1String("1+5")
+            && out.strLayout != QLatin1String("1+7")) {
+            message = QStringLiteral("Unknown layout '%1' (1+5, 1+7 or grid).").arg(out.strLayout);
+            return false;
+        }
     }
     if (parser.isSet(QStringLiteral("screen"))) {
         bool ok = false;

@@ -17,6 +17,9 @@ struct CommandLine {
     int nScreen = 0;          // --screen, from 1; 0: not given
     bool bReconnect = false;  // --reconnect: reconnect on for this run
     QString language;         // --lang: "ru" or "en"; empty when not given
+    int nTourSeconds = 0;     // --tour: the wall's tour with this dwell; 0: no tour
+    QStringList tourGroups;   // with --tour, every --group in order (the first is strGroup)
+    QString strLayout;        // --layout: "grid", "1+5" or "1+7"; empty when not given
 };
 
 /// One option: its long name, the name of its value (none for a switch) and what it does.

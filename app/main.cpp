@@ -44,6 +44,9 @@ int main(int argc, char** argv)
     env.startView.camera = commandLine.strCamera;
     env.startView.group = commandLine.strGroup;
     env.startView.fullScreen = commandLine.bFullScreen;
+    env.startView.tourSeconds = commandLine.nTourSeconds;
+    env.startView.tourGroups = commandLine.tourGroups;
+    env.startView.layout = commandLine.strLayout;
     if (commandLine.nScreen > 0) {
         const auto screens = QGuiApplication::screens().size();
         if (commandLine.nScreen > screens) {

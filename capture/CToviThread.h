@@ -69,6 +69,9 @@ public:
     /// Called on the worker's thread after each save and when a snapshot finds no picture.
     /// Set before Start.
     void SetSaveCallback(std::function<void(const SaveNotice&)> callback);
+    /// How the camera's pictures are drawn turned (saved frames stay the camera's own bytes).
+    /// Set before Start.
+    void SetPictureTurn(PictureTurn turn) { m_painter.SetTurn(turn); }
     /// Guarded hand-over of the name and folder of saved frames; call before raising a save flag.
     void SetCapture(const QString& name, const QString& folder);
     /// The tile's new place on the surface (a resize, full screen, a new pixel ratio): the next

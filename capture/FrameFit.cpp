@@ -99,6 +99,17 @@ std::optional<FrameFit> FitFrame(const QRect& tile, QSize picture, int zoom, int
     return fit;
 }
 
+std::optional<FrameFit> FitTurnedFrame(
+    const QRect& tile, QSize picture, PictureTurn turn, int zoom, int panX, int panY)
+{
+    return FitFrame(tile, TurnedSize(picture, turn), zoom, panX, panY);
+}
+
+QSize CoverSize(const FrameFit& fit, QSize picture, PictureTurn turn)
+{
+    return TurnedSize(CoverSize(fit, TurnedSize(picture, turn)), turn);
+}
+
 QSize CoverSize(const FrameFit& fit, QSize picture)
 {
     if (fit.source.isEmpty() || fit.destination.isEmpty())

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QSize>
 
+#include "platform/image/PictureTurn.h"
+
 namespace tovi {
 
 /// Where a picture goes in its tile and which part of it is drawn.
@@ -25,8 +27,15 @@ FrameFit FitFrameRaw(const QRect& tile, QSize picture, int zoom, int panX, int p
 /// is left to draw.
 std::optional<FrameFit> FitFrame(const QRect& tile, QSize picture, int zoom, int panX, int panY);
 
+/// FitFrame for a picture drawn turned: fitted, zoomed and panned as the picture a user sees,
+/// of the turned size; the source is in the turned picture's pixels (what the stretch takes).
+std::optional<FrameFit> FitTurnedFrame(
+    const QRect& tile, QSize picture, PictureTurn turn, int zoom, int panX, int panY);
+
 /// The size a decoder must still cover so that `fit` is drawn from at least one picture pixel
 /// per surface pixel.
 QSize CoverSize(const FrameFit& fit, QSize picture);
+/// CoverSize of a turned fit, in the camera's own orientation (what the decoder is asked for).
+QSize CoverSize(const FrameFit& fit, QSize picture, PictureTurn turn);
 
 } // namespace tovi

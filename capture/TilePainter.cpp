@@ -20,22 +20,24 @@ QSize DeviceSize(QSize size, qreal ratio)
 
 // Decodes at cover (the scale the last picture needed; a picture of another size is decoded
 // again at its own). needed: what the fit into tile needs of the decoder, in device pixels.
+// The fit, zoom and pan are the turned picture's; the decoder works in the camera's own.
 std::optional<DecodedPicture> DecodeCovering(std::span<const std::uint8_t> bytes, const QRect& tile,
-    qreal ratio, QSize cover, int zoom, int panX, int panY, QSize& needed)
+    qreal ratio, QSize cover, PictureTurn turn, int zoom, int panX, int panY, QSize& needed)
 {
     std::optional<DecodedPicture> picture
         = DecodeJpeg(bytes, cover.isValid() ? cover : DeviceSize(tile.size(), ratio));
     if (!picture)
         return std::nullopt;
     const QSize size(picture->width, picture->height);
-    const std::optional<FrameFit> fit = FitFrame(tile, size, zoom, panX, panY);
+    const std::optional<FrameFit> fit = FitTurnedFrame(tile, size, turn, zoom, panX, panY);
     if (!fit)
         return picture;
-    needed = DeviceSize(CoverSize(*fit, size), ratio);
+    needed = DeviceSize(CoverSize(*fit, size, turn), ratio);
     // Enlarged, the decoder is told the size it is stretched to: full size, smooth upsampling.
+    // The fit is the turned picture's; the decoder's size is the camera's own way round.
     const QSize destination = DeviceSize(fit->destination.size(), ratio);
     if (destination.width() > fit->source.width() || destination.height() > fit->source.height())
-        needed = needed.expandedTo(destination);
+        needed = needed.expandedTo(TurnedSize(destination, turn));
     if (picture->image.width() < std::min(needed.width(), size.width())
         || picture->image.height() < std::min(needed.height(), size.height()))
         picture = DecodeJpeg(bytes, needed);
@@ -176,7 +178,7 @@ std::optional<DecodedPicture> TilePainter::Decode(
     }
     QSize needed;
     std::optional<DecodedPicture> picture
-        = DecodeCovering(bytes, tile, m_pDC->DevicePixelRatio(), cover, zoom, panX, panY, needed);
+        = DecodeCovering(bytes, tile, m_pDC->DevicePixelRatio(), cover, m_turn, zoom, panX, panY, needed);
     if (picture && needed.isValid()) {
         std::lock_guard lock(m_tileGuard);
         m_lastCover = needed;
@@ -222,11 +224,12 @@ bool TilePainter::StretchInto(const QRect& tile, Shown& shown)
 {
     const qreal ratio = m_pDC->DevicePixelRatio();
     const QSize size(shown.picture->width, shown.picture->height);
-    const std::optional<FrameFit> fit = FitFrame(tile, size, shown.zoom, shown.panX, shown.panY);
+    const std::optional<FrameFit> fit
+        = FitTurnedFrame(tile, size, m_turn, shown.zoom, shown.panX, shown.panY);
     if (!fit)
         return false;
     // A tile grown since the decode needs more of the picture: decoded again from its bytes.
-    const QSize needed = DeviceSize(CoverSize(*fit, size), ratio);
+    const QSize needed = DeviceSize(CoverSize(*fit, size, m_turn), ratio);
     if (shown.bytes
         && (shown.picture->image.width() < std::min(needed.width(), size.width())
             || shown.picture->image.height() < std::min(needed.height(), size.height()))) {
@@ -235,14 +238,16 @@ bool TilePainter::StretchInto(const QRect& tile, Shown& shown)
     }
     const QImage& image = shown.picture->image;
     // Zoom and pan are in the original picture's pixels; the decoder may have scaled it down.
-    const double sx = static_cast<double>(image.width()) / size.width();
-    const double sy = static_cast<double>(image.height()) / size.height();
+    const QSize decoded = TurnedSize(image.size(), m_turn);
+    const QSize turned = TurnedSize(size, m_turn);
+    const double sx = static_cast<double>(decoded.width()) / turned.width();
+    const double sy = static_cast<double>(decoded.height()) / turned.height();
     const QRectF source(
         fit->source.x() * sx, fit->source.y() * sy, fit->source.width() * sx, fit->source.height() * sy);
     // The fit may be wider than the tile (a wide picture); nothing is drawn outside the tile.
     // A banner stays over the picture's bottom edge.
     const QRect clip = m_nBannerHeight == 0 ? tile : tile.adjusted(0, 0, 0, -m_nBannerHeight);
-    m_pDC->StretchCopy(image, source, fit->destination, clip, m_watch);
+    m_pDC->StretchCopy(image, source, fit->destination, clip, m_watch, m_turn);
     std::lock_guard lock(m_drawnGuard);
     m_drawnDestination = fit->destination;
     return true;

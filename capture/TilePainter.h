@@ -67,6 +67,8 @@ public:
     /// to decode again should the tile grow.
     void ShowPicture(const PictureKey& key, std::shared_ptr<const std::vector<std::uint8_t>> bytes,
         DecodedPicture picture);
+    /// How the camera's pictures are turned to be drawn; set before the worker starts.
+    void SetTurn(PictureTurn turn) { m_turn = turn; }
     /// Draws a held picture now when asked, and ends the timer thread.
     void Finish(bool drawHeld);
 
@@ -108,6 +110,7 @@ private:
     QString m_strText;               // the text showing instead of a picture, empty for none
     bool m_bTextProvisional = false; // m_strText waits for a picture ("Загрузка..."): a banner ends it
     Shown m_shown;                   // the picture showing
+    PictureTurn m_turn;              // set before the worker starts, then only read
 
     mutable std::mutex m_drawnGuard;
     QRect m_drawnDestination; // where the last picture went; under m_drawnGuard

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -16,8 +18,10 @@
 #include "dialogs/CTemplateDlg.h"
 #include "dialogs/DataExchange.h"
 #include "dialogs/DuplicateCheck.h"
+#include "platform/system/ExtensionSettings.h"
 #include "platform/system/PinnedKeys.h"
 #include "platform/system/Utf16Text.h"
+#include "platform/system/WallSettings.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRun.h"
 #include "platform/ui/StringTable.h"
@@ -29,6 +33,7 @@ namespace tovi {
 namespace {
 
 constexpr Qt::Alignment kLabelAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr int kTurns[] = {0, 90, 180, 270};
 
 // The fingerprint in the room its row has: elided in the middle, the whole of it in the tooltip
 // and on the clipboard ("Копировать" in the context menu, or Ctrl+C with the focus on it).
@@ -84,7 +89,7 @@ std::vector<std::u16string> Collect(const CameraTable& cameras, Field field)
 } // namespace
 
 CCameraDlg::CCameraDlg(QWidget* parent, const CameraTable& cameras, bool bEdit, std::filesystem::path folder)
-    : CDialogFrame(parent, kDlgCamera, QSize(156, 105), kMenuBarOkCancel)
+    : CDialogFrame(parent, kDlgCamera, QSize(156, 119), kMenuBarOkCancel)
     , m_cameras(cameras)
     , m_bEdit(bEdit)
     , m_folder(std::move(folder))
@@ -117,6 +122,12 @@ CCameraDlg::CCameraDlg(QWidget* parent, const CameraTable& cameras, bool bEdit, 
     // Only an https camera has a certificate: the row follows the address as it is typed.
     connect(m_pAddressEdit, &QLineEdit::textChanged, this, &CCameraDlg::ShowPinnedKey);
     ShowPinnedKey();
+    AddLabel(LoadString(str::TurnLabel), QRect(3, 104, 66, 12), kLabelAlignment);
+    m_pTurnList = Place(new QComboBox, kCtlTurn, QRect(71, 104, 34, 12));
+    for (const int degrees : kTurns)
+        m_pTurnList->addItem(QString::number(degrees) + QChar(0x00B0), degrees);
+    m_pMirrorCheck
+        = Place(new QCheckBox(LoadString(str::Mirror)), kCtlMirror, QRect(109, 104, 44, 12), Stretch::Width);
     AddTitle(QCoreApplication::translate("CCameraDlg", "Добавить камеру"));
     connect(m_pTemplateButton, &QPushButton::clicked, this, &CCameraDlg::OnChooseTemplate);
 }
@@ -133,6 +144,10 @@ void CCameraDlg::SetCamera(const CameraRecord& record)
     m_strOriginalAddress = m_strAddress;
     ShowPinnedKey();
     m_strJpegPath = ToQString(record.JpegPath());
+    m_strOriginalJpegPath = m_strJpegPath;
+    const CameraTurnSetting turn = ReadCameraTurn(Extension(), m_strAddress, m_strJpegPath);
+    m_pTurnList->setCurrentIndex(std::max(0, m_pTurnList->findData(turn.degrees)));
+    m_pMirrorCheck->setChecked(turn.mirror);
     m_strUser = ToQString(record.User());
     m_strPassword = ToQString(record.Password());
 }
@@ -177,7 +192,29 @@ void CCameraDlg::OnOK()
         if (const std::optional<QString> host = PinnedHostOfAddress(m_strOriginalAddress))
             ForgetPinnedKey(*host);
     }
+    WriteTurn();
     CDialogFrame::OnOK();
+}
+
+void CCameraDlg::WriteTurn()
+{
+    const CameraTurnSetting turn{m_pTurnList->currentData().toInt(), m_pMirrorCheck->isChecked()};
+    // The turn goes with the picture's address; the old one's key stays while another record
+    // still shows that picture.
+    const bool moved = m_strAddress != m_strOriginalAddress || m_strJpegPath != m_strOriginalJpegPath;
+    if (m_bEdit && moved) {
+        int sharing = 0;
+        for (std::int32_t i = 0; i < m_cameras.Count(); ++i) {
+            const CameraRecord& record = m_cameras.At(i);
+            sharing += record.IsCamera() && ToQString(record.Address()) == m_strOriginalAddress
+                    && ToQString(record.JpegPath()) == m_strOriginalJpegPath
+                ? 1
+                : 0;
+        }
+        if (sharing <= 1)
+            ForgetCameraTurn(Extension(), m_strOriginalAddress, m_strOriginalJpegPath);
+    }
+    WriteCameraTurn(Extension(), m_strAddress, m_strJpegPath, turn);
 }
 
 void CCameraDlg::ShowPinnedKey()

@@ -6,6 +6,8 @@
 
 #include "dialogs/CDialogFrame.h"
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -19,7 +21,9 @@ class CLimitedEdit;
 /// In adding mode a name or address that a record of the table already has is refused. The
 /// "..." key fills the JPEG path from the template picker. For an https camera it shows the
 /// fingerprint of the certificate key pinned on first use, which "Забыть" forgets; a camera
-/// whose address is changed forgets the pin of its old address.
+/// whose address is changed forgets the pin of its old address. The rotation and mirror of the
+/// camera's picture are kept in Tovi.ini under its address and JPEG path (WallSettings), so a
+/// rename keeps them and a changed address takes them along.
 class CCameraDlg final : public CDialogFrame {
     Q_OBJECT
 public:
@@ -48,6 +52,7 @@ private:
     void OnChooseTemplate();
     void OnForgetPinnedKey();
     void ShowPinnedKey();
+    void WriteTurn();
 
     const CameraTable& m_cameras;
     const bool m_bEdit;
@@ -61,7 +66,10 @@ private:
     QLabel* m_pPinnedKeyLabel;
     QLabel* m_pPinnedKey;
     QPushButton* m_pForgetButton;
-    QString m_strOriginalAddress; ///< the edited record's address, whose pin the editor shows
+    QComboBox* m_pTurnList;
+    QCheckBox* m_pMirrorCheck;
+    QString m_strOriginalJpegPath; ///< with the original address, where the turn was read
+    QString m_strOriginalAddress;  ///< the edited record's address, whose pin the editor shows
     QString m_strAddress;
     QString m_strName;
     QString m_strPassword;

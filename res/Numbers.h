@@ -61,6 +61,11 @@ inline constexpr int kCmdFullScreen = 33001;
 inline constexpr int kCmdShowGroup = 33002;
 // The viewer's Escape: out of full screen, else back to the group's grid, else out of the viewer.
 inline constexpr int kCmdLeave = 33003;
+// A group's wall: its pages, the tour, the layouts with a big tile.
+inline constexpr int kCmdNextPage = 33100;
+inline constexpr int kCmdPreviousPage = 33101;
+inline constexpr int kCmdTour = 33102;
+inline constexpr int kCmdWallLayout = 33103;
 
 // Controls.
 inline constexpr int kCtlCameraList = 1; // the viewer's camera list
@@ -90,6 +95,8 @@ inline constexpr int kCtlFrameCap = 1121;
 inline constexpr int kCtlShowAge = 1122;
 inline constexpr int kCtlViewerNotice = 1123; // the viewer's save notices
 inline constexpr int kCtlLanguage = 1124;     // the view settings' interface language
+inline constexpr int kCtlTurn = 1150;         // the camera editor's rotation
+inline constexpr int kCtlMirror = 1151;       // and its mirror
 inline constexpr int kCtlZoomBar = 59392;
 
 // Icons (16 x 16 logical pixels).
@@ -198,12 +205,11 @@ inline constexpr int StreamEndlessHeader = 32990; // "заголовок кад�
 inline constexpr int BodyTooLarge = 32991; // "кадр больше допустимого размера"
 
 // The group grid, full screen and the viewer's keys.
-inline constexpr int Grid = 33000;           // "Сетка группы"
-inline constexpr int FullScreen = 33001;     // "Во весь экран"
-inline constexpr int ShowGroup = 33002;      // "Показать группу"
-inline constexpr int TipWithKey = 33003;     // "%1 (клавиша %2)"
-inline constexpr int KeySpace = 33004;       // "Пробел"
-inline constexpr int CamerasLeftOut = 33005; // "не показано камер: %1"
+inline constexpr int Grid = 33000;       // "Сетка группы"
+inline constexpr int FullScreen = 33001; // "Во весь экран"
+inline constexpr int ShowGroup = 33002;  // "Показать группу"
+inline constexpr int TipWithKey = 33003; // "%1 (клавиша %2)"
+inline constexpr int KeySpace = 33004;   // "Пробел"
 inline constexpr int Leave = 33006; // "Выход из полноэкранного режима, к сетке группы или из просмотра"
 inline constexpr int InterfaceLanguage = 33030; // "Язык интерфейса"
 inline constexpr int EmptyTreeHint = 33040; // "Чтобы добавить камеру, нажмите %1"
@@ -214,5 +220,14 @@ inline constexpr int AddressBareIpv6 = 33051; // "IPv6 адрес камеры �
 inline constexpr int HttpsExpected = 33052; // "на этом порту камера ждёт https:// — исправьте адрес"
 inline constexpr int LoginElsewhere = 33053; // "перенаправление на %s, а там нужен свой вход"
 inline constexpr int KeyLearnt = 33054; // "Ключ камеры запомнен: %s"
+
+// The wall: pages, the tour, the layouts with a big tile; a camera's turn.
+inline constexpr int TurnLabel = 33100;    // "Поворот"
+inline constexpr int Mirror = 33101;       // "Зеркально"
+inline constexpr int PageOf = 33102;       // "страница %1 из %2"
+inline constexpr int Tour = 33103;         // "Обход"
+inline constexpr int NextPage = 33104;     // "Следующая страница"
+inline constexpr int PreviousPage = 33105; // "Предыдущая страница"
+inline constexpr int WallLayout = 33106;   // "Раскладка стены"
 
 } // namespace tovi::str

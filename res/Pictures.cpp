@@ -154,6 +154,39 @@ void DrawGrid(QPainter& p)
     DrawPane(p, QRectF(8.5, 8.5, 6.0, 6.0));
 }
 
+// A small grid with an arrow on it: the wall's next page.
+void DrawNextPage(QPainter& p)
+{
+    DrawPane(p, QRectF(1.5, 1.5, 5.0, 5.0));
+    DrawPane(p, QRectF(1.5, 9.5, 5.0, 5.0));
+    const auto& c = Colors();
+    FillPolygon(
+        p, QPolygonF{{QPointF(8.5, 3.5), QPointF(14.5, 8.0), QPointF(8.5, 12.5)}}, c.blue, c.blueDark);
+}
+
+// One big pane and the small ones along its right and bottom: 1+5.
+void DrawWallLayout(QPainter& p)
+{
+    DrawPane(p, QRectF(1.5, 1.5, 8.0, 8.0));
+    for (const QPointF& at :
+        {QPointF(10.5, 1.5), QPointF(10.5, 6.0), QPointF(1.5, 10.5), QPointF(6.0, 10.5), QPointF(10.5, 10.5)})
+        DrawPane(p, QRectF(at, QSizeF(4.0, 4.0)));
+}
+
+// Two arrows round a circle: the tour that goes round the pages.
+void DrawTour(QPainter& p)
+{
+    const auto& c = Colors();
+    p.setPen(Line(c.blueDark, 2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(2.5, 2.5, 11.0, 11.0), 30 * 16, 120 * 16);
+    p.drawArc(QRectF(2.5, 2.5, 11.0, 11.0), 210 * 16, 120 * 16);
+    FillPolygon(
+        p, QPolygonF{{QPointF(12.5, 2.0), QPointF(14.5, 6.5), QPointF(10.0, 6.0)}}, c.blue, c.blueDark);
+    FillPolygon(
+        p, QPolygonF{{QPointF(3.5, 14.0), QPointF(1.5, 9.5), QPointF(6.0, 10.0)}}, c.blue, c.blueDark);
+}
+
 // Four corners pointing outwards: the picture takes the whole screen.
 void DrawFullScreen(QPainter& p)
 {
@@ -545,6 +578,9 @@ constexpr std::array kButtons{
     Picture{kCmdLayout21, DrawTwoPlusOneLayout},
     Picture{kCmdGrid, DrawGrid},
     Picture{kCmdFullScreen, DrawFullScreen},
+    Picture{kCmdNextPage, DrawNextPage},
+    Picture{kCmdWallLayout, DrawWallLayout},
+    Picture{kCmdTour, DrawTour},
     Picture{kCmdSnapshot, DrawPhotoCamera},
     Picture{kCmdSaveEvery, DrawFilmStrip},
     Picture{kCmdCameraList, DrawVideoCamera},

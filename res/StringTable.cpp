@@ -106,7 +106,6 @@ constexpr std::array kTable{
     Entry{str::ShowGroup, u"Показать группу"},
     Entry{str::TipWithKey, u"%1 (клавиша %2)"},
     Entry{str::KeySpace, u"Пробел"},
-    Entry{str::CamerasLeftOut, u"не показано камер: %1"},
     Entry{str::Leave, u"Выход из полноэкранного режима, к сетке группы или из просмотра"},
     Entry{str::InterfaceLanguage, u"Язык интерфейса"},
     Entry{str::EmptyTreeHint, u"Чтобы добавить камеру, нажмите %1"},
@@ -116,6 +115,13 @@ constexpr std::array kTable{
     Entry{str::HttpsExpected, u"на этом порту камера ждёт https:// — исправьте адрес"},
     Entry{str::LoginElsewhere, u"перенаправление на %s, а там нужен свой вход"},
     Entry{str::KeyLearnt, u"Ключ камеры запомнен: %s"},
+    Entry{str::TurnLabel, u"Поворот"},
+    Entry{str::Mirror, u"Зеркально"},
+    Entry{str::PageOf, u"страница %1 из %2"},
+    Entry{str::Tour, u"Обход"},
+    Entry{str::NextPage, u"Следующая страница"},
+    Entry{str::PreviousPage, u"Предыдущая страница"},
+    Entry{str::WallLayout, u"Раскладка стены"},
 };
 
 static_assert(

@@ -732,17 +732,15 @@ bool CToviDlg::OpenStartView()
 {
     const StartView& start = m_env.startView;
     if (!start.group.isEmpty()) {
-        const QList<QTreeWidgetItem*> found
-            = m_tree->findItems(start.group, Qt::MatchExactly | Qt::MatchCaseSensitive | Qt::MatchRecursive);
-        for (const QTreeWidgetItem* item : found) {
-            if (IsGroupItem(item) && !GroupCameras(item).empty()) {
-                OpenViewer(item);
-                return true;
+        for (const QString& name : start.tourGroups.isEmpty() ? QStringList{start.group} : start.tourGroups) {
+            if (!FindGroupWithCameras(name)) {
+                std::fprintf(
+                    stderr, "tovi: no group named '%s' with cameras\n", name.toLocal8Bit().constData());
+                return false;
             }
         }
-        std::fprintf(
-            stderr, "tovi: no group named '%s' with cameras\n", start.group.toLocal8Bit().constData());
-        return false;
+        OpenViewer(FindGroupWithCameras(start.group), true);
+        return true;
     }
     const std::int32_t index = FirstCameraNamed(m_cameras, start.camera.toStdU16String());
     if (index < 0) {
@@ -754,7 +752,18 @@ bool CToviDlg::OpenStartView()
     return true;
 }
 
-void CToviDlg::OpenViewer(const QTreeWidgetItem* group)
+const QTreeWidgetItem* CToviDlg::FindGroupWithCameras(const QString& name) const
+{
+    const QList<QTreeWidgetItem*> found
+        = m_tree->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive | Qt::MatchRecursive);
+    for (const QTreeWidgetItem* item : found) {
+        if (IsGroupItem(item) && !GroupCameras(item).empty())
+            return item;
+    }
+    return nullptr;
+}
+
+void CToviDlg::OpenViewer(const QTreeWidgetItem* group, bool startView)
 {
     std::vector<std::int32_t> cameras;
     if (group) {
@@ -773,8 +782,17 @@ void CToviDlg::OpenViewer(const QTreeWidgetItem* group)
     if (!env.place)
         env.place = &Extension();
     CViewerDlg viewer(owner, this, env);
-    if (group)
+    if (group && startView) {
+        const StartView& start = m_env.startView;
+        std::vector<WallGroup> groups{WallGroup{group->text(0), std::move(cameras)}};
+        for (qsizetype i = 1; i < start.tourGroups.size(); ++i) {
+            if (const QTreeWidgetItem* item = FindGroupWithCameras(start.tourGroups[i]))
+                groups.push_back(WallGroup{item->text(0), GroupCameras(item)});
+        }
+        viewer.ShowWall(std::move(groups), WallShapeOfName(start.layout), start.tourSeconds);
+    } else if (group) {
         viewer.ShowGroup(group->text(0), std::move(cameras));
+    }
     const QList<QScreen*> screens = QGuiApplication::screens();
     const int screen = m_env.startView.screen;
     viewer.StartOn(

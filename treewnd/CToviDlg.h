@@ -110,7 +110,10 @@ private:
     QTreeWidgetItem* SelectedItem() const;
     bool IsGroupItem(const QTreeWidgetItem* item) const;
     void LookUpLayoutCameras();
-    void OpenViewer(const QTreeWidgetItem* group = nullptr);
+    /// startView: the wall also takes the command line's tour and layout.
+    void OpenViewer(const QTreeWidgetItem* group = nullptr, bool startView = false);
+    /// The first group item of that name that holds cameras, or none.
+    const QTreeWidgetItem* FindGroupWithCameras(const QString& name) const;
     /// The cameras below a group item, in tree order, as record indexes.
     std::vector<std::int32_t> GroupCameras(const QTreeWidgetItem* group) const;
     /// What the command line asked to open; false (with the message on standard error) when

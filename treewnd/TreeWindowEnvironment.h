@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include "viewer/ViewerEnvironment.h"
 
@@ -17,6 +18,9 @@ struct StartView {
     QString group;           // or on this group's grid (exact name)
     bool fullScreen = false; // viewers open full screen
     int screen = -1;         // viewers open on this screen (index into the screens), -1: as usual
+    int tourSeconds = 0;     // the group's wall tours with this dwell; 0: no tour
+    QStringList tourGroups;  // the tour's groups in order, the first being group (none: group alone)
+    QString layout;          // "grid", "1+5" or "1+7" for the group's wall; empty: as remembered
 };
 
 /// What the tree window takes from the world. The application fills the hooks with the splash,

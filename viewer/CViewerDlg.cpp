@@ -65,6 +65,8 @@ CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironm
     , m_surface(*this, [this] { return RepaintTiles(); })
     , m_pStopWait(new StopWait(*this))
     , m_bars(*this)
+    , m_wall(m_env.place)
+    , m_pending([this] { WaitForStop(); })
 {
     m_place.Open(parent);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -72,6 +74,7 @@ CViewerDlg::CViewerDlg(const ViewerOwner& owner, QWidget* parent, ViewerEnvironm
     m_pGeometryTimer = new QTimer(this);
     m_pGeometryTimer->setSingleShot(true);
     connect(m_pGeometryTimer, &QTimer::timeout, this, &CViewerDlg::FollowGeometry);
+    BuildWallTimers();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -97,7 +100,7 @@ void CViewerDlg::showEvent(QShowEvent* event)
 
 void CViewerDlg::OnInitDialog()
 {
-    m_bars.Build(!m_nGroupCameras.empty(), [this](int command) { RunCommand(command); });
+    m_bars.Build(!m_wall.IsEmpty(), [this](int command) { RunCommand(command); });
     m_pNotice = new ViewerNotice(this);
     m_bZoomBarShown = false;
     m_bCameraListShown = false;
@@ -110,16 +113,11 @@ void CViewerDlg::OnInitDialog()
             m_pGeometryTimer->start(0);
         });
     setFocus();
-    if (!m_nGroupCameras.empty())
+    if (!m_wall.IsEmpty())
         StartGrid();
     else
         StartSingleView();
-}
-
-void CViewerDlg::ShowGroup(const QString& name, std::vector<std::int32_t> cameras)
-{
-    m_strGroup = name;
-    m_nGroupCameras = std::move(cameras);
+    StartAskedTour();
 }
 
 void CViewerDlg::BuildCameraList()
@@ -150,6 +148,8 @@ void CViewerDlg::RunCommand(int command)
     // Nothing may run into a half-finished start or stop.
     if (m_pStopWait->IsWaiting() || m_bShutDown)
         return;
+    if (command != kCmdTour && command != kCmdFullScreen)
+        StopTour();
     if (const ViewerCommand* row = FindViewerCommand(command); row && row->handler)
         (this->*row->handler)();
 }
@@ -216,7 +216,8 @@ std::vector<QRect> CViewerDlg::RepaintTiles() const
     return tiles;
 }
 
-std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(const Tile& tile)
+std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(
+    const Tile& tile, const std::shared_ptr<DrawingSurface>& surface)
 {
     const CameraRecord* record = RecordAt(m_pOwner.m_cameras, tile.camera);
     if (!record)
@@ -224,7 +225,7 @@ std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(const Tile& tile)
     CaptureEnvironment env = m_env.capture;
     if (m_env.failThreadCreation && m_env.failThreadCreation(tile.number))
         env.failThreadCreation = true;
-    auto worker = CToviThread::Create(this, m_surface.Get(), CameraUrl(*record), ToQString(record->User()),
+    auto worker = CToviThread::Create(this, surface, CameraUrl(*record), ToQString(record->User()),
         ToQString(record->Password()), tile.number, tile.rect, env);
     // Saves happen on the worker's thread; the notice is shown on this one, if the viewer is still there.
     worker->SetSaveCallback([viewer = QPointer<CViewerDlg>(this)](const SaveNotice& notice) {
@@ -236,6 +237,7 @@ std::shared_ptr<CToviThread> CViewerDlg::CreateWorker(const Tile& tile)
             },
             Qt::QueuedConnection);
     });
+    worker->SetPictureTurn(m_wall.TurnOf(*record));
     return worker;
 }
 
@@ -252,7 +254,7 @@ TileLayout CViewerDlg::ComputeLayout(LayoutKind kind, QSize area) const
     case LayoutKind::TwoPlusOne:
         return TwoPlusOneLayout(area, m_pOwner.m_nLayoutCameras);
     case LayoutKind::Grid:
-        return GridLayout(area, m_nGroupCameras);
+        return m_wall.Layout(area);
     default:
         return SingleLayout(area, m_pOwner.m_nCurrentCamera);
     }
@@ -260,11 +262,13 @@ TileLayout CViewerDlg::ComputeLayout(LayoutKind kind, QSize area) const
 
 void CViewerDlg::StartTiles(LayoutKind kind)
 {
+    m_pending.Cancel();
     m_surface.Renew(DrawingArea().size());
     const TileLayout layout = ComputeLayout(kind, m_surface.Get()->Size());
-    setWindowTitle(LayoutTitle(layout, m_pOwner.m_cameras, m_strGroup, m_nGroupCameras.size()));
+    setWindowTitle(
+        LayoutTitle(layout, m_pOwner.m_cameras, m_wall.GroupName(), m_wall.Page(), m_wall.PageCount()));
     m_pNotice->Clear();
-    if (!m_tiles.Start(layout, [this](const Tile& tile) { return CreateWorker(tile); }))
+    if (!m_tiles.Start(layout, [this](const Tile& tile) { return CreateWorker(tile, m_surface.Get()); }))
         ShowMessageBox(this, ThreadCreationFailedText(), MB_OK);
 }
 
@@ -292,7 +296,7 @@ void CViewerDlg::StartTwoPlusOne()
 
 void CViewerDlg::StartGrid()
 {
-    if (m_nGroupCameras.empty() || !LeaveOtherLayout(LayoutKind::Grid))
+    if (m_wall.IsEmpty() || !LeaveOtherLayout(LayoutKind::Grid))
         return;
     m_bars.ShowStart(LayoutKind::Grid);
     m_bars.SetPressed(kCmdSaveEvery, false);
@@ -338,7 +342,7 @@ void CViewerDlg::PauseTile(const Tile& tile)
 
 void CViewerDlg::ContinueTile(const Tile& tile)
 {
-    if (!m_tiles.RestartTile(tile.number, [this](const Tile& t) { return CreateWorker(t); }))
+    if (!m_tiles.RestartTile(tile.number, [this](const Tile& t) { return CreateWorker(t, m_surface.Get()); }))
         ShowMessageBox(this, ThreadCreationFailedText(), MB_OK);
     m_bars.SetPressed(kCmdContinue, true);
     m_bars.SetPressed(kCmdPause, false);
@@ -494,6 +498,9 @@ void CViewerDlg::FollowGeometry()
     const QSize area = DrawingArea().size();
     if (m_surface.Fit(area) && m_tiles.Started() != LayoutKind::None)
         m_tiles.MoveTiles(ResizedLayout(m_tiles.Layout(), area));
+    // A page still waiting for its pictures was laid out for the old size: it starts again.
+    if (m_pending.IsPending())
+        ChangeWallPage();
 }
 
 void CViewerDlg::StartOn(QScreen* screen, bool fullScreen)
@@ -511,7 +518,7 @@ void CViewerDlg::OnLeave()
 {
     if (isFullScreen())
         OnFullScreen();
-    else if (!m_nGroupCameras.empty() && IsSingleRunning())
+    else if (!m_wall.IsEmpty() && IsSingleRunning())
         StartGrid();
     else
         reject();
@@ -527,6 +534,7 @@ void CViewerDlg::keyPressEvent(QKeyEvent* event)
         command = worker && !worker->m_bStop ? kCmdPause : kCmdContinue;
     }
     if (command == 0) {
+        StopTour();
         QDialog::keyPressEvent(event);
         return;
     }
@@ -535,15 +543,20 @@ void CViewerDlg::keyPressEvent(QKeyEvent* event)
 
 void CViewerDlg::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (m_nGroupCameras.empty() || m_pStopWait->IsWaiting() || m_bShutDown
-        || event->button() != Qt::LeftButton) {
+    if (m_wall.IsEmpty() || m_pStopWait->IsWaiting() || m_bShutDown || event->button() != Qt::LeftButton) {
         QDialog::mouseDoubleClickEvent(event);
         return;
     }
+    StopTour();
     if (IsGridRunning()) {
         const Tile* tile = m_tiles.TileAt(event->position().toPoint());
         if (!tile || tile->camera < 0)
             return;
+        // A small tile of a wall with a big one goes into the big one; the big one, alone.
+        if (m_wall.SwapIntoBig(tile->camera)) {
+            ChangeWallPage();
+            return;
+        }
         m_pOwner.m_nCurrentCamera = tile->camera;
         if (m_pCameraList->count() > 0)
             m_pCameraList->setCurrentIndex(
@@ -557,8 +570,10 @@ void CViewerDlg::mouseDoubleClickEvent(QMouseEvent* event)
 void CViewerDlg::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    if (const Tile* tile = m_tiles.TileAt(at))
+    if (const Tile* tile = m_tiles.TileAt(at)) {
         m_nHotTile = tile->number;
+        StopTour();
+    }
     m_gestures.Press(at, event->button() == Qt::LeftButton && DrawingArea().contains(at));
     QDialog::mousePressEvent(event);
 }
@@ -589,6 +604,7 @@ void CViewerDlg::wheelEvent(QWheelEvent* event)
     }
     if (const Tile* tile = m_tiles.TileAt(event->position().toPoint()))
         m_nHotTile = tile->number;
+    StopTour();
     m_gestures.Wheel(event->angleDelta().y());
     event->accept();
 }
@@ -624,6 +640,9 @@ void CViewerDlg::Shutdown()
         return;
     m_bShutDown = true;
     m_pGeometryTimer->stop();
+    m_pTourTimer->stop();
+    m_pPageTimer->stop();
+    m_pending.Cancel();
     if (m_bInitDone)
         m_place.Save();
     m_tiles.Stop();

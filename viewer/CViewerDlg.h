@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "res/Numbers.h"
+#include "viewer/PendingPage.h"
 #include "viewer/TileSet.h"
 #include "viewer/ViewerBars.h"
 #include "viewer/ViewerCommands.h"
@@ -19,6 +20,7 @@
 #include "viewer/ViewerOwner.h"
 #include "viewer/ViewerPlace.h"
 #include "viewer/ViewerSurface.h"
+#include "viewer/ViewerWall.h"
 
 class QAction;
 class QCloseEvent;
@@ -60,6 +62,10 @@ public:
     /// Before the run: the viewer opens on a group's grid, of the first kGridMaxTiles of these
     /// cameras (record indexes in tree order), and gets a grid button.
     void ShowGroup(const QString& name, std::vector<std::int32_t> cameras);
+    /// Before the run: the viewer opens on the first group's wall, in pages of the wall's size;
+    /// shape: that shape for the group from now on (none: the one remembered); tourSeconds: the
+    /// tour runs from the start with that dwell, on through the groups (0: no tour).
+    void ShowWall(std::vector<WallGroup> groups, std::optional<WallShape> shape, int tourSeconds);
     /// Before the run: the viewer opens on this screen (none: where it would anyway), full
     /// screen or as it would anyway.
     void StartOn(QScreen* screen, bool fullScreen);
@@ -120,6 +126,10 @@ private:
     void StartTwoPlusOne();
     void StartGrid();
     void OnFullScreen();
+    void OnNextPage();
+    void OnPreviousPage();
+    void OnTour();
+    void OnWallLayout();
     /// Escape: out of full screen first, then from a camera shown alone back to the grid, then
     /// out of the viewer.
     void OnLeave();
@@ -140,7 +150,20 @@ private:
     void StartTiles(LayoutKind kind);
     TileLayout ComputeLayout(LayoutKind kind, QSize area) const;
 
-    std::shared_ptr<CToviThread> CreateWorker(const Tile& tile);
+    std::shared_ptr<CToviThread> CreateWorker(
+        const Tile& tile, const std::shared_ptr<DrawingSurface>& surface);
+    /// The wall's page as the wall now says, started behind the one showing; the old page's
+    /// workers stop at once, its pictures stay until the new page's first ones are drawn.
+    void ChangeWallPage();
+    /// The pending page takes over when it is ready, or when forced (its wait is over).
+    void TakeOverPage(bool force);
+    void BuildWallTimers();
+    /// The tour asked for before the run (ShowWall), once the wall runs.
+    void StartAskedTour();
+    void ScheduleTour();
+    void OnTourTimer();
+    /// Input that acts on a tile ends the tour.
+    void StopTour();
     void StopSingle();
     /// The stop wait for the started layout, then its start again on the cameras the indexes
     /// name now.
@@ -174,9 +197,12 @@ private:
     bool m_bShutDown = false;
     std::optional<int> m_nHeldEnd; // the result of a close or an end asked for during a wait
 
-    QString m_strGroup;
-    std::vector<std::int32_t> m_nGroupCameras; // in tree order, all of them
-    int m_nHotTile = 0;                        // the grid tile the mouse was last over
+    ViewerWall m_wall;
+    PendingPage m_pending;
+    QTimer* m_pPageTimer = nullptr; // the longest a pending page waits for its pictures
+    QTimer* m_pTourTimer = nullptr;
+    int m_nTourSeconds = 0; // a tour asked for before the run
+    int m_nHotTile = 0;     // the grid tile the mouse was last over
 };
 
 } // namespace tovi

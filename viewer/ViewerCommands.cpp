@@ -25,6 +25,11 @@ std::span<const ViewerCommand> ViewerCommandTable()
             kCmdSingleView, str::SingleViewTip, B::Bottom, {Qt::Key_1}, u"1", 0, &V::StartSingleView},
         ViewerCommand{kCmdLayout21, str::Layout21Tip, B::Bottom, {Qt::Key_2}, u"2", 0, &V::StartTwoPlusOne},
         ViewerCommand{kCmdGrid, str::Grid, B::Bottom, {Qt::Key_3}, u"3", 0, &V::StartGrid, true},
+        ViewerCommand{
+            kCmdWallLayout, str::WallLayout, B::Bottom, {Qt::Key_4}, u"4", 0, &V::OnWallLayout, true},
+        ViewerCommand{
+            kCmdNextPage, str::NextPage, B::Bottom, {Qt::Key_PageDown}, u"PgDn", 0, &V::OnNextPage, true},
+        ViewerCommand{kCmdTour, str::Tour, B::Bottom, {Qt::Key_T}, u"T", 0, &V::OnTour, true},
         ViewerCommand{kCmdSnapshot, str::Snapshot, B::Bottom, {Qt::Key_S}, u"S", 0, &V::OnSnapshot},
         ViewerCommand{kCmdSaveEvery, str::SaveSequence, B::Bottom, {Qt::Key_R}, u"R", 0, &V::OnSaveEvery},
         ViewerCommand{kCmdCameraList, str::CameraListTip, B::Bottom, {Qt::Key_L}, u"L", 0, &V::OnCameraList},
@@ -42,6 +47,8 @@ std::span<const ViewerCommand> ViewerCommandTable()
         ViewerCommand{kCmdPanDown, str::PanDownTip, B::Zoom, {Qt::Key_Down}, u"\u2193", 0,
             &V::ZoomPanStep<kCmdPanDown>},
         ViewerCommand{kCmdFullScreen, str::FullScreen, B::Screen, {Qt::Key_F11}, u"F11", 0, &V::OnFullScreen},
+        ViewerCommand{
+            kCmdPreviousPage, str::PreviousPage, B::None, {Qt::Key_PageUp}, u"PgUp", 0, &V::OnPreviousPage},
         ViewerCommand{kCmdLeave, str::Leave, B::None, {Qt::Key_Escape}, u"Esc", 0, &V::OnLeave},
     };
     return kRows;

@@ -61,8 +61,13 @@ int GridSide(int count)
 
 TileLayout GridLayout(QSize area, std::span<const std::int32_t> cameras)
 {
-    const int count = std::min<int>(static_cast<int>(cameras.size()), kGridMaxTiles);
-    const int side = GridSide(count);
+    return GridLayout(
+        area, cameras, GridSide(std::min<int>(static_cast<int>(cameras.size()), kGridMaxTiles)));
+}
+
+TileLayout GridLayout(QSize area, std::span<const std::int32_t> cameras, int side)
+{
+    const int count = std::min<int>(static_cast<int>(cameras.size()), side * side);
     const int w = area.width() / side;
     const int h = area.height() / side;
     TileLayout layout{LayoutKind::Grid, {}};
@@ -73,6 +78,74 @@ TileLayout GridLayout(QSize area, std::span<const std::int32_t> cameras)
             Tile{kTileGridFirst + i, QRect(column * w, row * h, w, h), cameras[static_cast<std::size_t>(i)]});
     }
     return layout;
+}
+
+TileLayout BigTileLayout(QSize area, std::span<const std::int32_t> cameras, int side)
+{
+    const int big = side - 1;
+    const int count = std::min<int>(static_cast<int>(cameras.size()), 2 * side);
+    const int w = area.width() / side;
+    const int h = area.height() / side;
+    TileLayout layout{LayoutKind::Grid, {}};
+    for (int i = 0; i < count; ++i) {
+        QRect rect(0, 0, big * w, big * h);
+        if (i > 0 && i <= big)
+            rect = QRect(big * w, (i - 1) * h, w, h);
+        else if (i > big)
+            rect = QRect((i - big - 1) * w, big * h, w, h);
+        layout.tiles.push_back(Tile{kTileGridFirst + i, rect, cameras[static_cast<std::size_t>(i)]});
+    }
+    return layout;
+}
+
+int WallCapacity(WallShape shape)
+{
+    switch (shape) {
+    case WallShape::OnePlusFive:
+        return 6;
+    case WallShape::OnePlusSeven:
+        return 8;
+    case WallShape::Grid:
+        break;
+    }
+    return kGridMaxTiles;
+}
+
+TileLayout WallLayout(WallShape shape, QSize area, std::span<const std::int32_t> cameras, bool fullSide)
+{
+    switch (shape) {
+    case WallShape::OnePlusFive:
+        return BigTileLayout(area, cameras, 3);
+    case WallShape::OnePlusSeven:
+        return BigTileLayout(area, cameras, 4);
+    case WallShape::Grid:
+        break;
+    }
+    if (fullSide)
+        return GridLayout(area, cameras, GridSide(kGridMaxTiles));
+    return GridLayout(area, cameras);
+}
+
+QString WallShapeName(WallShape shape)
+{
+    switch (shape) {
+    case WallShape::OnePlusFive:
+        return QStringLiteral("1+5");
+    case WallShape::OnePlusSeven:
+        return QStringLiteral("1+7");
+    case WallShape::Grid:
+        break;
+    }
+    return QStringLiteral("grid");
+}
+
+std::optional<WallShape> WallShapeOfName(const QString& name)
+{
+    for (WallShape shape : {WallShape::Grid, WallShape::OnePlusFive, WallShape::OnePlusSeven}) {
+        if (name == WallShapeName(shape))
+            return shape;
+    }
+    return std::nullopt;
 }
 
 QString CameraUrl(const CameraRecord& record)
@@ -128,7 +201,7 @@ TileLayout ResizedLayout(const TileLayout& layout, QSize area)
 }
 
 QString LayoutTitle(
-    const TileLayout& layout, const CameraTable& cameras, const QString& group, std::size_t groupCameras)
+    const TileLayout& layout, const CameraTable& cameras, const QString& group, int page, int pages)
 {
     QStringList names;
     for (const Tile& tile : layout.tiles) {
@@ -137,9 +210,8 @@ QString LayoutTitle(
     }
     if (layout.kind == LayoutKind::Grid) {
         names = QStringList{group};
-        const int leftOut = static_cast<int>(groupCameras) - static_cast<int>(layout.tiles.size());
-        if (leftOut > 0)
-            names << LoadString(str::CamerasLeftOut).arg(leftOut);
+        if (pages > 1)
+            names << LoadString(str::PageOf).arg(page + 1).arg(pages);
     }
     const QString program = QStringLiteral("Tovi+");
     return names.isEmpty() ? program : program + QStringLiteral(" — ") + names.join(QStringLiteral(", "));

@@ -24,11 +24,17 @@ void ViewerSurface::Renew(QSize size)
     m_pSurface = std::make_shared<DrawingSurface>(size, m_window.devicePixelRatioF());
     m_repaint.SetSurface(m_pSurface);
     m_pSurface->SetRefreshInterval(ScreenRefreshInterval());
+    RepaintOnChange(m_pSurface);
+    m_window.update();
+}
+
+void ViewerSurface::RepaintOnChange(const std::shared_ptr<DrawingSurface>& shown)
+{
     // Workers call this from their own threads when they change pixels while nothing changed
     // is waiting; the UI thread then takes everything changed until then and repaints only that,
     // so a burst of status marks costs one small repaint.
-    std::weak_ptr<DrawingSurface> weak = m_pSurface;
-    m_pSurface->SetChangedCallback([this, weak] {
+    std::weak_ptr<DrawingSurface> weak = shown;
+    shown->SetChangedCallback([this, weak] {
         QMetaObject::invokeMethod(
             &m_window,
             [this, weak] {
@@ -38,6 +44,35 @@ void ViewerSurface::Renew(QSize size)
             },
             Qt::QueuedConnection);
     });
+}
+
+std::shared_ptr<DrawingSurface> ViewerSurface::MakeBehind(QSize size, std::function<void()> changed)
+{
+    auto made = std::make_shared<DrawingSurface>(size, m_window.devicePixelRatioF());
+    made->SetRefreshInterval(ScreenRefreshInterval());
+    std::weak_ptr<DrawingSurface> weak = made;
+    made->SetChangedCallback([this, weak, changed = std::move(changed)] {
+        QMetaObject::invokeMethod(
+            &m_window,
+            [weak, changed] {
+                // Taken, so that its next change calls again.
+                if (const std::shared_ptr<DrawingSurface> surface = weak.lock()) {
+                    surface->TakeChanged();
+                    changed();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    return made;
+}
+
+void ViewerSurface::Adopt(std::shared_ptr<DrawingSurface> surface)
+{
+    if (m_pSurface)
+        m_pSurface->Detach();
+    m_pSurface = std::move(surface);
+    m_repaint.SetSurface(m_pSurface);
+    RepaintOnChange(m_pSurface);
     m_window.update();
 }
 

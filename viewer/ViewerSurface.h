@@ -29,6 +29,11 @@ public:
     /// A new black surface of this size at the window's pixel ratio; the old one lets nothing
     /// draw into the window any more.
     void Renew(QSize size);
+    /// A black surface of this size that is not shown; each of its changes calls changed on the
+    /// GUI thread, its change region taken (it is painted whole once shown).
+    std::shared_ptr<DrawingSurface> MakeBehind(QSize size, std::function<void()> changed);
+    /// A surface made behind is shown from now on; the old one lets nothing draw any more.
+    void Adopt(std::shared_ptr<DrawingSurface> surface);
     /// The same surface at this size and the window's ratio, its drawers going on; false when it
     /// fits already (or there is none).
     bool Fit(QSize size);
@@ -43,6 +48,8 @@ public:
 
 private:
     std::chrono::microseconds ScreenRefreshInterval() const;
+    /// Its changes repaint the window while it is the one shown.
+    void RepaintOnChange(const std::shared_ptr<DrawingSurface>& surface);
 
     QWidget& m_window;
     RepaintPacer m_repaint;

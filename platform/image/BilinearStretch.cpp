@@ -245,13 +245,100 @@ std::vector<PairWeights> NarrowWeights(const std::vector<Tap>& taps)
     return weights;
 }
 
+/// Reverses taps along an axis of that many pixels: the same points, counted from the other end.
+void Reverse(std::vector<Tap>& taps, int pixels)
+{
+    for (Tap& tap : taps)
+        tap = Tap{pixels - 2 - tap.first, kOne - tap.weight};
+}
+
+/// Where the lines go: the target's rows (upright and half turns), or, for a quarter turn, its
+/// columns, the lines kept in a strip of kStrip and put in place four by four pixels so that
+/// each target row is written a strip's width at a time.
+class LineSink {
+public:
+    static constexpr int kStrip = 16;
+
+    LineSink(QImage& target, const QRect& out, bool columns)
+        : m_target(target)
+        , m_out(out)
+        , m_bColumns(columns)
+        , m_length(static_cast<std::size_t>(columns ? out.height() : out.width()))
+    {
+        if (m_bColumns)
+            m_strip.resize(m_length * kStrip);
+    }
+    std::size_t Length() const { return m_length; }
+    int Count() const { return m_bColumns ? m_out.width() : m_out.height(); }
+    uchar* Line(int i)
+    {
+        if (!m_bColumns)
+            return m_target.scanLine(m_out.top() + i) + m_out.left() * 4;
+        return reinterpret_cast<uchar*>(m_strip.data() + static_cast<std::size_t>(i % kStrip) * m_length);
+    }
+    void Written(int i)
+    {
+        if (m_bColumns && (i % kStrip == kStrip - 1 || i == Count() - 1))
+            PutStrip(i - i % kStrip, i % kStrip + 1);
+    }
+
+private:
+    // Row by row of the target, so that each of its rows gets the strip's width in one go and a
+    // cache line is written whole before the next row's.
+    void PutStrip(int firstColumn, int lines)
+    {
+        const qsizetype stride = m_target.bytesPerLine();
+        uchar* origin = m_target.scanLine(m_out.top()) + (m_out.left() + firstColumn) * 4;
+        const std::uint32_t* strip = m_strip.data();
+        const std::size_t n = m_length;
+        std::size_t j = 0;
+        for (; j + 4 <= n; j += 4) {
+            uchar* at = origin + static_cast<qsizetype>(j) * stride;
+            int l = 0;
+            for (; l + 4 <= lines; l += 4) {
+                const std::uint32_t* a = strip + static_cast<std::size_t>(l) * n + j;
+                const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+                const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + n));
+                const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * n));
+                const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 3 * n));
+                const __m128i t0 = _mm_unpacklo_epi32(r0, r1);
+                const __m128i t1 = _mm_unpacklo_epi32(r2, r3);
+                const __m128i t2 = _mm_unpackhi_epi32(r0, r1);
+                const __m128i t3 = _mm_unpackhi_epi32(r2, r3);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at + l * 4), _mm_unpacklo_epi64(t0, t1));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at + stride + l * 4), _mm_unpackhi_epi64(t0, t1));
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(at + 2 * stride + l * 4), _mm_unpacklo_epi64(t2, t3));
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(at + 3 * stride + l * 4), _mm_unpackhi_epi64(t2, t3));
+            }
+            for (; l < lines; ++l) {
+                for (std::size_t k = 0; k < 4; ++k)
+                    std::memcpy(at + static_cast<qsizetype>(k) * stride + l * 4,
+                        strip + static_cast<std::size_t>(l) * n + j + k, 4);
+            }
+        }
+        for (; j < n; ++j) {
+            for (int l = 0; l < lines; ++l)
+                std::memcpy(origin + static_cast<qsizetype>(j) * stride + l * 4,
+                    strip + static_cast<std::size_t>(l) * n + j, 4);
+        }
+    }
+
+    QImage& m_target;
+    const QRect m_out;
+    const bool m_bColumns;
+    const std::size_t m_length;
+    std::vector<std::uint32_t> m_strip;
+};
+
 /// Each source row is resampled across once and kept while the lines below need it (two
 /// kept: enlarging reuses them for several lines), then each line is blended from two.
 template <typename Sample, typename Weights, typename Across, typename Down>
-void Run(const QImage& picture, QImage& target, const QRect& out, const std::vector<Tap>& rows,
-    const Weights& weights, Across across, Down down)
+void Run(const QImage& picture, LineSink& sink, const std::vector<Tap>& rows, const Weights& weights,
+    Across across, Down down)
 {
-    const std::size_t values = static_cast<std::size_t>(out.width()) * 4;
+    const std::size_t values = sink.Length() * 4;
     std::vector<Sample> cache(values * 2);
     int cached[2] = {-1, -1};
     auto rowOf = [&](int y, int keep) -> const Sample* {
@@ -265,9 +352,9 @@ void Run(const QImage& picture, QImage& target, const QRect& out, const std::vec
         across(picture.constScanLine(y), weights, line);
         return line;
     };
-    for (int i = 0; i < out.height(); ++i) {
+    for (int i = 0; i < sink.Count(); ++i) {
         const Tap& row = rows[static_cast<std::size_t>(i)];
-        uchar* line = target.scanLine(out.top() + i) + out.left() * 4;
+        uchar* line = sink.Line(i);
         if (row.weight == 0) {
             down(rowOf(row.first, -1), nullptr, 0, line, values);
         } else if (row.weight == kOne) {
@@ -277,40 +364,75 @@ void Run(const QImage& picture, QImage& target, const QRect& out, const std::vec
             const Sample* lower = rowOf(row.first + 1, row.first);
             down(upper, lower, row.weight, line, values);
         }
+        sink.Written(i);
+    }
+}
+
+/// Which way the drawn picture's axes run in the camera's: across the drawn picture goes
+/// along the camera's rows unless a quarter turn swaps them, and each may run backwards.
+struct TurnAxes {
+    bool swapped = false;
+    bool acrossReversed = false; // the drawn picture's left to right
+    bool downReversed = false;   // its top to bottom
+};
+
+TurnAxes AxesOf(PictureTurn turn)
+{
+    switch (turn.degrees) {
+    case 90:
+        return {true, !turn.mirror, false};
+    case 180:
+        return {false, !turn.mirror, true};
+    case 270:
+        return {true, turn.mirror, true};
+    default:
+        return {false, turn.mirror, false};
     }
 }
 
 } // namespace
 
 bool StretchBilinear(const QImage& picture, const QRectF& source, QImage& target, const QRect& destination,
-    const QRect& visible, StretchPath path)
+    const QRect& visible, StretchPath path, PictureTurn turn)
 {
     if (picture.depth() != 32 || target.depth() != 32 || destination.isEmpty() || source.isEmpty())
         return false;
     const double scaleX = source.width() / destination.width();
     const double scaleY = source.height() / destination.height();
     // Like Qt, sample within the pixels the source rectangle touches.
-    const QRect bounds = source.toAlignedRect() & picture.rect();
+    const QSize turned = TurnedSize(picture.size(), turn);
+    const QRect bounds = source.toAlignedRect() & QRect(QPoint(0, 0), turned);
     if (scaleX > 2.0 || scaleY > 2.0 || bounds.width() < 2 || bounds.height() < 2)
         return false;
     const QRect out = visible & destination & target.rect();
     if (out.isEmpty())
         return true;
 
-    const std::vector<Tap> columns = Taps(
+    // The taps in the drawn picture's pixels, then along the camera's axes they fall on.
+    std::vector<Tap> across = Taps(
         out.width(), out.left(), destination.left(), source.left(), scaleX, bounds.left(), bounds.right());
-    const std::vector<Tap> rows = Taps(
+    std::vector<Tap> down = Taps(
         out.height(), out.top(), destination.top(), source.top(), scaleY, bounds.top(), bounds.bottom());
+    const TurnAxes axes = AxesOf(turn);
+    if (axes.acrossReversed)
+        Reverse(across, turned.width());
+    if (axes.downReversed)
+        Reverse(down, turned.height());
+    // The camera's columns come from the drawn rows' direction after a quarter turn; the lines
+    // the stretch makes are then the target's columns.
+    const std::vector<Tap>& columns = axes.swapped ? down : across;
+    const std::vector<Tap>& rows = axes.swapped ? across : down;
+    LineSink sink(target, out, axes.swapped);
     if (path == StretchPath::Fastest && HasAvx2()) {
         Run<std::int16_t>(
-            picture, target, out, rows, WideWeights(columns),
+            picture, sink, rows, WideWeights(columns),
             [](const uchar* row, const WideColumns& wide, std::int16_t* line) {
                 HorizontalAvx2(row, wide, line);
             },
             VerticalAvx2);
     } else {
         Run<uchar>(
-            picture, target, out, rows, NarrowWeights(columns),
+            picture, sink, rows, NarrowWeights(columns),
             [&columns](const uchar* row, const std::vector<PairWeights>& w, uchar* line) {
                 Horizontal(row, columns, w, line);
             },

@@ -305,15 +305,16 @@ void DrawingSurface::DrawBanner(const QRect& tile, const QString& text)
         Notify();
 }
 
-void DrawingSurface::Stretch(
-    const QImage& picture, const QRectF& source, const QRect& destination, const QRect& visible)
+void DrawingSurface::Stretch(const QImage& picture, const QRectF& source, const QRect& destination,
+    const QRect& visible, PictureTurn turn)
 {
-    const QRectF part = source & QRectF(picture.rect());
+    const QRectF part = source & QRectF(QPointF(0, 0), QSizeF(TurnedSize(picture.size(), turn)));
     if (part.isEmpty())
         return;
     // A picture decoded at the destination's size needs no resampling: its rows are copied.
     const QRect whole = part.toRect();
-    if (QRectF(whole) == part && whole.size() == destination.size() && picture.format() == m_image.format()) {
+    if (turn.IsUpright() && QRectF(whole) == part && whole.size() == destination.size()
+        && picture.format() == m_image.format()) {
         const qsizetype fromLine = picture.bytesPerLine();
         const qsizetype toLine = m_image.bytesPerLine();
         const uchar* from = picture.constBits() + (whole.top() + visible.top() - destination.top()) * fromLine
@@ -324,17 +325,22 @@ void DrawingSurface::Stretch(
         return;
     }
     if (picture.format() == QImage::Format_RGB32 && m_image.format() == QImage::Format_RGB32
-        && StretchBilinear(picture, part, m_image, destination, visible))
+        && StretchBilinear(picture, part, m_image, destination, visible, StretchPath::Fastest, turn))
         return;
+    // Qt's filter for what the stretch leaves (a shrink below half, another pixel format): a
+    // turned picture is then turned whole first, as rare as that case is.
+    const QImage turned = turn.IsUpright()
+        ? picture
+        : picture.transformed(QTransform().rotate(turn.degrees)).mirrored(turn.mirror, false);
     QPainter painter(&m_image);
     painter.scale(1 / m_ratio, 1 / m_ratio); // device pixels
     painter.setClipRect(visible);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(destination), picture, part);
+    painter.drawImage(QRectF(destination), turned, part);
 }
 
-void DrawingSurface::StretchCopy(
-    const QImage& picture, const QRectF& source, const QRect& destination, const QRect& clip, WatchId watch)
+void DrawingSurface::StretchCopy(const QImage& picture, const QRectF& source, const QRect& destination,
+    const QRect& clip, WatchId watch, PictureTurn turn)
 {
     bool due = false;
     {
@@ -344,7 +350,7 @@ void DrawingSurface::StretchCopy(
         m_steps.fetch_add(1, std::memory_order_relaxed);
         const QRect visible = destination & clip & QRect(QPoint(0, 0), m_size);
         if (!visible.isEmpty() && !picture.isNull())
-            Stretch(picture, source, DeviceRect(destination), DeviceRect(visible));
+            Stretch(picture, source, DeviceRect(destination), DeviceRect(visible), turn);
         Touch(visible, watch);
         if (watch >= 0 && static_cast<std::size_t>(watch) < m_watches.size())
             m_watches[static_cast<std::size_t>(watch)]

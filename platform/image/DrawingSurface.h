@@ -15,6 +15,8 @@
 #include <QSize>
 #include <QString>
 
+#include "platform/image/PictureTurn.h"
+
 class QPainter;
 
 namespace tovi {
@@ -79,8 +81,9 @@ public:
     /// clip (the tile) and the surface. The source is in the picture's own pixels and may have
     /// fractional edges (a decoder-scaled picture); a source of the destination's size is copied
     /// as it is.
+    /// With a turn, source is in the turned picture's pixels and the picture is drawn turned.
     void StretchCopy(const QImage& picture, const QRectF& source, const QRect& destination, const QRect& clip,
-        WatchId watch = kNoWatch);
+        WatchId watch = kNoWatch, PictureTurn turn = {});
     /// As above, clipped by the surface's edges only.
     void StretchCopy(
         const QImage& picture, const QRect& source, const QRect& destination, WatchId watch = kNoWatch);
@@ -133,8 +136,8 @@ private:
     /// taken last and nothing else drew there.
     bool AddMarkChanged(const QRect& box, QRgb colour);
     void Notify(); // after a step whose AddChanged was true, without m_mutex
-    void Stretch(const QImage& picture, const QRectF& source, const QRect& destination,
-        const QRect& visible);                 // under m_mutex; device pixels
+    void Stretch(const QImage& picture, const QRectF& source, const QRect& destination, const QRect& visible,
+        PictureTurn turn);                     // under m_mutex; device pixels
     void FillDevice(const QRect& device);      // under m_mutex: black
     QRect DeviceRect(const QRect& area) const; // under m_mutex
 

@@ -498,12 +498,36 @@ Access denied!</translation>
         <translation>Space</translation>
     </message>
     <message>
-        <source>не показано камер: %1</source>
-        <translation>cameras not shown: %1</translation>
-    </message>
-    <message>
         <source>Язык интерфейса</source>
         <translation>Interface language</translation>
+    </message>
+    <message>
+        <source>Поворот</source>
+        <translation>Rotation</translation>
+    </message>
+    <message>
+        <source>Зеркально</source>
+        <translation>Mirrored</translation>
+    </message>
+    <message>
+        <source>страница %1 из %2</source>
+        <translation>page %1 of %2</translation>
+    </message>
+    <message>
+        <source>Обход</source>
+        <translation>Tour</translation>
+    </message>
+    <message>
+        <source>Следующая страница</source>
+        <translation>Next page</translation>
+    </message>
+    <message>
+        <source>Предыдущая страница</source>
+        <translation>Previous page</translation>
+    </message>
+    <message>
+        <source>Раскладка стены</source>
+        <translation>Wall layout</translation>
     </message>
     <message>
         <source>в потоке другая граница кадров</source>

@@ -43,6 +43,46 @@ TEST(CommandLineTest, OptionsAreReadAndMistakesRefused)
     }
 }
 
+TEST(CommandLineTest, TourAndLayoutAreReadAndWrongValuesRefused)
+{
+    struct Case {
+        QStringList arguments;
+        bool accepted;
+        int tour;
+        QStringList groups;
+        const char* layout;
+    };
+    const QString g = QStringLiteral("--group");
+    const QString t = QStringLiteral("--tour");
+    const QString l = QStringLiteral("--layout");
+    const Case cases[] = {
+        {{g, QStringLiteral("Двор"), t, QStringLiteral("15")}, true, 15, {QStringLiteral("Двор")}, ""},
+        {{t, QStringLiteral("5"), g, QStringLiteral("A"), g, QStringLiteral("B"), l, QStringLiteral("1+5")},
+            true, 5, {QStringLiteral("A"), QStringLiteral("B")}, "1+5"},
+        {{l, QStringLiteral("1+7")}, true, 0, {}, "1+7"},
+        {{l, QStringLiteral("grid")}, true, 0, {}, "grid"},
+        {{l, QStringLiteral("2x2")}, false, 0, {}, ""},
+        {{l, QStringLiteral("1+5 ")}, false, 0, {}, ""},
+        {{t, QStringLiteral("0")}, false, 0, {}, ""},
+        {{t, QStringLiteral("3601")}, false, 0, {}, ""},
+        {{t, QStringLiteral("ten")}, false, 0, {}, ""},
+        {{t}, false, 0, {}, ""},
+    };
+    for (const Case& c : cases) {
+        CommandLine line;
+        QString message;
+        const std::string what = c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(ParseCommandLine(c.arguments, line, message), c.accepted) << what;
+        EXPECT_EQ(message.isEmpty(), c.accepted) << what << ": " << message.toStdString();
+        if (!c.accepted)
+            continue;
+        EXPECT_EQ(line.nTourSeconds, c.tour) << what;
+        EXPECT_EQ(line.tourGroups, c.groups) << what;
+        EXPECT_EQ(line.strGroup, c.groups.value(0)) << what;
+        EXPECT_EQ(line.strLayout, QString::fromUtf8(c.layout)) << what;
+    }
+}
+
 TEST(CommandLineTest, ViewerOptionsAreReadAndWrongValuesRefused)
 {
     struct Case {
@@ -108,6 +148,10 @@ TEST(CommandLineTest, TheProgramEndsWithStatusTwoOnANameOrScreenThatMatchesNothi
         {{QStringLiteral("--camera"), QStringLiteral("O")}, "no camera named 'O'"}, // a group's name
         {{QStringLiteral("--group"), QStringLiteral("Nowhere")}, "no group named 'Nowhere'"},
         {{QStringLiteral("--group"), QStringLiteral("C")}, "no group named 'C'"}, // a camera's name
+        // Every group of a tour must be there, not only the first.
+        {{QStringLiteral("--tour"), QStringLiteral("5"), QStringLiteral("--group"), QStringLiteral("O"),
+             QStringLiteral("--group"), QStringLiteral("Nowhere")},
+            "no group named 'Nowhere'"},
         {{QStringLiteral("--screen"), QStringLiteral("99")}, "there is no screen 99"},
         {{QStringLiteral("--screen"), QStringLiteral("x")}, "Try 'tovi --help'."},
     };

@@ -189,7 +189,7 @@ TEST_F(EnglishTest, TheViewerShowsItsTextsInEnglish)
             shown = true;
             ExpectNoRussian(d, grid ? "CViewerDlg on a group" : "CViewerDlg");
             if (grid) {
-                EXPECT_TRUE(d.windowTitle().contains(QStringLiteral("cameras not shown: 1")))
+                EXPECT_TRUE(d.windowTitle().contains(QStringLiteral("page 1 of 2")))
                     << d.windowTitle().toStdString();
             }
             d.reject();

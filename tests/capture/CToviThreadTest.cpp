@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include <QBuffer>
 #include <QPainter>
 #include <QWidget>
 
@@ -387,6 +388,40 @@ TEST_F(CaptureTest, SnapshotSavesExactlyOneFrame)
     EXPECT_EQ(names[0], "Gate_14-5-9-" + std::to_string(ms) + "_2007113.jpg");
     EXPECT_GE(ms, 123u);
     EXPECT_EQ(ReadText(m_dir / "program" / names[0]), m_picture);
+}
+
+// A camera mounted on its side: the picture is drawn turned a quarter clockwise, fitted as the
+// turned picture (a tall tile is filled), its marked top-left corner at the top right; the
+// snapshot is still the camera's own bytes.
+TEST_F(CaptureTest, TurnedCameraIsDrawnTurnedAndSavedAsItCame)
+{
+    QImage camera(640, 480, QImage::Format_RGB32);
+    camera.fill(kSky);
+    QPainter(&camera).fillRect(QRect(0, 0, 160, 120), kRed);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    camera.save(&buffer, "JPG", 95);
+    const std::string picture = jpeg.toStdString();
+    m_camera.Serve("/snap.jpg", ScriptedAnswer::Ok(picture));
+    auto worker = MakeWorker(m_camera.Url("/snap.jpg"));
+    worker->SetPictureTurn(PictureTurn{90, false});
+    ASSERT_TRUE(worker->Start());
+    ASSERT_TRUE(m_camera.WaitForRequests(2, 10s));
+    worker->SetCapture(QStringLiteral("Side"), m_program);
+    worker->m_bSaveNext = true;
+    ASSERT_TRUE(WaitFor([&] { return !worker->m_bSaveNext; }));
+    ASSERT_TRUE(Stop(worker));
+
+    const QRect dest = DestinationOf(kWhole, QSize(480, 640));
+    ASSERT_EQ(dest.width(), 462) << "the turned picture fills the tall tile's width";
+    const QImage image = m_surface->Copy();
+    EXPECT_TRUE(Near(image.pixelColor(dest.topRight() + QPoint(-20, 20)), kRed));
+    EXPECT_TRUE(Near(image.pixelColor(dest.topLeft() + QPoint(20, 20)), kSky));
+    EXPECT_TRUE(Near(image.pixelColor(dest.bottomRight() - QPoint(20, 20)), kSky));
+    const std::vector<std::string> names = NamesIn(m_dir / "program");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(ReadText(m_dir / "program" / names[0]), picture);
 }
 
 TEST_F(CaptureTest, SaveEverySavesEachFrameUntilTurnedOff)

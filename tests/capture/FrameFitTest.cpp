@@ -178,5 +178,31 @@ TEST(FrameFitTest, ZoomKeepsThePicturesShape)
     }
 }
 
+// A picture from a camera on its side is fitted, zoomed and panned as the picture a user sees:
+// a 640x480 camera turned a quarter fits a tall tile as an upright 480x640 one does, the zoom
+// counts the turned picture's rows, and the decoder is asked to cover the camera's own sides.
+TEST(FrameFitTest, TurnedPictureFitsAsItIsSeen)
+{
+    const QRect tall(L, T, 300, 500);
+    const QSize camera(640, 480);
+    for (const PictureTurn turn : {PictureTurn{90, false}, PictureTurn{270, true}}) {
+        for (const int zoom : {0, 20}) {
+            const auto fit = FitTurnedFrame(tall, camera, turn, zoom, 10, -10);
+            const auto upright = FitFrame(tall, QSize(480, 640), zoom, 10, -10);
+            ASSERT_TRUE(fit && upright);
+            EXPECT_EQ(fit->source, upright->source);
+            EXPECT_EQ(fit->destination, upright->destination);
+            EXPECT_LE(fit->source.bottom(), 639);
+            EXPECT_LE(fit->source.right(), 479);
+            const QSize cover = CoverSize(*fit, camera, turn);
+            EXPECT_EQ(cover, CoverSize(*upright, QSize(480, 640)).transposed());
+        }
+    }
+    const auto half = FitTurnedFrame(tall, camera, PictureTurn{180, true}, 0, 0, 0);
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->destination, FitFrame(tall, camera, 0, 0, 0)->destination);
+    EXPECT_EQ(CoverSize(*half, camera, PictureTurn{180, true}), CoverSize(*half, camera));
+}
+
 } // namespace
 } // namespace tovi

@@ -50,7 +50,8 @@ std::vector<FrameCase> Cases()
                 return std::make_unique<CCameraDlg>(p, EmptyTable(), false, f);
             },
             u"Добавить камеру", false,
-            {kCtlName, kCtlAddress, kCtlUser, kCtlPassword, kCtlJpegPath, kCtlTemplateButton, kCtlTitle}},
+            {kCtlName, kCtlAddress, kCtlUser, kCtlPassword, kCtlJpegPath, kCtlTemplateButton, kCtlTurn,
+                kCtlMirror, kCtlTitle}},
         {"CGroupDlg", [](QWidget* p, const std::filesystem::path&) { return std::make_unique<CGroupDlg>(p); },
             u"Добавить группу камер", false, {kCtlName, kCtlAddToRoot, kCtlTitle}},
         {"CTemplateDlg",

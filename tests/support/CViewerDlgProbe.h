@@ -22,7 +22,12 @@ public:
     static bool IsTwoPlusOneRunning(const CViewerDlg& v) { return v.IsTwoPlusOneRunning(); }
     static bool IsGridRunning(const CViewerDlg& v) { return v.IsGridRunning(); }
     /// The cameras of the group the viewer was opened on (none: not on a group).
-    static const std::vector<std::int32_t>& GroupCameras(const CViewerDlg& v) { return v.m_nGroupCameras; }
+    static const std::vector<std::int32_t>& GroupCameras(const CViewerDlg& v)
+    {
+        return v.m_wall.GroupCameras();
+    }
+    static const ViewerWall& Wall(const CViewerDlg& v) { return v.m_wall; }
+    static bool IsPagePending(const CViewerDlg& v) { return v.m_pending.IsPending(); }
     static bool IsZoomBarShown(const CViewerDlg& v) { return v.m_bZoomBarShown; }
     static bool IsCameraListShown(const CViewerDlg& v) { return v.m_bCameraListShown; }
     static std::shared_ptr<CToviThread> SingleWorker(const CViewerDlg& v) { return v.SingleWorker(); }

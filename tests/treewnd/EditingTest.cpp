@@ -4,11 +4,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 
 #include <gtest/gtest.h>
 
 #include "dialogs/CCameraDlg.h"
 #include "dialogs/CGroupDlg.h"
+#include "platform/system/ExtensionSettings.h"
+#include "platform/system/WallSettings.h"
 #include "tests/support/CToviDlgProbe.h"
 #include "tests/treewnd/TreeWindowFixture.h"
 
@@ -205,6 +208,58 @@ TEST_F(EditingTest, EditingACameraReplacesItsRecordAndMayTakeANameInUse)
     window->OnEdit();
     EXPECT_FALSE(ran);
     EXPECT_TRUE(yes.shown.size() == 1u);
+}
+
+// A camera's turn lives in Tovi.ini under its picture's address: the editor shows it, a rename
+// keeps it, a delete that moves the record's index keeps it, and a new address takes it along.
+TEST_F(EditingTest, ATurnSurvivesRenameAndDeleteAndFollowsTheAddress)
+{
+    ASSERT_TRUE(
+        WriteCameraTurn(Extension(), QStringLiteral("10.0.0.2"), QStringLiteral("snap.jpg"), {90, true}));
+    const auto shownTurn = [](QDialog& dialog) {
+        return CameraTurnSetting{FindControl<QComboBox>(dialog, kCtlTurn)->currentData().toInt(),
+            FindControl<QCheckBox>(dialog, kCtlMirror)->isChecked()};
+    };
+    CameraTurnSetting shown;
+    {
+        Select(*window, Item(*window, QStringLiteral("C2")));
+        ScopedModalHandler modal([&](QDialog& dialog) {
+            shown = shownTurn(dialog);
+            CameraAnswer({QStringLiteral("Ворота"), QStringLiteral("10.0.0.2"), QStringLiteral("snap.jpg"),
+                QStringLiteral("user"), QStringLiteral("pw")})(dialog);
+        });
+        window->OnEdit();
+    }
+    EXPECT_EQ(shown, (CameraTurnSetting{90, true}));
+    {
+        ScopedMessages yes(IDYES);
+        Select(*window, Item(*window, QStringLiteral("G")));
+        window->OnDelete();
+    }
+    ASSERT_EQ(RecordNames(), (std::vector<std::u16string>{u"C1", u"Ворота"}));
+    {
+        // What a later run reads from the file.
+        ExtensionSettings file;
+        file.Open(QString::fromStdString((dir / "Tovi.ini").string()));
+        EXPECT_EQ(ReadCameraTurn(file, QStringLiteral("10.0.0.2"), QStringLiteral("snap.jpg")),
+            (CameraTurnSetting{90, true}));
+    }
+    {
+        Select(*window, Item(*window, QStringLiteral("Ворота")));
+        ScopedModalHandler modal([&](QDialog& dialog) {
+            shown = shownTurn(dialog);
+            auto* list = FindControl<QComboBox>(dialog, kCtlTurn);
+            list->setCurrentIndex(list->findData(180));
+            CameraAnswer({QStringLiteral("Ворота 2"), QStringLiteral("10.0.0.8"), QStringLiteral("snap.jpg"),
+                QStringLiteral("user"), QStringLiteral("pw")})(dialog);
+        });
+        window->OnEdit();
+    }
+    EXPECT_EQ(shown, (CameraTurnSetting{90, true}));
+    EXPECT_EQ(ReadCameraTurn(Extension(), QStringLiteral("10.0.0.8"), QStringLiteral("snap.jpg")),
+        (CameraTurnSetting{180, true}));
+    EXPECT_EQ(ReadCameraTurn(Extension(), QStringLiteral("10.0.0.2"), QStringLiteral("snap.jpg")),
+        CameraTurnSetting{});
 }
 
 TEST_F(EditingTest, EditWithoutSelectionSaysSoDeleteWithoutSelectionIsSilent)

@@ -109,7 +109,7 @@ TEST_F(ViewerGridTest, OpensOnTheGroupsGridWithEachCameraInItsTile)
     EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Tovi+ — Двор"));
 }
 
-TEST_F(ViewerGridTest, MoreThanSixteenCamerasShowTheFirstSixteenAndTheTitleCountsTheRest)
+TEST_F(ViewerGridTest, MoreThanSixteenCamerasShowTheFirstPageAndTheTitleSaysWhichPage)
 {
     AddCameras(17);
     auto viewer = OpenGroup();
@@ -117,7 +117,7 @@ TEST_F(ViewerGridTest, MoreThanSixteenCamerasShowTheFirstSixteenAndTheTitleCount
     const std::vector<Tile>& tiles = CViewerDlgProbe::Tiles(*viewer).Layout().tiles;
     ASSERT_EQ(tiles.size(), 16u);
     EXPECT_EQ(tiles.back().camera, m_group[15]);
-    EXPECT_TRUE(viewer->windowTitle().endsWith(LoadString(str::CamerasLeftOut).arg(1)))
+    EXPECT_TRUE(viewer->windowTitle().endsWith(LoadString(str::PageOf).arg(1).arg(2)))
         << viewer->windowTitle().toStdString();
 }
 

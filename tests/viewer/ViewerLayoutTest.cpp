@@ -290,3 +290,96 @@ TEST(LayoutValueTest, AResizedLayoutKeepsItsTilesAndCamerasAndTakesTheNewRectang
 
 } // namespace
 } // namespace tovi
+
+namespace tovi {
+namespace {
+
+struct BigTileCase {
+    WallShape shape;
+    int side;
+    int bigCells; // the big tile's side in cells
+};
+
+class BigTileLayoutTest : public ::testing::TestWithParam<BigTileCase> { };
+
+// The big tile and the small ones cover the grid's cells exactly once: edges meet, no gap, no
+// overlap; every tile is whole cells, so each keeps the area's proportions; what the division
+// leaves over is less than one pixel a cell at the right and the bottom.
+TEST_P(BigTileLayoutTest, TilesCoverTheCellsOnceAndKeepTheAreasShape)
+{
+    const BigTileCase& c = GetParam();
+    const int capacity = WallCapacity(c.shape);
+    ASSERT_EQ(capacity, 2 * c.side);
+    std::vector<std::int32_t> cameras;
+    for (int i = 0; i < capacity + 3; ++i)
+        cameras.push_back(100 + i);
+    for (const QSize area :
+        {QSize(1920, 1080), QSize(641, 479), QSize(240, 268), QSize(1001, 1001), QSize(7, 5)}) {
+        const TileLayout layout = WallLayout(c.shape, area, cameras, false);
+        ASSERT_EQ(static_cast<int>(layout.tiles.size()), capacity);
+        const int w = area.width() / c.side;
+        const int h = area.height() / c.side;
+        std::vector<int> covered(static_cast<std::size_t>(c.side * c.side), 0);
+        for (int i = 0; i < capacity; ++i) {
+            const Tile& tile = layout.tiles[static_cast<std::size_t>(i)];
+            EXPECT_EQ(tile.number, kTileGridFirst + i);
+            EXPECT_EQ(tile.camera, 100 + i);
+            const int cells = i == 0 ? c.bigCells : 1;
+            EXPECT_EQ(tile.rect.size(), QSize(cells * w, cells * h)) << i << " at " << area.width();
+            ASSERT_EQ(tile.rect.left() % w, 0);
+            ASSERT_EQ(tile.rect.top() % h, 0);
+            for (int y = tile.rect.top() / h; y < tile.rect.top() / h + cells; ++y) {
+                for (int x = tile.rect.left() / w; x < tile.rect.left() / w + cells; ++x)
+                    ++covered[static_cast<std::size_t>(y * c.side + x)];
+            }
+        }
+        EXPECT_EQ(covered, std::vector<int>(covered.size(), 1)) << area.width() << "x" << area.height();
+        EXPECT_LT(area.width() - c.side * w, c.side);
+        EXPECT_LT(area.height() - c.side * h, c.side);
+    }
+}
+
+// The order a user reads: the big tile, down the right column, then the bottom row from the left.
+TEST_P(BigTileLayoutTest, SmallTilesDownTheRightThenAlongTheBottom)
+{
+    const BigTileCase& c = GetParam();
+    const QSize area(1200, 900);
+    const int w = area.width() / c.side;
+    const int h = area.height() / c.side;
+    std::vector<std::int32_t> cameras(static_cast<std::size_t>(WallCapacity(c.shape)), 1);
+    const TileLayout layout = WallLayout(c.shape, area, cameras, false);
+    std::vector<QPoint> expected{QPoint(0, 0)};
+    for (int row = 0; row < c.bigCells; ++row)
+        expected.emplace_back(c.bigCells * w, row * h);
+    for (int column = 0; column < c.side; ++column)
+        expected.emplace_back(column * w, c.bigCells * h);
+    ASSERT_EQ(layout.tiles.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(layout.tiles[i].rect.topLeft(), expected[i]) << i;
+    // Fewer cameras than tiles: the tiles that are left stay black (none laid out).
+    const std::vector<std::int32_t> two{4, 5};
+    EXPECT_EQ(WallLayout(c.shape, area, two, false).tiles.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BigTileLayoutTest,
+    ::testing::Values(BigTileCase{WallShape::OnePlusFive, 3, 2}, BigTileCase{WallShape::OnePlusSeven, 4, 3}));
+
+TEST(WallLayoutTest, GridPagesKeepTheFullWallsSide)
+{
+    const std::vector<std::int32_t> three{1, 2, 3};
+    EXPECT_EQ(WallLayout(WallShape::Grid, QSize(800, 800), three, false).tiles[1].rect.width(), 400);
+    EXPECT_EQ(WallLayout(WallShape::Grid, QSize(800, 800), three, true).tiles[1].rect.width(), 200);
+}
+
+TEST(WallLayoutTest, ShapeNamesBothWays)
+{
+    for (WallShape shape : {WallShape::Grid, WallShape::OnePlusFive, WallShape::OnePlusSeven})
+        EXPECT_EQ(WallShapeOfName(WallShapeName(shape)), shape);
+    EXPECT_EQ(WallShapeName(WallShape::OnePlusFive), QStringLiteral("1+5"));
+    EXPECT_EQ(WallShapeOfName(QStringLiteral("1+6")), std::nullopt);
+    EXPECT_EQ(WallShapeOfName(QStringLiteral("GRID")), std::nullopt);
+    EXPECT_EQ(WallShapeOfName(QString()), std::nullopt);
+}
+
+} // namespace
+} // namespace tovi

@@ -150,5 +150,115 @@ TEST(BilinearStretch, LeavesAShrinkBelowHalfToAnAveragingFilter)
     EXPECT_EQ(target, before);
 }
 
+/// The picture turned pixel by pixel: a quarter turns clockwise, then a mirror left to right.
+QImage Turned(const QImage& picture, PictureTurn turn)
+{
+    const QSize size = TurnedSize(picture.size(), turn);
+    QImage turned(size, QImage::Format_RGB32);
+    const int w = picture.width();
+    const int h = picture.height();
+    for (int v = 0; v < size.height(); ++v)
+        for (int u = 0; u < size.width(); ++u) {
+            const int m = turn.mirror ? size.width() - 1 - u : u;
+            QPoint from(m, v);
+            if (turn.degrees == 90)
+                from = QPoint(v, h - 1 - m);
+            else if (turn.degrees == 180)
+                from = QPoint(w - 1 - m, h - 1 - v);
+            else if (turn.degrees == 270)
+                from = QPoint(w - 1 - v, m);
+            turned.setPixel(u, v, picture.pixel(from));
+        }
+    return turned;
+}
+
+const PictureTurn kTurns[]
+    = {{0, false}, {90, false}, {180, false}, {270, false}, {0, true}, {90, true}, {180, true}, {270, true}};
+
+// A turned stretch samples the camera's picture as bilinear sampling of the picture turned
+// beforehand would, on every path, with crops, clips and both directions of scale, to the same
+// rounding as upright.
+TEST_P(BilinearStretchTest, TurnedSamplesLikeBilinearOnTheTurnedPicture)
+{
+    const auto& [c, path] = GetParam();
+    for (const PictureTurn turn : kTurns) {
+        // The case's picture size is the turned one, so its source fits as it does upright.
+        const QImage camera = Noise(TurnedSize(c.picture, turn), 11);
+        const QImage turned = Turned(camera, turn);
+        ASSERT_EQ(turned.size(), c.picture);
+        QImage target(120, 90, QImage::Format_RGB32);
+        target.fill(0xFF123456u);
+        ASSERT_TRUE(StretchBilinear(camera, c.source, target, c.destination, c.visible, path, turn));
+        const QRect written = c.destination & c.visible & target.rect();
+        int largest = 0;
+        for (int y = 0; y < target.height(); ++y)
+            for (int x = 0; x < target.width(); ++x) {
+                const QRgb drawn = target.pixel(x, y);
+                if (!written.contains(x, y)) {
+                    ASSERT_EQ(drawn, 0xFF123456u) << "drawn outside at " << x << "," << y;
+                    continue;
+                }
+                const QRgb expected = Expected(turned, c.source, c.destination, x, y);
+                ASSERT_EQ(qAlpha(drawn), 255);
+                for (const int shift : {16, 8, 0})
+                    largest = std::max(
+                        largest, std::abs(int((drawn >> shift) & 0xFF) - int((expected >> shift) & 0xFF)));
+            }
+        EXPECT_LE(largest, 2) << turn.degrees << (turn.mirror ? " mirrored" : "");
+    }
+}
+
+// A picture whose top-left corner is marked red and top-right green: after each turn the marks
+// are where a user holding the camera that way round would see them.
+TEST(BilinearStretch, MarkedCornersLandWhereTheTurnPutsThem)
+{
+    QImage camera(40, 30, QImage::Format_RGB32);
+    camera.fill(qRgb(0, 0, 0));
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb green = qRgb(0, 255, 0);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            camera.setPixel(x, y, red);
+            camera.setPixel(39 - x, y, green);
+        }
+    struct Case {
+        PictureTurn turn;
+        QPoint red, green; // a pixel inside each mark on the drawn picture (of twice the size)
+    };
+    // Drawn picture: 80x60 upright, 60x80 turned a quarter.
+    const Case cases[] = {
+        {{0, false}, {2, 2}, {77, 2}},
+        {{90, false}, {57, 2}, {57, 77}},
+        {{180, false}, {77, 57}, {2, 57}},
+        {{270, false}, {2, 77}, {2, 2}},
+        {{0, true}, {77, 2}, {2, 2}},
+        {{90, true}, {2, 2}, {2, 77}},
+        {{180, true}, {2, 57}, {77, 57}},
+        {{270, true}, {57, 77}, {57, 2}},
+    };
+    for (const StretchPath path : {StretchPath::Fastest, StretchPath::Sse2}) {
+        for (const Case& c : cases) {
+            const QSize size = TurnedSize(camera.size(), c.turn) * 2;
+            QImage target(size, QImage::Format_RGB32);
+            target.fill(Qt::blue);
+            ASSERT_TRUE(
+                StretchBilinear(camera, QRectF(QPointF(0, 0), QSizeF(TurnedSize(camera.size(), c.turn))),
+                    target, target.rect(), target.rect(), path, c.turn));
+            EXPECT_EQ(target.pixel(c.red), red) << c.turn.degrees << " " << c.turn.mirror;
+            EXPECT_EQ(target.pixel(c.green), green) << c.turn.degrees << " " << c.turn.mirror;
+            // The rest of the picture is the black the camera sent, every pixel drawn.
+            const QPoint centre(size.width() / 2, size.height() / 2);
+            EXPECT_EQ(target.pixel(centre), qRgb(0, 0, 0));
+            int marked = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    ASSERT_NE(target.pixel(x, y), qRgb(0, 0, 255)) << "left undrawn at " << x << "," << y;
+                    marked += target.pixel(x, y) == red ? 1 : 0;
+                }
+            EXPECT_GE(marked, 10 * 10);
+        }
+    }
+}
+
 } // namespace
 } // namespace tovi

@@ -611,5 +611,31 @@ TEST(DrawingSurfaceTest, ResizeInPlaceIsBlackAtTheNewSizeAndRatio)
 
 INSTANTIATE_TEST_SUITE_P(Ratios, RatioTest, ::testing::Values(1.25, 1.5, 2.0),
     [](const auto& param) { return "x" + std::to_string(static_cast<int>(param.param * 100)); });
+// A turned picture lands turned on every road the surface takes: the stretch (enlarging), and
+// Qt's filter (a shrink below half, a grey picture). Top-left corner red, top-right green; a
+// quarter turn clockwise puts red at the top right and green at the bottom right.
+TEST(DrawingSurfaceTest, TurnedPicturesLandTurnedOnEveryRoad)
+{
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        for (const QSize camera : {QSize(40, 30), QSize(400, 300)}) {
+            QImage picture(camera, format);
+            picture.fill(Qt::black);
+            const int mark = camera.width() / 6;
+            for (int y = 0; y < mark; ++y)
+                for (int x = 0; x < mark; ++x) {
+                    picture.setPixel(x, y, qRgb(255, 0, 0));
+                    picture.setPixel(camera.width() - 1 - x, y, qRgb(0, 255, 0));
+                }
+            DrawingSurface surface(QSize(60, 80));
+            surface.StretchCopy(picture, QRectF(0, 0, camera.height(), camera.width()), QRect(0, 0, 60, 80),
+                QRect(0, 0, 60, 80), DrawingSurface::kNoWatch, PictureTurn{90, false});
+            const QImage drawn = surface.Copy();
+            EXPECT_EQ(drawn.pixel(57, 2), qRgb(255, 0, 0)) << camera.width() << " " << format;
+            EXPECT_EQ(drawn.pixel(57, 77), qRgb(0, 255, 0)) << camera.width() << " " << format;
+            EXPECT_EQ(drawn.pixel(2, 2), qRgb(0, 0, 0)) << camera.width() << " " << format;
+        }
+    }
+}
+
 } // namespace
 } // namespace tovi

@@ -1,9 +1,11 @@
 // Gallery pages of the viewer: the single view with the zoom bar and the camera list shown, the
 // 2+1 layout, a 16:9 camera in a 5:4 viewer, shown whole with its magenta edge on every side
 // (CViewerDlg_16x9_in_5x4.png), and a group's grids of 2x2 and 4x4; each shows pictures from demo
-// cameras on a loopback server.
+// cameras on a loopback server; and a 1+5 wall on its first of two pages, its title over it, with
+// a camera mounted on its side drawn turned (CViewerDlg_wall1plus5.png).
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include "platform/image/DrawingSurface.h"
+#include "platform/system/ExtensionSettings.h"
+#include "platform/system/WallSettings.h"
 #include "store/CameraRecord.h"
 #include "store/CameraTable.h"
 #include "tests/support/CViewerDlgProbe.h"
@@ -148,8 +152,9 @@ QImage SnapshotPaused(CViewerDlg& viewer)
 /// place; with a grid it opens on the group.
 class Scene {
 public:
-    explicit Scene(
-        const Context& context, int gridCameras = 0, QSize picture = kStandard, QRect geometry = {})
+    /// wall: a wall of that shape with the second camera turned a quarter (Tovi.ini in memory).
+    explicit Scene(const Context& context, int gridCameras = 0, QSize picture = kStandard,
+        QRect geometry = {}, std::optional<WallShape> wall = {})
     {
         m_cameras.Append(CameraRecord::Group(u"Объект"));
         const int count = gridCameras > 0 ? gridCameras : static_cast<int>(kDemo.size());
@@ -168,10 +173,17 @@ public:
         env.stopWaitMs = 100;
         const QString temp = m_temp.path() + QLatin1Char('/');
         env.capture.tempFolder = [temp] { return std::optional<QString>(temp); };
+        if (wall) {
+            env.place = &m_settings;
+            WriteCameraTurn(m_settings, QString::fromStdString(m_server.Address()),
+                QStringLiteral("cam2.jpg"), CameraTurnSetting{90, false});
+        }
         m_viewer = std::make_unique<CViewerDlg>(
             ViewerOwner{m_cameras, m_current, m_layout, QString::fromStdString(context.folder.string())},
             nullptr, env);
-        if (gridCameras > 0)
+        if (wall)
+            m_viewer->ShowWall({WallGroup{QStringLiteral("Объект"), group}}, wall, 0);
+        else if (gridCameras > 0)
             m_viewer->ShowGroup(QStringLiteral("Объект"), group);
         m_viewer->setWindowState(Qt::WindowNoState);
         // A wall of cameras is wider than high, as the monitors it is shown on.
@@ -189,6 +201,7 @@ public:
     CViewerDlg& Viewer() { return *m_viewer; }
 
 private:
+    ExtensionSettings m_settings; // in memory
     TestCameraServer m_server;
     QTemporaryDir m_temp;
     CameraTable m_cameras;
@@ -240,11 +253,43 @@ QImage RenderGrid(const Context& context, int cameras)
     return Snapshot(viewer);
 }
 
+// The window's title drawn over the grab, as a title bar would show it.
+QImage WithTitle(const QWidget& window, const QImage& grab)
+{
+    constexpr int kBar = 28; // logical pixels
+    const qreal ratio = grab.devicePixelRatio();
+    const int bar = qRound(kBar * ratio);
+    QImage image(grab.width(), grab.height() + bar, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(QColor(60, 60, 64));
+    QPainter painter(&image);
+    painter.drawImage(QPointF(0, kBar), grab);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(0, 0, grab.width() / ratio, kBar), Qt::AlignCenter, window.windowTitle());
+    return image;
+}
+
+QImage RenderWall(const Context& context)
+{
+    Scene scene(context, 8, kStandard, {}, WallShape::OnePlusFive);
+    CViewerDlg& viewer = scene.Viewer();
+    std::vector<int> tiles;
+    for (const Tile& tile : CViewerDlgProbe::Tiles(viewer).Layout().tiles)
+        tiles.push_back(tile.number);
+    if (!CViewerDlgProbe::IsGridRunning(viewer) || !WaitForPictures(viewer, tiles))
+        return {};
+    return WithTitle(viewer, Snapshot(viewer));
+}
+
 const Registrar single("CViewerDlg", RenderSingleView);
 const Registrar wide("CViewerDlg_16x9_in_5x4", RenderWidePicture);
 const Registrar layout("CViewerDlg_2plus1", RenderLayout);
 const Registrar grid2("CViewerDlg_grid2x2", [](const Context& context) { return RenderGrid(context, 4); });
 const Registrar grid4("CViewerDlg_grid4x4", [](const Context& context) { return RenderGrid(context, 16); });
+const Registrar wall("CViewerDlg_wall1plus5", RenderWall);
 
 } // namespace
 } // namespace tovi::gallery
