@@ -371,12 +371,12 @@ bool CToviThread::DownloadSnapshot()
         if (m_bSaveNext && m_lastWhole)
             SaveFrame(false);
     });
-    NoteKeyLearnt();
     // A body too short to tell is a single one.
     if (!m_stream->IsDecided()) {
         const std::vector<std::uint8_t> first = m_stream->TakeSniffed();
         WriteBody(first.data(), first.size());
     }
+    NoteKeyLearnt();
     return EndDownload();
 }
 

@@ -67,15 +67,6 @@ CycleVerdict JudgeCycle(const HttpResponse& response, CycleBody body, bool recon
     return Fault(LoadString(str::NotJpeg));
 }
 
-QString BadAddressText(UrlProblem problem)
-{
-    if (problem == UrlProblem::UserInfo)
-        return LoadString(str::AddressHasLogin);
-    if (problem == UrlProblem::BareIpv6)
-        return LoadString(str::AddressBareIpv6);
-    return QCoreApplication::translate("CToviThread", "Ошибка в IP адреса (имени домена) камеры!");
-}
-
 CycleVerdict JudgeStream(StreamFault fault)
 {
     switch (fault) {
@@ -95,6 +86,15 @@ CycleVerdict JudgeStream(StreamFault fault)
         return Fault(LoadString(str::BodyTooLarge));
     }
     return {};
+}
+
+QString BadAddressText(UrlProblem problem)
+{
+    if (problem == UrlProblem::UserInfo)
+        return LoadString(str::AddressHasLogin);
+    if (problem == UrlProblem::BareIpv6)
+        return LoadString(str::AddressBareIpv6);
+    return QCoreApplication::translate("CToviThread", "Ошибка в IP адреса (имени домена) камеры!");
 }
 
 QString ElapsedText(std::chrono::milliseconds elapsed)

@@ -7,8 +7,8 @@
 namespace tovi {
 
 struct HttpResponse;
-enum class UrlProblem : int;
 enum class StreamFault; // platform/net/MjpegParser.h
+enum class UrlProblem : int;
 
 /// What one download brought, as the tile tells it.
 struct CycleVerdict {
@@ -32,12 +32,11 @@ enum class CycleBody {
 /// transfer is a fault like any other answer that is not a picture.
 CycleVerdict JudgeCycle(const HttpResponse& response, CycleBody body, bool reconnect);
 
+/// A broken stream as a fault: the stream's reason for the banner (StreamFault::None: a picture).
+CycleVerdict JudgeStream(StreamFault fault);
 /// What the bad-address box says of an address that was refused (never the address itself: it
 /// may hold a password).
 QString BadAddressText(UrlProblem problem);
-
-/// A broken stream as a fault: the stream's reason for the banner (StreamFault::None: a picture).
-CycleVerdict JudgeStream(StreamFault fault);
 
 /// "0:42", "12:05", "1:02:03".
 QString ElapsedText(std::chrono::milliseconds elapsed);

@@ -171,8 +171,7 @@ std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* conte
             if (!transfer->lengthChecked) {
                 transfer->lengthChecked = true;
                 curl_off_t length = -1;
-                curl_easy_getinfo(
-                    static_cast<CURL*>(transfer->curl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+                curl_easy_getinfo(transfer->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
                 if (length > 0 && static_cast<std::uint64_t>(length) > transfer->cap) {
                     transfer->tooLarge = true;
                     transfer->delivered += piece;

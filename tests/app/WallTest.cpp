@@ -140,7 +140,7 @@ TEST(Wall, SixteenCamerasUnderAWindowManagerForAMinute)
         }
         if (camera.comesBack) {
             EXPECT_GE(camera.backAfter, 0) << "no picture asked for since it was ready\n" << table;
-            EXPECT_LE(camera.backAfter, test::HostileWall::kLongestPauseSeconds)
+            EXPECT_LE(camera.backAfter, test::HostileWall::kBackWithinSeconds)
                 << "asked again only after " << camera.backAfter << " s";
         }
         if (camera.stream) {

@@ -94,6 +94,24 @@ INSTANTIATE_TEST_SUITE_P(Answers, JudgeCycleTest,
             Kind::Fault, QStringLiteral("HTTP 404: нет такого ресурса на камере")}),
     [](const auto& param) { return std::string(param.param.name); });
 
+TEST(JudgeStream, ABrokenStreamIsAFaultWithItsOwnReason)
+{
+    EXPECT_EQ(JudgeStream(StreamFault::None).kind, Kind::Picture);
+    const std::pair<StreamFault, QString> cases[] = {
+        {StreamFault::WrongBoundary, QStringLiteral("в потоке другая граница кадров")},
+        {StreamFault::NoBoundary, QStringLiteral("в потоке нет границ кадров")},
+        {StreamFault::NotPictures, QStringLiteral("кадры потока — не JPEG")},
+        {StreamFault::PartNeverEnds, QStringLiteral("кадр потока не кончается")},
+        {StreamFault::EndlessHeaderLine, QStringLiteral("заголовок кадра потока не кончается")},
+        {StreamFault::PartTooLarge, QStringLiteral("кадр больше допустимого размера")},
+    };
+    for (const auto& [fault, reason] : cases) {
+        const CycleVerdict verdict = JudgeStream(fault);
+        EXPECT_EQ(verdict.kind, Kind::Fault) << reason.toStdString();
+        EXPECT_EQ(verdict.reason, reason);
+    }
+}
+
 TEST(BadAddressText, PointsAtTheFixAndNeverRepeatsTheAddress)
 {
     struct Case {
@@ -112,24 +130,6 @@ TEST(BadAddressText, PointsAtTheFixAndNeverRepeatsTheAddress)
         const QString text = BadAddressText(problem);
         EXPECT_EQ(text, QString::fromUtf16(c.text)) << c.url;
         EXPECT_FALSE(text.contains(QStringLiteral("pa55")));
-    }
-}
-
-TEST(JudgeStream, ABrokenStreamIsAFaultWithItsOwnReason)
-{
-    EXPECT_EQ(JudgeStream(StreamFault::None).kind, Kind::Picture);
-    const std::pair<StreamFault, QString> cases[] = {
-        {StreamFault::WrongBoundary, QStringLiteral("в потоке другая граница кадров")},
-        {StreamFault::NoBoundary, QStringLiteral("в потоке нет границ кадров")},
-        {StreamFault::NotPictures, QStringLiteral("кадры потока — не JPEG")},
-        {StreamFault::PartNeverEnds, QStringLiteral("кадр потока не кончается")},
-        {StreamFault::EndlessHeaderLine, QStringLiteral("заголовок кадра потока не кончается")},
-        {StreamFault::PartTooLarge, QStringLiteral("кадр больше допустимого размера")},
-    };
-    for (const auto& [fault, reason] : cases) {
-        const CycleVerdict verdict = JudgeStream(fault);
-        EXPECT_EQ(verdict.kind, Kind::Fault) << reason.toStdString();
-        EXPECT_EQ(verdict.reason, reason);
     }
 }
 

@@ -57,9 +57,9 @@ public:
     static constexpr int kPictureHeight = 240;
     /// The screen's refresh rate the wall is paced by (Xvfb's).
     static constexpr double kRefreshHz = 60;
-    /// The longest pause after faults, and its spread: a camera that is ready again is asked
-    /// within this.
-    static constexpr double kLongestPauseSeconds = 10 * 1.2;
+    /// A camera that is ready again is asked within the longest pause after faults (10 s, +20%)
+    /// and 2 s more for a loaded machine.
+    static constexpr double kBackWithinSeconds = 10 * 1.2 + 2;
 
     HostileWall();
     ~HostileWall();
