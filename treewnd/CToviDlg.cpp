@@ -1,19 +1,13 @@
 #include "treewnd/CToviDlg.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 
-#include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QScreen>
 #include <QTimer>
-#include <QToolButton>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -39,7 +33,9 @@
 #include "treewnd/CameraTreeWidget.h"
 #include "treewnd/ExecutableFolder.h"
 #include "treewnd/SignalPipe.h"
+#include "treewnd/TreeBar.h"
 #include "treewnd/TreeWidgetOutline.h"
+#include "treewnd/TreeWindowPlace.h"
 #include "viewer/CViewerDlg.h"
 #include "viewer/ViewerOwner.h"
 
@@ -144,7 +140,7 @@ bool CToviDlg::OnInitDialog()
     }
     m_state = State::Running;
 
-    BuildBar();
+    BuildTreeBar(*this, *static_cast<QBoxLayout*>(layout()), [this](int command) { RunCommand(command); });
     m_imageList = {ToviIcon(kIconCamera), ToviIcon(kIconCameras)};
     m_tree->SetImageList(m_imageList);
     m_tree->clear();
@@ -215,14 +211,14 @@ void CToviDlg::ShowEmptyHint()
         }
     }
     m_tree->SetHint(LoadString(str::EmptyTreeHint)
-                        .arg(CommandShortcut(kCmdAddCamera).toString(QKeySequence::NativeText)));
+                        .arg(TreeCommandShortcut(kCmdAddCamera).toString(QKeySequence::NativeText)));
 }
 
 void CToviDlg::DestroyWindow()
 {
     if (m_state == State::Running && !m_bWritten) {
         m_bWritten = true;
-        RememberGeometry();
+        RememberTreeWindowPlace(*this);
         // A file that cannot be replaced keeps its old content; the user learns what was not
         // saved before the program ends. Nobody may be there to answer a box after a signal or
         // at the session's end, and the end must not wait: the log gets it instead.
@@ -276,38 +272,7 @@ QRect CToviDlg::AvailableArea() const
 
 void CToviDlg::FitToScreen()
 {
-    // The size and place of the last run, when there was one; the frame's top left as saved.
-    const int width = Extension().IntValue(QStringLiteral("Tree/Width"), 0, 0, 65535);
-    const int height = Extension().IntValue(QStringLiteral("Tree/Height"), 0, 0, 65535);
-    const bool remembered = width > 0 && height > 0;
-    const QSize wanted = remembered ? QSize(width, height) : QSize(kDefaultWidth, kDefaultHeight);
-    const QRect area = AvailableArea();
-    if (area.isEmpty()) {
-        resize(wanted);
-        return;
-    }
-    const QRect client = geometry();
-    const QRect frame = frameGeometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-        frame.right() - client.right(), frame.bottom() - client.bottom());
-    // A small screen gets all of its available area, so the bar and the view button stay in reach.
-    const QSize size = wanted.boundedTo(area.size().shrunkBy(margins));
-    QRect placed(QPoint(0, 0), size.grownBy(margins));
-    if (remembered)
-        placed.moveTopLeft(QPoint(Extension().IntValue(QStringLiteral("Tree/X"), 0, -65535, 65535),
-            Extension().IntValue(QStringLiteral("Tree/Y"), 0, -65535, 65535)));
-    else
-        placed.moveCenter(area.center());
-    // Kept on the screen: a place from another screen layout is pulled back onto this one.
-    placed.moveLeft(std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
-    placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
-    resize(size);
-    // The place is the frame's, as pos() reads it back at the end. Before the window exists Qt
-    // takes a move as the frame's; once it exists, as the client area's while the frame is not
-    // known yet (a window manager adds it after the window shows), and the window would creep
-    // up by its title bar at each start.
-    if (!testAttribute(Qt::WA_WState_Created) || frame != client)
-        move(placed.topLeft());
+    FitTreeWindow(*this, QSize(kDefaultWidth, kDefaultHeight), AvailableArea());
 }
 
 void CToviDlg::ChooseLanguage()
@@ -316,17 +281,6 @@ void CToviDlg::ChooseLanguage()
     // (Russian at the start), set again for Qt's own texts.
     const QString code = m_env.language.isEmpty() ? LanguageSetting(Extension()) : m_env.language;
     SetLanguage(IsLanguageCode(code) ? code : CurrentLanguage(), m_strShareFolder);
-}
-
-void CToviDlg::RememberGeometry()
-{
-    const std::array<std::pair<const char*, int>, 4> values{{{"Tree/X", pos().x()}, {"Tree/Y", pos().y()},
-        {"Tree/Width", size().width()}, {"Tree/Height", size().height()}}};
-    for (const auto& [key, value] : values) {
-        const QString name = QString::fromLatin1(key);
-        if (Extension().Value(name).toString() != QString::number(value))
-            Extension().SetValue(name, value);
-    }
 }
 
 void CToviDlg::RequestEnd(EndSource source)
@@ -381,89 +335,6 @@ void CToviDlg::CloseTopModal()
     }
     if (m_state == State::Running)
         done(IDCANCEL);
-}
-
-QKeySequence CToviDlg::CommandShortcut(int command)
-{
-    switch (command) {
-    case kCmdAddCamera:
-        return QKeySequence(Qt::CTRL | Qt::Key_N);
-    case kCmdAddGroup:
-        return QKeySequence(Qt::CTRL | Qt::Key_G);
-    case kCmdEdit:
-        return QKeySequence(Qt::Key_F2);
-    case kCmdDelete:
-        return QKeySequence(Qt::Key_Delete);
-    case kCmdHelp:
-        return QKeySequence(Qt::Key_F1);
-    case kCmdExit:
-        return QKeySequence(Qt::CTRL | Qt::Key_Q);
-    default:
-        return {};
-    }
-}
-
-QAction* CToviDlg::AddAction(int command, const QString& text)
-{
-    auto* action = new QAction(text, this);
-    action->setObjectName(QString::number(command));
-    // The menus show the shortcut; the window itself holds the action, so the keys work while
-    // the menus are closed.
-    action->setShortcut(CommandShortcut(command));
-    addAction(action);
-    connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
-    return action;
-}
-
-QToolButton* CToviDlg::AddMenuButton(int stringId, std::initializer_list<int> commands)
-{
-    auto* button = new QToolButton(this);
-    button->setObjectName(QString::number(stringId));
-    button->setText(LoadString(stringId));
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setAutoRaise(true);
-    auto* menu = new QMenu(button);
-    for (const int command : commands) {
-        if (command == 0)
-            menu->addSeparator();
-        else if (command == kCmdExit)
-            menu->addAction(AddAction(command, QCoreApplication::translate("CToviDlg", "Выход")));
-        else
-            menu->addAction(AddAction(command, LoadString(command)));
-    }
-    button->setMenu(menu);
-    return button;
-}
-
-void CToviDlg::AddToolButton(QBoxLayout* bar, int command)
-{
-    auto* button = new QToolButton(this);
-    button->setObjectName(QString::number(command));
-    button->setIcon(ToolbarIcon(command));
-    button->setIconSize(QSize(16, 16));
-    button->setAutoRaise(true);
-    const QString name
-        = command == kCmdView ? QCoreApplication::translate("CToviDlg", "Просмотр") : LoadString(command);
-    button->setToolTip(name);
-    button->setAccessibleName(name);
-    connect(button, &QToolButton::clicked, this, [this, command] { RunCommand(command); });
-    bar->addWidget(button);
-}
-
-void CToviDlg::BuildBar()
-{
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(2, 2, 2, 2);
-    bar->setSpacing(2);
-    static_cast<QBoxLayout*>(layout())->addLayout(bar);
-    bar->addWidget(
-        AddMenuButton(str::FileMenu, {kCmdSettings, kCmdViewSettings, 0, kCmdHelp, kCmdAbout, 0, kCmdExit}));
-    bar->addWidget(
-        AddMenuButton(str::CameraMenu, {kCmdAddGroup, kCmdAddCamera, kCmdEdit, kCmdDelete, kCmdShowGroup}));
-    for (const int command : ToolbarButtons(kToolbarTree))
-        AddToolButton(bar, command);
-    bar->addStretch(1);
 }
 
 void CToviDlg::LinkItems()

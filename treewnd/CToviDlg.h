@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <QIcon>
-#include <QKeySequence>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -16,9 +15,6 @@
 #include "store/SettingsRecord.h"
 #include "treewnd/TreeWindowEnvironment.h"
 
-class QAction;
-class QBoxLayout;
-class QToolButton;
 class QTreeWidgetItem;
 
 namespace tovi {
@@ -101,12 +97,6 @@ private:
     QStringList WriteStore();
     bool LoginGate();
     void RefuseLogin(bool showMessage);
-    void BuildBar();
-    QToolButton* AddMenuButton(int stringId, std::initializer_list<int> commands);
-    QAction* AddAction(int command, const QString& text);
-    /// The key of a menu command (Ctrl+N camera, Ctrl+G group, F2, Delete, F1, Ctrl+Q), or none.
-    static QKeySequence CommandShortcut(int command);
-    void AddToolButton(QBoxLayout* bar, int command);
     QTreeWidgetItem* SelectedItem() const;
     bool IsGroupItem(const QTreeWidgetItem* item) const;
     void LookUpLayoutCameras();
@@ -128,8 +118,6 @@ private:
     void ChooseLanguage();
     /// The tree's hint how to add a camera, while there is none (groups alone count as none).
     void ShowEmptyHint();
-    /// Keeps the window's size and place for the next run.
-    void RememberGeometry();
 
     SettingsRecord m_settings;
     QString m_strFolder;

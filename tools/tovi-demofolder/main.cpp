@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,11 +42,15 @@ std::u16string Ascii(const std::string& text)
     return std::u16string(text.begin(), text.end());
 }
 
-} // namespace
-
-int main(int argc, char** argv)
-{
+struct Arguments {
+    std::filesystem::path folder;
+    unsigned port = 0;
     bool replace = false;
+};
+
+// Returns the exit code when the program is to stop here (help asked, or arguments it cannot use).
+std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
+{
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -54,65 +59,95 @@ int main(int argc, char** argv)
             return 0;
         }
         if (arg == "--replace")
-            replace = true;
+            arguments.replace = true;
         else
             args.push_back(arg);
     }
-    unsigned port = 0;
-    if (args.size() != 2 || !ParsePort(args[1], port)) {
+    if (args.size() != 2 || !ParsePort(args[1], arguments.port)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    const std::filesystem::path folder(args[0]);
+    arguments.folder = std::filesystem::path(args[0]);
+    return std::nullopt;
+}
+
+bool MayWriteInto(const Arguments& arguments)
+{
+    const std::filesystem::path& folder = arguments.folder;
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
         std::fprintf(stderr, "tovi-demofolder: %s is not a folder\n", folder.c_str());
-        return 1;
+        return false;
     }
     for (const char* name : {tovi::CameraFileName, tovi::OutlineFileName, tovi::SettingsFileName}) {
-        if (!replace && std::filesystem::exists(folder / name, error)) {
+        if (!arguments.replace && std::filesystem::exists(folder / name, error)) {
             std::fprintf(stderr,
                 "tovi-demofolder: %s already holds %s; nothing written (--replace to overwrite)\n",
                 folder.c_str(), name);
-            return 1;
+            return false;
         }
     }
+    return true;
+}
 
-    const std::u16string address = Ascii("127.0.0.1:" + std::to_string(port));
-    const std::u16string group = u"Демо-камеры";
+struct DemoFiles {
     tovi::CameraTable table;
     tovi::PlainTree tree;
-    const auto groupItem = tree.Insert(group, 1, 1, 0);
+    tovi::SettingsRecord settings;
+};
+
+DemoFiles MakeDemoFiles(unsigned port)
+{
+    const std::u16string address = Ascii("127.0.0.1:" + std::to_string(port));
+    const std::u16string group = u"Демо-камеры";
+    DemoFiles files;
+    const auto groupItem = files.tree.Insert(group, 1, 1, 0);
     std::u16string names[3];
     for (int i = 0; i < 3; ++i) {
         names[i] = u"Камера " + Ascii(std::to_string(i + 1));
-        table.Append(tovi::CameraRecord::Camera(
+        files.table.Append(tovi::CameraRecord::Camera(
             names[i], address, Ascii("cam" + std::to_string(i + 1) + ".jpg"), u"", u""));
-        tree.Insert(names[i], 0, 0, groupItem);
+        files.tree.Insert(names[i], 0, 0, groupItem);
     }
     // The group's record goes last: the viewer's layout tiles start on record 0 until the view
     // button has read the layout from the settings, and a camera there shows a picture.
-    table.Append(tovi::CameraRecord::Group(group));
-    tovi::SettingsRecord settings;
-    settings.SetTopLeftCamera(names[0]);
-    settings.SetTopRightCamera(names[1]);
-    settings.SetBottomCamera(names[2]);
+    files.table.Append(tovi::CameraRecord::Group(group));
+    files.settings.SetTopLeftCamera(names[0]);
+    files.settings.SetTopRightCamera(names[1]);
+    files.settings.SetBottomCamera(names[2]);
+    return files;
+}
 
+bool WriteDemoFiles(const std::filesystem::path& folder, const DemoFiles& files)
+{
     const struct {
         const char* name;
         std::error_code result;
     } written[] = {
-        {tovi::CameraFileName, tovi::WriteCameraFile(folder / tovi::CameraFileName, table)},
-        {tovi::OutlineFileName, tovi::WriteOutline(folder / tovi::OutlineFileName, tree)},
-        {tovi::SettingsFileName, tovi::WriteSettingsFile(folder / tovi::SettingsFileName, settings)},
+        {tovi::CameraFileName, tovi::WriteCameraFile(folder / tovi::CameraFileName, files.table)},
+        {tovi::OutlineFileName, tovi::WriteOutline(folder / tovi::OutlineFileName, files.tree)},
+        {tovi::SettingsFileName, tovi::WriteSettingsFile(folder / tovi::SettingsFileName, files.settings)},
     };
     for (const auto& file : written) {
         if (file.result) {
             std::fprintf(stderr, "tovi-demofolder: cannot write %s: %s\n", (folder / file.name).c_str(),
                 file.result.message().c_str());
-            return 1;
+            return false;
         }
     }
-    std::printf("tovi-demofolder: %s holds three demo cameras on 127.0.0.1:%u\n", folder.c_str(), port);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Arguments arguments;
+    if (const std::optional<int> exitCode = ParseArguments(argc, argv, arguments))
+        return *exitCode;
+    if (!MayWriteInto(arguments) || !WriteDemoFiles(arguments.folder, MakeDemoFiles(arguments.port)))
+        return 1;
+    std::printf("tovi-demofolder: %s holds three demo cameras on 127.0.0.1:%u\n", arguments.folder.c_str(),
+        arguments.port);
     return 0;
 }

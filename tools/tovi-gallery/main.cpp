@@ -29,67 +29,54 @@ constexpr std::array<std::pair<const char*, const char*>, 3> kDocsPictures{{
     {"CCameraDlg", "camera-editor.png"},
 }};
 
-} // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::string outArgument;
-    std::string docsArgument;
-    bool scaled = false;
+struct Arguments {
+    std::string out;
+    std::string docs;
     QString language = QStringLiteral("ru");
+    bool scaled = false;
+};
+
+// Reads the arguments before the application starts, as the scale must be in the environment by then;
+// false on an argument it cannot use (the message printed).
+bool ParseArguments(int argc, char** argv, Arguments& arguments)
+{
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--scale" && i + 1 < argc) {
             const std::string scale = argv[++i];
             if (scale.size() != 1 || scale[0] < '1' || scale[0] > '4') {
                 std::fprintf(stderr, "tovi-gallery: --scale takes 1, 2, 3 or 4\n");
-                return 2;
+                return false;
             }
             // The scale must be known before the application starts; every window then has it.
             qputenv("QT_SCALE_FACTOR", QByteArray::fromStdString(scale));
-            scaled = scale != "1";
+            arguments.scaled = scale != "1";
         } else if (argument == "--docs" && i + 1 < argc) {
-            docsArgument = argv[++i];
+            arguments.docs = argv[++i];
         } else if (argument == "--lang" && i + 1 < argc) {
-            language = QString::fromLocal8Bit(argv[++i]);
-        } else if (outArgument.empty() && argument.rfind("--", 0) != 0) {
-            outArgument = argument;
+            arguments.language = QString::fromLocal8Bit(argv[++i]);
+        } else if (arguments.out.empty() && argument.rfind("--", 0) != 0) {
+            arguments.out = argument;
         } else {
             std::fprintf(
                 stderr, "usage: tovi-gallery [--scale N] [--lang ru|en] [--docs FOLDER] [output folder]\n");
-            return 2;
+            return false;
         }
     }
-    if (!docsArgument.empty() && (scaled || language != QLatin1String("ru"))) {
+    if (!arguments.docs.empty() && (arguments.scaled || arguments.language != QLatin1String("ru"))) {
         std::fprintf(stderr, "tovi-gallery: the README's pictures are Russian at scale 1\n");
-        return 2;
+        return false;
     }
-    QApplication app(argc, argv);
-    if (!tovi::SetLanguage(language, QCoreApplication::applicationDirPath() + QLatin1Char('/'))) {
-        std::fprintf(stderr, "tovi-gallery: no %s translation\n", qPrintable(language));
-        return 2;
-    }
+    return true;
+}
 
-    const QString out = !outArgument.empty()
-        ? QString::fromLocal8Bit(outArgument.c_str())
-        : QCoreApplication::applicationDirPath() + QStringLiteral("/../gallery");
-    if (!QDir().mkpath(out)) {
-        std::fprintf(stderr, "tovi-gallery: cannot create %s\n", qPrintable(out));
-        return 1;
-    }
-    QTemporaryDir folder;
-    if (!folder.isValid() || !tovi::gallery::WriteSampleFolder(folder.path().toStdString())) {
-        std::fprintf(stderr, "tovi-gallery: cannot prepare the sample folder\n");
-        return 1;
-    }
-
+// Returns the number of pages that could not be rendered or saved.
+int RenderPages(const QString& out, const tovi::gallery::Context& context)
+{
     // Nothing may wait for a user: message boxes are answered and nested runs closed.
     tovi::ScopedMessageHandler messages([](const tovi::ShownMessage&) { return tovi::IDOK; });
     tovi::ScopedModalHandler modals([](QDialog&) {});
 
-    const tovi::gallery::Context context{folder.path().toStdString() + "/", QRect(40, 30, 480, 640)};
     int failures = 0;
     for (const auto& [name, render] : tovi::gallery::Pages()) {
         const QImage image = render(context);
@@ -101,20 +88,58 @@ int main(int argc, char** argv)
         }
         std::printf("%s\n", qPrintable(QDir::cleanPath(file)));
     }
-    if (!docsArgument.empty()) {
-        const QString docs = QString::fromLocal8Bit(docsArgument.c_str());
-        QDir().mkpath(docs);
-        for (const auto& [page, name] : kDocsPictures) {
-            const QString from = out + QLatin1Char('/') + QLatin1String(page) + QStringLiteral(".png");
-            const QString to = docs + QLatin1Char('/') + QLatin1String(name);
-            QFile::remove(to);
-            if (!QFile::copy(from, to)) {
-                std::fprintf(stderr, "tovi-gallery: cannot write %s\n", qPrintable(to));
-                ++failures;
-                continue;
-            }
-            std::printf("%s\n", qPrintable(QDir::cleanPath(to)));
+    return failures;
+}
+
+// Returns the number of the README's pictures that could not be written.
+int CopyDocsPictures(const QString& out, const QString& docs)
+{
+    int failures = 0;
+    QDir().mkpath(docs);
+    for (const auto& [page, name] : kDocsPictures) {
+        const QString from = out + QLatin1Char('/') + QLatin1String(page) + QStringLiteral(".png");
+        const QString to = docs + QLatin1Char('/') + QLatin1String(name);
+        QFile::remove(to);
+        if (!QFile::copy(from, to)) {
+            std::fprintf(stderr, "tovi-gallery: cannot write %s\n", qPrintable(to));
+            ++failures;
+            continue;
         }
+        std::printf("%s\n", qPrintable(QDir::cleanPath(to)));
     }
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Arguments arguments;
+    if (!ParseArguments(argc, argv, arguments))
+        return 2;
+    QApplication app(argc, argv);
+    if (!tovi::SetLanguage(arguments.language, QCoreApplication::applicationDirPath() + QLatin1Char('/'))) {
+        std::fprintf(stderr, "tovi-gallery: no %s translation\n", qPrintable(arguments.language));
+        return 2;
+    }
+
+    const QString out = !arguments.out.empty()
+        ? QString::fromLocal8Bit(arguments.out.c_str())
+        : QCoreApplication::applicationDirPath() + QStringLiteral("/../gallery");
+    if (!QDir().mkpath(out)) {
+        std::fprintf(stderr, "tovi-gallery: cannot create %s\n", qPrintable(out));
+        return 1;
+    }
+    QTemporaryDir folder;
+    if (!folder.isValid() || !tovi::gallery::WriteSampleFolder(folder.path().toStdString())) {
+        std::fprintf(stderr, "tovi-gallery: cannot prepare the sample folder\n");
+        return 1;
+    }
+    const tovi::gallery::Context context{folder.path().toStdString() + "/", QRect(40, 30, 480, 640)};
+    int failures = RenderPages(out, context);
+    if (!arguments.docs.empty())
+        failures += CopyDocsPictures(out, QString::fromLocal8Bit(arguments.docs.c_str()));
     return failures == 0 ? 0 : 1;
 }
