@@ -69,6 +69,72 @@ QString CommandLineVersion()
     return QStringLiteral("tovi ") + QStringLiteral(TOVI_VERSION);
 }
 
+namespace {
+
+// --camera, --group and the switches of the view they open.
+bool ReadStartView(const QCommandLineParser& parser, CommandLine& out, QString& message)
+{
+    out.strCamera = parser.value(QStringLiteral("camera"));
+    out.strGroup = parser.value(QStringLiteral("group"));
+    out.bFullScreen = parser.isSet(QStringLiteral("fullscreen"));
+    out.bReconnect = parser.isSet(QStringLiteral("reconnect"));
+    if (parser.isSet(QStringLiteral("camera")) && out.strCamera.isEmpty()) {
+        message = QStringLiteral("The camera name is empty.");
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("group")) && out.strGroup.isEmpty()) {
+        message = QStringLiteral("The group name is empty.");
+        return false;
+    }
+    if (!out.strCamera.isEmpty() && !out.strGroup.isEmpty()) {
+        message = QStringLiteral("Give either --camera or --group, not both.");
+        return false;
+    }
+    return true;
+}
+
+// --tour and --layout: how a wall goes through its groups and how it lays them out.
+bool ReadWall(const QCommandLineParser& parser, CommandLine& out, QString& message)
+{
+    if (parser.isSet(QStringLiteral("tour"))) {
+        bool ok = false;
+        out.nTourSeconds = parser.value(QStringLiteral("tour")).toInt(&ok);
+        if (!ok || out.nTourSeconds < 1 || out.nTourSeconds > 3600) {
+            message = QStringLiteral("The tour's dwell '%1' is not a whole number of seconds from 1 to 3600.")
+                          .arg(parser.value(QStringLiteral("tour")));
+            return false;
+        }
+        // The tour goes through the groups in the order given; the wall opens on the first.
+        out.tourGroups = parser.values(QStringLiteral("group"));
+        if (!out.tourGroups.isEmpty())
+            out.strGroup = out.tourGroups.constFirst();
+    }
+    if (parser.isSet(QStringLiteral("layout"))) {
+        out.strLayout = parser.value(QStringLiteral("layout"));
+        if (out.strLayout != QLatin1String("grid") && out.strLayout != QLatin1String("1+5")
+            && out.strLayout != QLatin1String("1+7")) {
+            message = QStringLiteral("Unknown layout '%1' (1+5, 1+7 or grid).").arg(out.strLayout);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadScreen(const QCommandLineParser& parser, CommandLine& out, QString& message)
+{
+    if (!parser.isSet(QStringLiteral("screen")))
+        return true;
+    bool ok = false;
+    out.nScreen = parser.value(QStringLiteral("screen")).toInt(&ok);
+    if (ok && out.nScreen >= 1)
+        return true;
+    message = QStringLiteral("The screen number '%1' is not a whole number from 1.")
+                  .arg(parser.value(QStringLiteral("screen")));
+    return false;
+}
+
+} // namespace
+
 bool ParseCommandLine(const QStringList& arguments, CommandLine& out, QString& message)
 {
     QCommandLineParser parser;
@@ -93,53 +159,8 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine& out, QString& m
             return false;
         }
     }
-    out.strCamera = parser.value(QStringLiteral("camera"));
-    out.strGroup = parser.value(QStringLiteral("group"));
-    out.bFullScreen = parser.isSet(QStringLiteral("fullscreen"));
-    out.bReconnect = parser.isSet(QStringLiteral("reconnect"));
-    if (parser.isSet(QStringLiteral("camera")) && out.strCamera.isEmpty()) {
-        message = QStringLiteral("The camera name is empty.");
-        return false;
-    }
-    if (parser.isSet(QStringLiteral("group")) && out.strGroup.isEmpty()) {
-        message = QStringLiteral("The group name is empty.");
-        return false;
-    }
-    if (!out.strCamera.isEmpty() && !out.strGroup.isEmpty()) {
-        message = QStringLiteral("Give either --camera or --group, not both.");
-        return false;
-    }
-    if (parser.isSet(QStringLiteral("tour"))) {
-        bool ok = false;
-        out.nTourSeconds = parser.value(QStringLiteral("tour")).toInt(&ok);
-        if (!ok || out.nTourSeconds < 1 || out.nTourSeconds > 3600) {
-            message = QStringLiteral("The tour's dwell '%1' is not a whole number of seconds from 1 to 3600.")
-                          .arg(parser.value(QStringLiteral("tour")));
-            return false;
-        }
-        // The tour goes through the groups in the order given; the wall opens on the first.
-        out.tourGroups = parser.values(QStringLiteral("group"));
-        if (!out.tourGroups.isEmpty())
-            out.strGroup = out.tourGroups.constFirst();
-    }
-    if (parser.isSet(QStringLiteral("layout"))) {
-        out.strLayout = parser.value(QStringLiteral("layout"));
-        if (out.strLayout != QLatin1String("grid") && out.strLayout != QLatin1String("1+5")
-            && out.strLayout != QLatin1String("1+7")) {
-            message = QStringLiteral("Unknown layout '%1' (1+5, 1+7 or grid).").arg(out.strLayout);
-            return false;
-        }
-    }
-    if (parser.isSet(QStringLiteral("screen"))) {
-        bool ok = false;
-        out.nScreen = parser.value(QStringLiteral("screen")).toInt(&ok);
-        if (!ok || out.nScreen < 1) {
-            message = QStringLiteral("The screen number '%1' is not a whole number from 1.")
-                          .arg(parser.value(QStringLiteral("screen")));
-            return false;
-        }
-    }
-    return true;
+    return ReadStartView(parser, out, message) && ReadWall(parser, out, message)
+        && ReadScreen(parser, out, message);
 }
 
 } // namespace tovi
