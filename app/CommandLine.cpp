@@ -71,30 +71,8 @@ QString CommandLineVersion()
 
 namespace {
 
-// --camera, --group and the switches of the view they open.
-bool ReadStartView(const QCommandLineParser& parser, CommandLine& out, QString& message)
-{
-    out.strCamera = parser.value(QStringLiteral("camera"));
-    out.strGroup = parser.value(QStringLiteral("group"));
-    out.bFullScreen = parser.isSet(QStringLiteral("fullscreen"));
-    out.bReconnect = parser.isSet(QStringLiteral("reconnect"));
-    if (parser.isSet(QStringLiteral("camera")) && out.strCamera.isEmpty()) {
-        message = QStringLiteral("The camera name is empty.");
-        return false;
-    }
-    if (parser.isSet(QStringLiteral("group")) && out.strGroup.isEmpty()) {
-        message = QStringLiteral("The group name is empty.");
-        return false;
-    }
-    if (!out.strCamera.isEmpty() && !out.strGroup.isEmpty()) {
-        message = QStringLiteral("Give either --camera or --group, not both.");
-        return false;
-    }
-    return true;
-}
-
-// --tour and --layout: how a wall goes through its groups and how it lays them out.
-bool ReadWall(const QCommandLineParser& parser, CommandLine& out, QString& message)
+// --tour, --layout and --screen: how the wall is shown.
+bool ReadWallOptions(const QCommandLineParser& parser, CommandLine& out, QString& message)
 {
     if (parser.isSet(QStringLiteral("tour"))) {
         bool ok = false;
@@ -117,20 +95,16 @@ bool ReadWall(const QCommandLineParser& parser, CommandLine& out, QString& messa
             return false;
         }
     }
+    if (parser.isSet(QStringLiteral("screen"))) {
+        bool ok = false;
+        out.nScreen = parser.value(QStringLiteral("screen")).toInt(&ok);
+        if (!ok || out.nScreen < 1) {
+            message = QStringLiteral("The screen number '%1' is not a whole number from 1.")
+                          .arg(parser.value(QStringLiteral("screen")));
+            return false;
+        }
+    }
     return true;
-}
-
-bool ReadScreen(const QCommandLineParser& parser, CommandLine& out, QString& message)
-{
-    if (!parser.isSet(QStringLiteral("screen")))
-        return true;
-    bool ok = false;
-    out.nScreen = parser.value(QStringLiteral("screen")).toInt(&ok);
-    if (ok && out.nScreen >= 1)
-        return true;
-    message = QStringLiteral("The screen number '%1' is not a whole number from 1.")
-                  .arg(parser.value(QStringLiteral("screen")));
-    return false;
 }
 
 } // namespace
@@ -159,8 +133,23 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine& out, QString& m
             return false;
         }
     }
-    return ReadStartView(parser, out, message) && ReadWall(parser, out, message)
-        && ReadScreen(parser, out, message);
+    out.strCamera = parser.value(QStringLiteral("camera"));
+    out.strGroup = parser.value(QStringLiteral("group"));
+    out.bFullScreen = parser.isSet(QStringLiteral("fullscreen"));
+    out.bReconnect = parser.isSet(QStringLiteral("reconnect"));
+    if (parser.isSet(QStringLiteral("camera")) && out.strCamera.isEmpty()) {
+        message = QStringLiteral("The camera name is empty.");
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("group")) && out.strGroup.isEmpty()) {
+        message = QStringLiteral("The group name is empty.");
+        return false;
+    }
+    if (!out.strCamera.isEmpty() && !out.strGroup.isEmpty()) {
+        message = QStringLiteral("Give either --camera or --group, not both.");
+        return false;
+    }
+    return ReadWallOptions(parser, out, message);
 }
 
 } // namespace tovi
