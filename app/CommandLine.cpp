@@ -69,6 +69,46 @@ QString CommandLineVersion()
     return QStringLiteral("tovi ") + QStringLiteral(TOVI_VERSION);
 }
 
+namespace {
+
+// --tour, --layout and --screen: how the wall is shown.
+bool ReadWallOptions(const QCommandLineParser& parser, CommandLine& out, QString& message)
+{
+    if (parser.isSet(QStringLiteral("tour"))) {
+        bool ok = false;
+        out.nTourSeconds = parser.value(QStringLiteral("tour")).toInt(&ok);
+        if (!ok || out.nTourSeconds < 1 || out.nTourSeconds > 3600) {
+            message = QStringLiteral("The tour's dwell '%1' is not a whole number of seconds from 1 to 3600.")
+                          .arg(parser.value(QStringLiteral("tour")));
+            return false;
+        }
+        // The tour goes through the groups in the order given; the wall opens on the first.
+        out.tourGroups = parser.values(QStringLiteral("group"));
+        if (!out.tourGroups.isEmpty())
+            out.strGroup = out.tourGroups.constFirst();
+    }
+    if (parser.isSet(QStringLiteral("layout"))) {
+        out.strLayout = parser.value(QStringLiteral("layout"));
+        if (out.strLayout != QLatin1String("grid") && out.strLayout != QLatin1String("1+5")
+            && out.strLayout != QLatin1String("1+7")) {
+            message = QStringLiteral("Unknown layout '%1' (1+5, 1+7 or grid).").arg(out.strLayout);
+            return false;
+        }
+    }
+    if (parser.isSet(QStringLiteral("screen"))) {
+        bool ok = false;
+        out.nScreen = parser.value(QStringLiteral("screen")).toInt(&ok);
+        if (!ok || out.nScreen < 1) {
+            message = QStringLiteral("The screen number '%1' is not a whole number from 1.")
+                          .arg(parser.value(QStringLiteral("screen")));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool ParseCommandLine(const QStringList& arguments, CommandLine& out, QString& message)
 {
     QCommandLineParser parser;
@@ -109,37 +149,7 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine& out, QString& m
         message = QStringLiteral("Give either --camera or --group, not both.");
         return false;
     }
-    if (parser.isSet(QStringLiteral("tour"))) {
-        bool ok = false;
-        out.nTourSeconds = parser.value(QStringLiteral("tour")).toInt(&ok);
-        if (!ok || out.nTourSeconds < 1 || out.nTourSeconds > 3600) {
-            message = QStringLiteral("The tour's dwell '%1' is not a whole number of seconds from 1 to 3600.")
-                          .arg(parser.value(QStringLiteral("tour")));
-            return false;
-        }
-        // The tour goes through the groups in the order given; the wall opens on the first.
-        out.tourGroups = parser.values(QStringLiteral("group"));
-        if (!out.tourGroups.isEmpty())
-            out.strGroup = out.tourGroups.constFirst();
-    }
-    if (parser.isSet(QStringLiteral("layout"))) {
-        out.strLayout = parser.value(QStringLiteral("layout"));
-        if (out.strLayout != QLatin1String("grid") && out.strLayout != QLatin1String("1+5")
-            && out.strLayout != QLatin1String("1+7")) {
-            message = QStringLiteral("Unknown layout '%1' (1+5, 1+7 or grid).").arg(out.strLayout);
-            return false;
-        }
-    }
-    if (parser.isSet(QStringLiteral("screen"))) {
-        bool ok = false;
-        out.nScreen = parser.value(QStringLiteral("screen")).toInt(&ok);
-        if (!ok || out.nScreen < 1) {
-            message = QStringLiteral("The screen number '%1' is not a whole number from 1.")
-                          .arg(parser.value(QStringLiteral("screen")));
-            return false;
-        }
-    }
-    return true;
+    return ReadWallOptions(parser, out, message);
 }
 
 } // namespace tovi

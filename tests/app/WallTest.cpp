@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,7 +68,11 @@ TEST(Wall, SixteenCamerasUnderAWindowManagerForAMinute)
     test::XvfbServer xvfb(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(xvfb.Running());
     test::WindowManager manager(xvfb.Display(), (logs / "openbox.log").string());
-    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    if (!manager.Running()) {
+        std::ifstream said(logs / "openbox.log");
+        FAIL() << "openbox did not start on " << xvfb.Display() << ": "
+               << std::string(std::istreambuf_iterator<char>(said), {});
+    }
 
     test::HostileWall wall;
     ASSERT_EQ(wall.Problem(), "");

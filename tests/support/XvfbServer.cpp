@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,10 +23,22 @@ std::filesystem::path SocketOf(int display)
     return "/tmp/.X11-unix/X" + std::to_string(display);
 }
 
+std::filesystem::path LockOf(int display)
+{
+    return "/tmp/.X" + std::to_string(display) + "-lock";
+}
+
 bool Taken(int display)
 {
-    return std::filesystem::exists(SocketOf(display))
-        || std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock");
+    return std::filesystem::exists(SocketOf(display)) || std::filesystem::exists(LockOf(display));
+}
+
+// The server that holds the display: the pid its lock file names.
+bool Holds(pid_t pid, int display)
+{
+    std::ifstream lock(LockOf(display));
+    long holder = 0;
+    return lock >> holder && holder == pid;
 }
 
 } // namespace
@@ -71,8 +84,11 @@ bool XvfbServer::Start(int display, int width, int height, int screens)
     const pid_t pid = SpawnLogged(kXvfb, std::move(args), {}, "/dev/null");
     if (pid < 0)
         return false;
-    // A child that ends first found the number taken meanwhile.
-    if (!WaitUntilReady(pid, kStartWait, [display] { return std::filesystem::exists(SocketOf(display)); }))
+    // A child that ends first found the number taken meanwhile; so did one whose display's lock
+    // names another server (a test started beside it won the number).
+    const bool ready = WaitUntilReady(pid, kStartWait,
+        [pid, display] { return std::filesystem::exists(SocketOf(display)) && Holds(pid, display); });
+    if (!ready)
         return false;
     m_pid = pid;
     m_nDisplay = display;
