@@ -11,6 +11,9 @@
 
 namespace tovi::test {
 
+/// A port on 127.0.0.1 that nothing listens on just now.
+std::uint16_t FreeLoopbackPort();
+
 /// Debian's nginx serving a folder on 127.0.0.1 at a free port, as a child process (not a
 /// daemon) with its configuration, logs and temporary files in a folder of its own. Everything
 /// under /private/ asks for Basic authentication (password stored as a crypt hash). Works as
