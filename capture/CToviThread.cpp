@@ -206,13 +206,8 @@ void CToviThread::Abort()
     m_env.prompt->WakeAll();
 }
 
-void CToviThread::CaptureLoop()
+void CToviThread::MakeClient()
 {
-    m_szTempPath = TempFolderOf(m_env).value_or(QString());
-    // Without a private folder there is no file to download into: every download is lost,
-    // nothing is written anywhere else.
-    if (!m_szTempPath.isEmpty())
-        m_strTempFile = TempFileName(m_szTempPath, m_nTile);
     TlsTrust trust;
     trust.caFile = m_env.tlsAuthorityFile;
     trust.pinned = [](const std::string& hostPort) {
@@ -232,6 +227,16 @@ void CToviThread::CaptureLoop()
         *m_http, m_bStop, [this] { return RequestPace::Gap(m_pDC->RefreshInterval(), m_view.frameCap); },
         [this] { DrawStatusMark(kRed); },
         [this](const std::vector<std::uint8_t>& part) { ShowStreamPart(part); });
+}
+
+void CToviThread::CaptureLoop()
+{
+    m_szTempPath = TempFolderOf(m_env).value_or(QString());
+    // Without a private folder there is no file to download into: every download is lost,
+    // nothing is written anywhere else.
+    if (!m_szTempPath.isEmpty())
+        m_strTempFile = TempFileName(m_szTempPath, m_nTile);
+    MakeClient();
     m_condition.emplace(m_view, SteadyClock::now(), m_env.random, m_env.backOffUnit);
     // No picture can ever come: the tile says why instead of loading for ever.
     if (m_strTempFile.isEmpty())

@@ -97,6 +97,8 @@ public:
 private:
     friend class WorkerOwner; // the one that ends and joins the threads
 
+    /// The worker's own HTTP client, with the pinned keys, and its stream reader.
+    void MakeClient();
     void CaptureLoop();
     void CaptureCycle();
     /// False when the address cannot be split (the cycle ends at once) or the body was a stream
