@@ -35,6 +35,8 @@ const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
 const QColor kAmber(255, 176, 0);                  // waiting to try a failing camera again
 constexpr std::chrono::seconds kKeyNoticeTime{10}; // long enough to read a fingerprint
+// How long a request that brings nothing may keep a snapshot waiting while no picture is shown.
+constexpr std::chrono::seconds kNoPictureYet{2};
 
 using SteadyClock = TileCondition::Clock;
 
@@ -218,9 +220,11 @@ void CToviThread::MakeClient()
     };
     m_http = std::make_unique<HttpClient>(*m_env.httpLimits, std::move(trust));
     // A camera that keeps the request waiting (it hangs, it drips) must not keep a snapshot
-    // waiting: the picture on screen is saved, or with none the snapshot is told so.
+    // waiting: the picture on screen is saved; with none, a request that has brought nothing
+    // for a while tells the snapshot so (a first picture on its way is waited for).
     m_http->SetWaitingHook([this] {
-        if (m_bSaveNext && (m_lastWhole || m_body.Size() == 0))
+        if (m_bSaveNext
+            && (m_lastWhole || (m_body.Size() == 0 && SteadyClock::now() - m_requestStart > kNoPictureYet)))
             SaveFrame(false);
     });
     m_stream = std::make_unique<StreamReader>(
