@@ -15,13 +15,12 @@
 
 #include "tests/support/ProcessStatus.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WindowManager.h"
 #include "tests/support/XvfbServer.h"
 #include "tests/support/store/TempDir.h"
 
 namespace tovi::test {
 namespace {
-
-constexpr const char* kOpenbox = "/usr/bin/openbox";
 
 bool WaitsInEventLoop(qint64 pid)
 {
@@ -42,18 +41,6 @@ QProcessEnvironment OnServer(const XvfbServer& server, const std::filesystem::pa
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(runtime.string()));
     return env;
-}
-
-/// openbox's window check on the root window names a window once it manages the screen.
-bool ManagesTheScreen(const XvfbServer& server)
-{
-    QProcess xprop;
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.Display()));
-    xprop.setProcessEnvironment(env);
-    xprop.start(
-        QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
 }
 
 struct Place {
@@ -103,7 +90,7 @@ void RunOnce(const std::filesystem::path& program, const QProcessEnvironment& en
 TEST(WindowPlace, TheTreeWindowKeepsItsPlaceUnderAWindowManagerAcrossStarts)
 {
     ASSERT_TRUE(XvfbServer::Available()) << "scripts/setup installs xvfb";
-    ASSERT_EQ(::access(kOpenbox, X_OK), 0) << "scripts/setup installs openbox";
+    ASSERT_TRUE(WindowManager::Available()) << "scripts/setup installs openbox";
     XvfbServer server(1280, 1024);
     ASSERT_TRUE(server.Running());
     TempDir top;
@@ -112,14 +99,8 @@ TEST(WindowPlace, TheTreeWindowKeepsItsPlaceUnderAWindowManagerAcrossStarts)
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     const QProcessEnvironment env = OnServer(server, runtime);
 
-    QProcess openbox;
-    openbox.setProcessEnvironment(env);
-    openbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    openbox.start(QString::fromLatin1(kOpenbox), {QStringLiteral("--sm-disable")});
-    ASSERT_TRUE(openbox.waitForStarted(10000));
-    for (int i = 0; i < 100 && !ManagesTheScreen(server); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(ManagesTheScreen(server)) << "openbox did not take the screen";
+    WindowManager manager(server.Display(), (top / "openbox.log").string());
+    ASSERT_TRUE(manager.Running()) << "openbox did not take the screen";
 
     struct Case {
         const char* what;
@@ -146,8 +127,6 @@ TEST(WindowPlace, TheTreeWindowKeepsItsPlaceUnderAWindowManagerAcrossStarts)
         EXPECT_EQ(places[1], places[0]);
         EXPECT_EQ(places[2], places[0]);
     }
-    openbox.terminate();
-    openbox.waitForFinished(5000);
 }
 
 } // namespace

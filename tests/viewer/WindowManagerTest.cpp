@@ -2,6 +2,8 @@
 // stream from a loopback server. The manager's own placing at the opening, taking the
 // maximized state away, a resize and maximizing again all change the window's geometry; none
 // may open the stream again, and the picture fills the tile at its new size.
+#include "tests/support/WindowManager.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -31,7 +33,6 @@
 namespace tovi::test {
 namespace {
 
-constexpr const char* kOpenbox = "/usr/bin/openbox";
 const QColor kRed(220, 30, 30);
 
 /// Another client of the X server, as a pager or a user's click on the title bar is: it finds
@@ -49,7 +50,6 @@ public:
     XClient& operator=(const XClient&) = delete;
 
     bool Connected() const { return m_root != 0; }
-    bool HasWindowManager() { return SelectionOwner("WM_S0") != 0; }
 
     /// The managed window whose title starts with prefix, or 0.
     xcb_window_t WindowTitled(const std::string& prefix)
@@ -125,14 +125,6 @@ private:
         std::free(reply);
         return atom;
     }
-    xcb_window_t SelectionOwner(const char* name)
-    {
-        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
-            m_connection, xcb_get_selection_owner(m_connection, Atom(name)), nullptr);
-        const xcb_window_t owner = reply ? reply->owner : 0;
-        std::free(reply);
-        return owner;
-    }
     template <typename T>
     std::vector<T> Property(xcb_window_t window, const char* name, xcb_atom_t type)
     {
@@ -178,7 +170,7 @@ struct Child {
 TEST(WindowManagerTest, MaximizeAndResizeNeverReopenTheStream)
 {
     ASSERT_TRUE(XvfbServer::Available()) << "scripts/setup installs xvfb";
-    ASSERT_EQ(::access(kOpenbox, X_OK), 0) << "scripts/setup installs openbox";
+    ASSERT_TRUE(test::WindowManager::Available()) << "scripts/setup installs openbox";
     TestCameraServer server;
     server.Serve("/s.mjpg",
         ScriptedAnswer::Stream({FlatJpeg(kRed)}, StreamDeviation::Standard, std::chrono::milliseconds(40)));
@@ -201,9 +193,8 @@ TEST(WindowManagerTest, MaximizeAndResizeNeverReopenTheStream)
     ASSERT_TRUE(x.Running());
     XClient client(x.Display());
     ASSERT_TRUE(client.Connected());
-    Child openbox{SpawnLogged(
-        kOpenbox, {kOpenbox, "--sm-disable"}, {"DISPLAY=" + x.Display()}, (top / "openbox.log").string())};
-    ASSERT_TRUE(WaitUntilTrue([&] { return client.HasWindowManager(); }, std::chrono::seconds(20)));
+    test::WindowManager manager(x.Display(), (top / "openbox.log").string());
+    ASSERT_TRUE(manager.Running()) << "openbox did not take the screen";
 
     std::vector<std::string> env = x.Environment();
     env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
