@@ -20,15 +20,6 @@
 namespace tovi::test {
 namespace {
 
-// True while the process sleeps in its event loop (it has passed its start-up).
-bool WaitsInEventLoop(qint64 pid)
-{
-    std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
-    std::string name;
-    wchan >> name;
-    return name.find("poll") != std::string::npos;
-}
-
 struct SignalCase {
     const char* what;
     std::vector<int> signalNumbers;

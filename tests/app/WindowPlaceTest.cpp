@@ -22,14 +22,6 @@
 namespace tovi::test {
 namespace {
 
-bool WaitsInEventLoop(qint64 pid)
-{
-    std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
-    std::string name;
-    wchan >> name;
-    return name.find("poll") != std::string::npos;
-}
-
 QProcessEnvironment OnServer(const XvfbServer& server, const std::filesystem::path& runtime)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

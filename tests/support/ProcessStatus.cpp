@@ -16,4 +16,12 @@ bool CatchesSignal(long long pid, int signal)
     return false;
 }
 
+bool WaitsInEventLoop(long long pid)
+{
+    std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+    std::string name;
+    wchan >> name;
+    return name.find("poll") != std::string::npos;
+}
+
 } // namespace tovi::test

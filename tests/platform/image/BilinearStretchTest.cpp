@@ -81,6 +81,35 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<StretchCase, Stre
         + (std::get<1>(param.param) == StretchPath::Sse2 ? "_sse2" : "_fastest");
 }
 
+// The largest difference in any channel between what the stretch wrote and bilinear sampling of
+// reference; a pixel outside the written rectangle must keep the target's fill (0xFF123456), and
+// one inside must be opaque: either fault counts as the largest difference.
+int LargestDifference(const QImage& target, const QImage& reference, const StretchCase& c)
+{
+    const QRect written = c.destination & c.visible & target.rect();
+    int largest = 0;
+    for (int y = 0; y < target.height(); ++y)
+        for (int x = 0; x < target.width(); ++x) {
+            const QRgb drawn = target.pixel(x, y);
+            if (!written.contains(x, y)) {
+                if (drawn != 0xFF123456u) {
+                    ADD_FAILURE() << "drawn outside at " << x << "," << y;
+                    return 255;
+                }
+                continue;
+            }
+            if (qAlpha(drawn) != 255) {
+                ADD_FAILURE() << "not opaque at " << x << "," << y;
+                return 255;
+            }
+            const QRgb expected = Expected(reference, c.source, c.destination, x, y);
+            for (const int shift : {16, 8, 0})
+                largest = std::max(
+                    largest, std::abs(int((drawn >> shift) & 0xFF) - int((expected >> shift) & 0xFF)));
+        }
+    return largest;
+}
+
 class BilinearStretchTest : public ::testing::TestWithParam<std::tuple<StretchCase, StretchPath>> { };
 
 TEST_P(BilinearStretchTest, SamplesLikeBilinearWithinRounding)
@@ -90,22 +119,7 @@ TEST_P(BilinearStretchTest, SamplesLikeBilinearWithinRounding)
     QImage target(120, 90, QImage::Format_RGB32);
     target.fill(0xFF123456u);
     ASSERT_TRUE(StretchBilinear(picture, c.source, target, c.destination, c.visible, path));
-    const QRect written = c.destination & c.visible & target.rect();
-    int largest = 0;
-    for (int y = 0; y < target.height(); ++y)
-        for (int x = 0; x < target.width(); ++x) {
-            const QRgb drawn = target.pixel(x, y);
-            if (!written.contains(x, y)) {
-                ASSERT_EQ(drawn, 0xFF123456u) << "drawn outside at " << x << "," << y;
-                continue;
-            }
-            const QRgb expected = Expected(picture, c.source, c.destination, x, y);
-            ASSERT_EQ(qAlpha(drawn), 255);
-            for (const int shift : {16, 8, 0})
-                largest = std::max(
-                    largest, std::abs(int((drawn >> shift) & 0xFF) - int((expected >> shift) & 0xFF)));
-        }
-    EXPECT_LE(largest, 2);
+    EXPECT_LE(LargestDifference(target, picture, c), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BilinearStretchTest,
@@ -189,22 +203,8 @@ TEST_P(BilinearStretchTest, TurnedSamplesLikeBilinearOnTheTurnedPicture)
         QImage target(120, 90, QImage::Format_RGB32);
         target.fill(0xFF123456u);
         ASSERT_TRUE(StretchBilinear(camera, c.source, target, c.destination, c.visible, path, turn));
-        const QRect written = c.destination & c.visible & target.rect();
-        int largest = 0;
-        for (int y = 0; y < target.height(); ++y)
-            for (int x = 0; x < target.width(); ++x) {
-                const QRgb drawn = target.pixel(x, y);
-                if (!written.contains(x, y)) {
-                    ASSERT_EQ(drawn, 0xFF123456u) << "drawn outside at " << x << "," << y;
-                    continue;
-                }
-                const QRgb expected = Expected(turned, c.source, c.destination, x, y);
-                ASSERT_EQ(qAlpha(drawn), 255);
-                for (const int shift : {16, 8, 0})
-                    largest = std::max(
-                        largest, std::abs(int((drawn >> shift) & 0xFF) - int((expected >> shift) & 0xFF)));
-            }
-        EXPECT_LE(largest, 2) << turn.degrees << (turn.mirror ? " mirrored" : "");
+        EXPECT_LE(LargestDifference(target, turned, c), 2)
+            << turn.degrees << (turn.mirror ? " mirrored" : "");
     }
 }
 
